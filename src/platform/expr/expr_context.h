@@ -1,0 +1,50 @@
+// expr_context.h: what an expression sees of the world while it is compiled and evaluated.
+//
+// The expression layer knows nothing of tables or sessions. The table engine supplies the
+// fields and record state of its work areas through DataContext; the session supplies its
+// variables (and the variable of an entry field being validated) through VariableScope.
+// Invariants:
+//  1. Name lookup is without regard to case: implementations compare upper-cased names.
+//  2. resolve_field is called when an expression is compiled, field_value on every
+//     evaluation; a FieldRef stays valid while the work area it names keeps its table open.
+//  3. Nothing here runs a program, opens a file or reaches the network.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "value.h"
+
+namespace qv {
+
+struct FieldRef {
+  int area = 0;    // work area number (1..250)
+  int index = -1;  // 0-based field number in that area's table
+};
+
+class DataContext {
+ public:
+  virtual ~DataContext() = default;
+  // A field of the current work area (empty alias) or of the area named by `alias` (an
+  // alias or, written as a number or letter A..J, an area). nullopt when there is none.
+  virtual std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) = 0;
+  virtual Value field_value(const FieldRef& ref) = 0;
+
+  // Record state of the current work area, for RECNO(), RECCOUNT(), DELETED(), EOF(), ...
+  virtual double record_number() = 0;
+  virtual double record_count() = 0;
+  virtual bool deleted() = 0;
+  virtual bool eof() = 0;
+  virtual bool bof() = 0;
+  virtual bool found() = 0;
+};
+
+class VariableScope {
+ public:
+  virtual ~VariableScope() = default;
+  // The visible variable of that name, or nullptr; the pointer may be assigned through (a
+  // by-reference argument) and stays valid for the evaluation.
+  virtual Value* find(std::string_view name) = 0;
+};
+
+}  // namespace qv
