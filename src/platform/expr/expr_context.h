@@ -8,9 +8,13 @@
 //  2. resolve_field is called when an expression is compiled, field_value on every
 //     evaluation; a FieldRef stays valid while the work area it names keeps its table open.
 //  3. Nothing here runs a program, opens a file or reaches the network.
+//  4. field_shape, field_text and field_number are fast paths with defaults built on
+//     field_value; an engine overrides them to skip building a Value per evaluation. They
+//     must agree with field_value (same type, width, decimals, bytes and number).
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "value.h"
@@ -22,6 +26,13 @@ struct FieldRef {
   int index = -1;  // 0-based field number in that area's table
 };
 
+// The type and size of a field, constant while its table stays open.
+struct FieldShape {
+  ValueType type = ValueType::Undefined;
+  int width = 0;
+  int decimals = 0;
+};
+
 class DataContext {
  public:
   virtual ~DataContext() = default;
@@ -29,6 +40,20 @@ class DataContext {
   // alias or, written as a number or letter A..J, an area). nullopt when there is none.
   virtual std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) = 0;
   virtual Value field_value(const FieldRef& ref) = 0;
+
+  // Asked once when an expression is compiled.
+  virtual FieldShape field_shape(const FieldRef& ref) {
+    const Value v = field_value(ref);
+    return {v.type(), v.width(), v.decimals()};
+  }
+  // The bytes of a character field in the current record; may point into `scratch` or
+  // into the engine's record buffer (valid until the record pointer moves).
+  virtual std::string_view field_text(const FieldRef& ref, std::string& scratch) {
+    scratch = field_value(ref).text();
+    return scratch;
+  }
+  // The number held by a numeric field in the current record.
+  virtual double field_number(const FieldRef& ref) { return field_value(ref).number(); }
 
   // Record state of the current work area, for RECNO(), RECCOUNT(), DELETED(), EOF(), ...
   virtual double record_number() = 0;
