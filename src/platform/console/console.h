@@ -87,8 +87,8 @@ class Console {
   int cursor_row() const { return adapter_.cursor_row(); }
   int cursor_col() const { return adapter_.cursor_col(); }
   // Whole screen: 4000 bytes of display memory, no header.
-  std::string save_screen() const;
-  void restore_screen(std::string_view image);
+  std::string save_screen_image() const;
+  void restore_screen_image(std::string_view image);
   void save_screen();  // into the one buffer
   void restore_screen();
   void bell();
