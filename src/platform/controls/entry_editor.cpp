@@ -168,22 +168,21 @@ EntryOutcome EntryEditor::key(int code, bool& insert) {
 }
 
 EntryOutcome EntryEditor::apply(int code, bool& insert) {
-  using namespace keys;
   switch (code) {
-    case kEsc: return EntryOutcome::Esc;
-    case kEnter: return EntryOutcome::Enter;
-    case kUp: return EntryOutcome::Up;
-    case kDown: return EntryOutcome::Down;
-    case kPgUp: return EntryOutcome::PgUp;
-    case kPgDn: return EntryOutcome::PgDn;
-    case kCtrlEnd: return EntryOutcome::CtrlEnd;
+    case K_ESC: return EntryOutcome::Esc;
+    case K_ENTER: return EntryOutcome::Enter;
+    case K_UP: return EntryOutcome::Up;
+    case K_DOWN: return EntryOutcome::Down;
+    case K_PGUP: return EntryOutcome::PgUp;
+    case K_PGDN: return EntryOutcome::PgDn;
+    case K_CTRL_END: return EntryOutcome::CtrlEnd;
     default: break;
   }
   if (type_ == ValueType::Memo) return EntryOutcome::NotMine;
   const bool logical = type_ == ValueType::Logical;
   switch (code) {
-    case kIns: insert = !insert; return EntryOutcome::Edited;
-    case kLeft: {
+    case K_INS: insert = !insert; return EntryOutcome::Edited;
+    case K_LEFT: {
       fresh_ = false;
       const int p = typed_out_ ? cursor_ : prev_slot(cursor_);
       if (p < 0) return EntryOutcome::PastStart;
@@ -191,18 +190,18 @@ EntryOutcome EntryEditor::apply(int code, bool& insert) {
       cursor_ = p;
       break;
     }
-    case kRight: {
+    case K_RIGHT: {
       fresh_ = false;
       const int n = next_slot(cursor_);
       if (n < 0 || typed_out_) return EntryOutcome::PastEnd;
       cursor_ = n;
       break;
     }
-    case kHome:
+    case K_HOME:
       fresh_ = typed_out_ = false;
       cursor_ = first_slot();
       break;
-    case kEnd: {
+    case K_END: {
       fresh_ = typed_out_ = false;
       int last = -1;
       for (int i = 0; i < static_cast<int>(buffer_.size()); ++i)
@@ -211,7 +210,7 @@ EntryOutcome EntryEditor::apply(int code, bool& insert) {
       cursor_ = after < 0 ? last_slot() : after;
       break;
     }
-    case kBackspace:
+    case K_BS:
       fresh_ = false;
       if (logical) break;
       if (typed_out_) {
@@ -222,16 +221,16 @@ EntryOutcome EntryEditor::apply(int code, bool& insert) {
         delete_at(p);
       }
       break;
-    case kDel:
+    case K_DEL:
       fresh_ = typed_out_ = false;
       if (!logical) delete_at(cursor_);
       break;
-    case kCtrlY:
+    case ctl::kCtrlY:
       fresh_ = typed_out_ = false;
       if (!logical) clear_from(cursor_);
       break;
     default:
-      if (!keys::is_printable(code)) return EntryOutcome::NotMine;
+      if (!ctl::is_printable(code)) return EntryOutcome::NotMine;
       if (type_ == ValueType::Numeric)
         type_number_char(static_cast<char>(code), insert);
       else

@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-using namespace keys;
 
 std::vector<int> typed(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -64,16 +63,16 @@ TEST(EntryEditorTest, EditingKeys) {
       {"overwrite", abc, "", typed("XY"), false, "XYcdef", 2},
       {"insert pushes right", Value::character("abc   "), "", typed("XY"), true, "XYabc ", 2},
       {"insert refused when full", abc, "", typed("X"), true, "abcdef", 0},
-      {"right then type", abc, "", std::vector<int>{kRight, kRight} + typed("Z"), false, "abZdef", 3},
-      {"end goes after last char", Value::character("ab    "), "", {kEnd}, false, "ab    ", 2},
-      {"home", abc, "", {kEnd, kLeft, kHome}, false, "abcdef", 0},
-      {"backspace closes up", abc, "", {kRight, kRight, kBackspace}, false, "acdef ", 1},
-      {"backspace at start does nothing", abc, "", {kBackspace}, false, "abcdef", 0},
-      {"del closes up", abc, "", {kRight, kDel}, false, "acdef ", 1},
-      {"ctrl-y clears to end", abc, "", {kRight, kRight, kCtrlY}, false, "ab    ", 2},
+      {"right then type", abc, "", std::vector<int>{K_RIGHT, K_RIGHT} + typed("Z"), false, "abZdef", 3},
+      {"end goes after last char", Value::character("ab    "), "", {K_END}, false, "ab    ", 2},
+      {"home", abc, "", {K_END, K_LEFT, K_HOME}, false, "abcdef", 0},
+      {"backspace closes up", abc, "", {K_RIGHT, K_RIGHT, K_BS}, false, "acdef ", 1},
+      {"backspace at start does nothing", abc, "", {K_BS}, false, "abcdef", 0},
+      {"del closes up", abc, "", {K_RIGHT, K_DEL}, false, "acdef ", 1},
+      {"ctrl-y clears to end", abc, "", {K_RIGHT, K_RIGHT, ctl::kCtrlY}, false, "ab    ", 2},
       {"typing past the end is refused", Value::character("abc"), "", typed("wxyz"), false, "wxy", 2},
       {"backspace after typing the last place", Value::character("abc"), "",
-       typed("wxy") + std::vector<int>{kBackspace}, false, "wx ", 2},
+       typed("wxy") + std::vector<int>{K_BS}, false, "wx ", 2},
       {"upper-case function", Value::character("   "), "@!", typed("a1b"), false, "A1B", 2},
       {"template letters only", Value::character("   "), "AAA", typed("a1b"), false, "ab ", 2},
       {"date takes digits only", Value::date(Date{}), "", typed("12x2524"), false, "12/25/24", 7},
@@ -94,11 +93,11 @@ TEST(EntryEditorTest, EditingKeys) {
 TEST(EntryEditorTest, InsertKeyTogglesTheSharedMode) {
   EntryEditor e(Value::character("ab  "), "");
   bool insert = false;
-  e.key(kIns, insert);
+  e.key(K_INS, insert);
   EXPECT_TRUE(insert);
   e.key('X', insert);
   EXPECT_EQ(e.display(), "Xab ");
-  e.key(kIns, insert);
+  e.key(K_INS, insert);
   EXPECT_FALSE(insert);
   e.key('Y', insert);
   EXPECT_EQ(e.display(), "XYb ");
@@ -121,10 +120,10 @@ TEST(EntryEditorTest, NumbersAreTypedAsNumbers) {
       {"seek picture", Value::number(0, 10, 0), "9999999999.99999", typed("123.456"),
        "       123.456  ", 123.456},
       {"moving first keeps the digits", Value::number(15, 5, 0),
-       "", std::vector<int>{kRight, kRight, kRight} + typed("7"), "   75", 75},
+       "", std::vector<int>{K_RIGHT, K_RIGHT, K_RIGHT} + typed("7"), "   75", 75},
       {"decimals typed over", Value::number(12.5, 8, 2),
-       "", std::vector<int>{kEnd, kLeft} + typed("9"), "   12.90", 12.9},
-      {"all cleared is zero", Value::number(77, 6, 0), "", {kCtrlY}, "      ", 0},
+       "", std::vector<int>{K_END, K_LEFT} + typed("9"), "   12.90", 12.9},
+      {"all cleared is zero", Value::number(77, 6, 0), "", {ctl::kCtrlY}, "      ", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +167,7 @@ TEST(EntryEditorTest, InvalidDateIsNoValueButBlankIsTheEmptyDate) {
   EXPECT_FALSE(bad.value().has_value());
 
   EntryEditor blank(Value::date(Date::from_ymd(2024, 1, 1)), "");
-  play(blank, {kCtrlY});
+  play(blank, {ctl::kCtrlY});
   ASSERT_TRUE(blank.value().has_value());
   EXPECT_TRUE(blank.value()->date_value().empty());
 
@@ -182,12 +181,12 @@ TEST(EntryEditorTest, UnchangedEntryGivesBackTheExactValue) {
   // both be altered by re-reading their text.
   const Value old_date = Value::date(Date::from_ymd(1901, 5, 6));
   EntryEditor d(old_date, "");
-  play(d, {kRight, kRight, kLeft, kHome});
+  play(d, {K_RIGHT, K_RIGHT, K_LEFT, K_HOME});
   EXPECT_EQ(d.value(), old_date);
 
   const Value precise = Value::number(2.125, 6, 1);
   EntryEditor n(precise, "");
-  play(n, {kEnd});
+  play(n, {K_END});
   EXPECT_DOUBLE_EQ(n.value()->number(), 2.125);
 
   const Value long_text = Value::character("0123456789");
@@ -207,10 +206,10 @@ TEST(EntryEditorTest, ScrollingWindow) {
   // The cursor stands in the last column; the window shows the last 40 typed minus one.
   EXPECT_EQ(e.cursor_column(), 39);
   EXPECT_EQ(e.display(), text.substr(6) + " ");
-  play(e, {kHome});
+  play(e, {K_HOME});
   EXPECT_EQ(e.cursor_column(), 0);
   EXPECT_EQ(e.display(), text.substr(0, 40));
-  play(e, {kEnd});
+  play(e, {K_END});
   EXPECT_EQ(e.cursor_column(), 39);
   EXPECT_EQ(e.cursor(), 45);
   EXPECT_EQ(e.value()->text(), text + std::string(205, ' '));
@@ -226,9 +225,9 @@ TEST(EntryEditorTest, LeavingKeys) {
     int key;
     EntryOutcome out;
   } cases[] = {
-      {kEnter, EntryOutcome::Enter}, {kEsc, EntryOutcome::Esc},   {kUp, EntryOutcome::Up},
-      {kDown, EntryOutcome::Down},   {kPgUp, EntryOutcome::PgUp}, {kPgDn, EntryOutcome::PgDn},
-      {kLeft, EntryOutcome::PastStart}, {-1, EntryOutcome::NotMine},
+      {K_ENTER, EntryOutcome::Enter}, {K_ESC, EntryOutcome::Esc},   {K_UP, EntryOutcome::Up},
+      {K_DOWN, EntryOutcome::Down},   {K_PGUP, EntryOutcome::PgUp}, {K_PGDN, EntryOutcome::PgDn},
+      {K_LEFT, EntryOutcome::PastStart}, {-1, EntryOutcome::NotMine},
   };
   for (const auto& c : cases) {
     EntryEditor e(Value::character("ab"), "");
@@ -236,11 +235,11 @@ TEST(EntryEditorTest, LeavingKeys) {
     EXPECT_EQ(e.key(c.key, insert), c.out) << c.key;
   }
   EntryEditor e(Value::character("ab"), "");
-  EXPECT_EQ(play(e, {kRight}), EntryOutcome::Edited);
-  EXPECT_EQ(play(e, {kRight}), EntryOutcome::PastEnd);
+  EXPECT_EQ(play(e, {K_RIGHT}), EntryOutcome::Edited);
+  EXPECT_EQ(play(e, {K_RIGHT}), EntryOutcome::PastEnd);
   EntryEditor full(Value::character("ab"), "");
   EXPECT_EQ(play(full, typed("xy")), EntryOutcome::Edited);  // confirm on: stays
-  EXPECT_EQ(play(full, {kRight}), EntryOutcome::PastEnd);
+  EXPECT_EQ(play(full, {K_RIGHT}), EntryOutcome::PastEnd);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// entry_read.cpp: placing entry fields and reading them.
+#include "entry_read.h"
+
+#include "control_keys.h"
+#include "entry_editor.h"
+
+namespace qv {
+
+void EntryRead::add(int row, int col, std::string name, Value* variable, std::string picture,
+                    EntryCheck check) {
+  Field f{row, col, std::move(name), variable, std::move(picture), std::move(check)};
+  show(f, EntryEditor(*f.variable, f.picture).display());
+  fields_.push_back(std::move(f));
+}
+
+void EntryRead::show(const Field& f, const std::string& text) {
+  console_.write(f.row, f.col, text, console_.enhanced_attr());
+}
+
+EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitContext& where, int& last_key) {
+  EntryEditor editor(*f.variable, f.picture);
+  WaitContext here = where;
+  here.variable = f.name;
+  for (;;) {
+    show(f, editor.display());
+    console_.set_cursor(f.row, f.col + editor.cursor_column());
+    const int key = console_.wait_state_key(here);
+    last_key = key;
+    const EntryOutcome out = editor.key(key, insert_);
+    switch (out) {
+      case EntryOutcome::Edited:
+      case EntryOutcome::NotMine:
+        continue;
+      case EntryOutcome::PastStart:
+        if (first) continue;
+        break;
+      case EntryOutcome::Esc:
+        show(f, EntryEditor(*f.variable, f.picture).display());
+        return Next::End;
+      default:
+        break;
+    }
+    const auto typed = editor.value();
+    if (!typed || (f.check && !f.check(*typed))) continue;  // refused: stay in the field
+    *f.variable = *typed;
+    editor.reformat();
+    show(f, editor.display());
+    switch (out) {
+      case EntryOutcome::Enter:
+      case EntryOutcome::Down:
+      case EntryOutcome::PastEnd: return Next::Following;
+      case EntryOutcome::Up:
+        if (!first) return Next::Previous;
+        return only ? Next::End : Next::Stay;
+      case EntryOutcome::PastStart: return Next::Previous;
+      default: return Next::End;  // PgUp, PgDn, Ctrl-End
+    }
+  }
+}
+
+int EntryRead::read(const WaitContext& where) {
+  std::vector<Field> fields;
+  fields.swap(fields_);  // the read owns them now; a clear while it runs drops nothing
+  int last_key = 0;
+  int i = 0;
+  const int n = static_cast<int>(fields.size());
+  while (i >= 0 && i < n) {
+    switch (edit(fields[i], i == 0, n == 1, where, last_key)) {
+      case Next::Stay: break;
+      case Next::Previous: --i; break;
+      case Next::Following: ++i; break;
+      case Next::End: i = n; break;
+    }
+  }
+  return last_key;
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+// entry_read.h: entry fields placed on the screen and the read that edits them.
+//
+// add() places a field over a variable and shows its value at once in the enhanced colour;
+// read() lets the user edit the pending fields one after another and then drops them.
+//
+// Moving in a read (confirm is on: typing past the end of a field never leaves it):
+//
+//   | Key                         | Effect                                            |
+//   |-----------------------------|---------------------------------------------------|
+//   | Enter, Down, Right at end   | next field; from the last one the read ends        |
+//   | Up                          | previous field; from a read's only field it ends   |
+//   | Left at start               | previous field; on the first one nothing happens   |
+//   | PgUp, PgDn, Ctrl-End        | the read ends                                      |
+//   | Esc                         | the read ends; the field being edited keeps its    |
+//   |                             | variable's value, unchecked                        |
+//   | F1 (bound)                  | the binding runs with (procedure, line, variable)  |
+//
+// Invariants:
+//  1. A field's variable changes only when the field is left by a key other than Esc, and
+//     only after its check accepted the typed value; a field that the user never reached
+//     keeps its variable as it was.
+//  2. The check sees the value typed, not yet stored; when it refuses, or the text is not a
+//     value of the field's type (a date such as 02/30/24), the cursor stays in the field.
+//  3. read() returns the key that ended it, which is also the console's last key; a read
+//     without fields returns 0 at once.
+//  4. After read() no field is pending; clear() drops them without reading (the console's
+//     screen clear does so through its clear hook).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "value.h"
+
+namespace qv {
+
+// Accepts or refuses the value typed into a field when the user tries to leave it.
+using EntryCheck = std::function<bool(const Value& typed)>;
+
+class EntryRead {
+ public:
+  explicit EntryRead(Console& console) : console_(console) {}
+
+  // A field at (row, col) over `variable`, which must outlive the read. `name` is the
+  // variable's name, handed to the help binding.
+  void add(int row, int col, std::string name, Value* variable, std::string picture = {},
+           EntryCheck check = {});
+  int read(const WaitContext& where = {});
+  void clear() { fields_.clear(); }
+  int pending() const { return static_cast<int>(fields_.size()); }
+
+  // The insert mode, shared by every field and kept from one read to the next.
+  bool insert_mode() const { return insert_; }
+  void set_insert_mode(bool on) { insert_ = on; }
+
+ private:
+  struct Field {
+    int row, col;
+    std::string name;
+    Value* variable;
+    std::string picture;
+    EntryCheck check;
+  };
+  enum class Next { Stay, Previous, Following, End };
+
+  void show(const Field& f, const std::string& text);
+  Next edit(Field& f, bool first, bool only, const WaitContext& where, int& last_key);
+
+  Console& console_;
+  std::vector<Field> fields_;
+  bool insert_ = false;
+};
+
+}  // namespace qv
