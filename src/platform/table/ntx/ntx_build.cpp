@@ -1,0 +1,188 @@
+// ntx_build.cpp: bottom-up index writer.
+//
+// The tree's height is the least that holds every entry; each subtree of height h is cut
+// into the fewest children a page of height h can have, with the entries spread evenly
+// over them, which keeps every page at least half full (see ntx-format.md).
+#include "ntx_build.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "fault.h"
+#include "ntx_layout.h"
+
+namespace qv {
+namespace {
+
+using ntx::kPageSize;
+
+class Builder {
+ public:
+  Builder(const std::string& path, int fd, const ntx::Shape& shape, NtxKeyList& pairs,
+          bool unique)
+      : path_(path), fd_(fd), shape_(shape), pairs_(pairs), unique_(unique) {}
+
+  std::uint64_t count_entries() {
+    if (!unique_) return pairs_.size();
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < pairs_.size(); ++i)
+      if (i == 0 || pairs_.key(i) != pairs_.key(i - 1)) ++n;
+    return n;
+  }
+
+  // Writes a subtree of `height` levels holding `count` entries; returns its page offset.
+  std::uint32_t subtree(int height, std::uint64_t count) {
+    ntx::Node node;
+    if (height == 1) {
+      for (std::uint64_t i = 0; i < count; ++i) node.items.push_back(take(0));
+      node.items.push_back(ntx::Item{});
+      return emit(node);
+    }
+    const std::uint64_t below = capacity(height - 1);
+    const std::uint64_t children = (count + 1 + below) / (below + 1);  // ceil((count+1)/(below+1))
+    const std::uint64_t spread = count - (children - 1);
+    for (std::uint64_t c = 0; c < children; ++c) {
+      const std::uint64_t size = spread / children + (c < spread % children ? 1 : 0);
+      const std::uint32_t child = subtree(height - 1, size);
+      if (c + 1 < children) {
+        node.items.push_back(take(child));
+      } else {
+        ntx::Item tail;
+        tail.child = child;
+        node.items.push_back(tail);
+      }
+    }
+    return emit(node);
+  }
+
+  std::uint64_t capacity(int height) const {
+    std::uint64_t cap = 1;
+    for (int i = 0; i < height; ++i) {
+      cap *= shape_.max_items + 1u;
+      if (cap > (1ull << 40)) return 1ull << 40;  // more than any index can hold
+    }
+    return cap - 1;
+  }
+
+  void flush() {
+    write(buffer_.data(), buffer_.size(), buffer_start_);
+    buffer_start_ += buffer_.size();
+    buffer_.clear();
+  }
+
+  void write(const void* data, std::size_t n, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::pwrite(fd_, static_cast<const char*>(data) + done, n - done,
+                                 static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) throw Fault(path_ + ": cannot write: " + std::strerror(errno));
+      done += static_cast<std::size_t>(r);
+    }
+  }
+
+ private:
+  ntx::Item take(std::uint32_t child) {
+    while (unique_ && next_ > 0 && next_ < pairs_.size() && pairs_.key(next_) == pairs_.key(next_ - 1))
+      ++next_;
+    ntx::Item item;
+    item.child = child;
+    item.key = std::string(pairs_.key(next_));
+    item.recno = pairs_.recno(next_);
+    ++next_;
+    return item;
+  }
+
+  std::uint32_t emit(const ntx::Node& node) {
+    if (next_offset_ > 0xFFFFFFFFull - kPageSize) throw Fault(path_ + ": index file too large");
+    const std::uint32_t offset = static_cast<std::uint32_t>(next_offset_);
+    next_offset_ += kPageSize;
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + kPageSize);
+    encode_page(node, shape_, &buffer_[at]);
+    if (buffer_.size() >= kBufferBytes) flush();
+    return offset;
+  }
+
+  static constexpr std::size_t kBufferBytes = 256 * 1024;
+  std::string path_;
+  int fd_;
+  ntx::Shape shape_;
+  NtxKeyList& pairs_;
+  bool unique_;
+  std::size_t next_ = 0;
+  std::uint64_t next_offset_ = kPageSize;
+  std::uint64_t buffer_start_ = kPageSize;
+  std::vector<unsigned char> buffer_;
+};
+
+std::string temp_name(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return dir + ".ntx-build-XXXXXX";
+}
+
+}  // namespace
+
+std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
+                        NtxKeyList& pairs) {
+  const std::uint16_t key_size = pairs.key_size();
+  if (key_size == 0 || key_size > ntx::kMaxKeySize)
+    throw Fault(path + ": key size " + std::to_string(key_size) + " not possible in an index");
+  if (options.key_expression.size() > ntx::kMaxExpression)
+    throw Fault(path + ": key expression longer than 250 characters");
+  ntx::Header header;
+  header.key_size = key_size;
+  header.item_size = static_cast<std::uint16_t>(key_size + 8);
+  header.key_decimals = options.key_decimals;
+  header.max_items = options.max_items ? options.max_items : ntx::default_max_items(key_size);
+  if (header.max_items < 2 || !ntx::shape_fits(header.item_size, header.max_items))
+    throw Fault(path + ": " + std::to_string(header.max_items) + " keys per page do not fit");
+  header.half_items = header.max_items / 2;
+  header.expression = options.key_expression;
+  header.unique = options.unique;
+  const ntx::Shape shape{header.key_size, header.item_size, header.max_items};
+
+  pairs.sort();
+  std::string temp = temp_name(path);
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw Fault(path + ": cannot create: " + std::strerror(errno));
+  std::uint64_t entries = 0;
+  try {
+    Builder builder(path, fd, shape, pairs, options.unique);
+    entries = builder.count_entries();
+    int height = 1;
+    while (builder.capacity(height) < entries) ++height;
+    header.root = builder.subtree(height, entries);
+    builder.flush();
+    unsigned char page[kPageSize] = {};
+    encode_header(header, page);
+    builder.write(page, sizeof page, 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0)
+      throw Fault(path + ": cannot write: " + std::strerror(errno));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw Fault(path + ": cannot write: " + why);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw Fault(path + ": cannot replace: " + why);
+  }
+  return entries;
+}
+
+}  // namespace qv

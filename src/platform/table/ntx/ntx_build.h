@@ -1,0 +1,30 @@
+// ntx_build.h: writing a whole index from its pairs, bottom-up, into a new file.
+//
+// Invariants:
+//  1. The file is written beside the target under a temporary name and renamed over it at
+//     the end, so the target is either the old file or the complete new one.
+//  2. Pages are written in the order they complete (every page after its children), so
+//     the file grows sequentially and the build holds one page per level in memory.
+//  3. Every leaf is at one depth and every page but the root holds at least half of the
+//     maximum; the pages are as full as that allows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ntx_key_list.h"
+
+namespace qv {
+
+struct NtxBuildOptions {
+  std::string key_expression;   // stored as given (at most 250 characters)
+  std::uint16_t key_decimals = 0;
+  bool unique = false;          // keep only the first record of each key
+  std::uint16_t max_items = 0;  // keys per page; 0: the engine's choice for the key size
+};
+
+// Sorts `pairs` and writes the index; returns the number of entries written.
+std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
+                        NtxKeyList& pairs);
+
+}  // namespace qv

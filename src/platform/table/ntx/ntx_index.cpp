@@ -1,0 +1,237 @@
+// ntx_index.cpp: cursor, seek and changes over one open index.
+#include "ntx_index.h"
+
+#include <set>
+
+#include "fault.h"
+#include "ntx_edit.h"
+
+namespace qv {
+
+using ntx::compare_keys;
+using ntx::EntryOrder;
+using ntx::Item;
+using ntx::Path;
+
+namespace {
+
+constexpr int kReadAttempts = 4;
+
+EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
+  return [key, recno](const Item& it) {
+    const int c = compare_keys(it.key, key);
+    if (c) return c;
+    return it.recno < recno ? -1 : (it.recno > recno ? 1 : 0);
+  };
+}
+
+// Compares a key with a seek text over the text's length (at most the key's); a text
+// longer than the key sorts after a key equal to its beginning.
+EntryOrder by_prefix(std::string_view text, std::size_t key_size) {
+  return [text, key_size](const Item& it) {
+    const std::size_t n = std::min(text.size(), key_size);
+    const int c = compare_keys(std::string_view(it.key).substr(0, n), text.substr(0, n));
+    if (c) return c;
+    return text.size() > key_size ? -1 : 0;
+  };
+}
+
+}  // namespace
+
+class NtxIndex::Editor : public NtxEditor {
+ public:
+  explicit Editor(NtxIndex& index) : index_(index), tree_(*index.file_) {}
+  bool insert(std::string_view key, std::uint32_t recno) override {
+    return tree_.insert(index_.fit_key(key), recno);
+  }
+  bool erase(std::string_view key, std::uint32_t recno) override {
+    Path path;
+    if (!index_.locate(index_.fit_key(key), recno, path)) return false;
+    tree_.erase_at(std::move(path));
+    return true;
+  }
+
+ private:
+  NtxIndex& index_;
+  ntx::TreeEditor tree_;
+};
+
+NtxIndex::NtxIndex(const std::string& path, NtxUse use, bool writable)
+    : file_(std::make_unique<ntx::File>(path, use, writable)), walker_(*file_) {}
+
+NtxIndex::~NtxIndex() = default;
+
+std::string NtxIndex::fit_key(std::string_view key) const {
+  std::string k(key.substr(0, key_size()));
+  k.resize(key_size(), ' ');
+  return k;
+}
+
+void NtxIndex::restore(const CursorState& s) {
+  at_ = s.at;
+  path_ = s.path;
+  path_epoch_ = s.epoch;
+  key_ = s.key;
+  recno_ = s.recno;
+}
+
+// Runs a reading operation; in shared use, again when the pages changed under it.
+template <class F>
+auto NtxIndex::reading(F&& op) {
+  const CursorState start = save();
+  for (int attempt = 1;; ++attempt) {
+    const bool last_try = attempt == kReadAttempts || !file_->shared();
+    try {
+      file_->refresh();
+      fresh_path();
+      auto result = op();
+      if (last_try || !file_->version_moved()) return result;
+    } catch (const Fault&) {
+      if (last_try || !file_->version_moved()) throw;
+    }
+    restore(start);
+  }
+}
+
+// Finds the cursor's place again when the pages it went through may have changed.
+void NtxIndex::fresh_path() {
+  if (at_ == At::End || path_epoch_ == file_->epoch()) return;
+  const bool exact = locate(key_, recno_, path_);
+  at_ = exact ? At::Entry : At::Before;
+  path_epoch_ = file_->epoch();
+}
+
+bool NtxIndex::locate(std::string_view key, std::uint32_t recno, Path& path) {
+  if (walker_.lower_bound(path, by_entry(key, recno), true)) {
+    const Item e = walker_.entry(path);
+    if (e.recno == recno && e.key == key) return true;
+  }
+  // Some writers do not keep equal keys in record-number order: look through the run.
+  Path scan;
+  if (walker_.lower_bound(scan, by_prefix(key, key.size()), false)) {
+    do {
+      const Item e = walker_.entry(scan);
+      if (e.key != key) break;
+      if (e.recno == recno) {
+        path = scan;
+        return true;
+      }
+    } while (walker_.next(scan));
+  }
+  return false;
+}
+
+bool NtxIndex::stand(bool ok) {
+  path_epoch_ = file_->epoch();
+  if (!ok) {
+    at_ = At::End;
+    path_.clear();
+    return false;
+  }
+  const Item e = walker_.entry(path_);
+  at_ = At::Entry;
+  key_ = e.key;
+  recno_ = e.recno;
+  return true;
+}
+
+void NtxIndex::check_order(bool forward, const std::string& before) {
+  const int c = compare_keys(key_, before);
+  if (forward ? c < 0 : c > 0)
+    ntx::damaged(path(), "keys out of order", path_.empty() ? 0 : path_.back().page);
+}
+
+bool NtxIndex::first() {
+  return reading([&] { return stand(walker_.first(path_)); });
+}
+
+bool NtxIndex::last() {
+  return reading([&] { return stand(walker_.last(path_)); });
+}
+
+bool NtxIndex::next() {
+  return reading([&] {
+    if (at_ == At::End) return false;
+    if (at_ == At::Before) return stand(!path_.empty());
+    const std::string before = key_;
+    if (!walker_.next(path_)) return stand(false);
+    stand(true);
+    check_order(true, before);
+    return true;
+  });
+}
+
+bool NtxIndex::prev() {
+  return reading([&] {
+    if (at_ == At::End || (at_ == At::Before && path_.empty())) return stand(walker_.last(path_));
+    if (at_ == At::Before) {
+      const std::string bound = key_;
+      const bool moved = walker_.prev(path_);
+      stand(true);
+      if (moved) check_order(false, bound);
+      return moved;
+    }
+    const std::string before = key_;
+    if (!walker_.prev(path_)) return false;
+    stand(true);
+    check_order(false, before);
+    return true;
+  });
+}
+
+bool NtxIndex::go_to(std::string_view key, std::uint32_t recno) {
+  const std::string k = fit_key(key);
+  return reading([&] {
+    const bool exact = locate(k, recno, path_);
+    if (exact) return stand(true);
+    at_ = At::Before;
+    key_ = k;
+    recno_ = recno;
+    path_epoch_ = file_->epoch();
+    return false;
+  });
+}
+
+SeekResult NtxIndex::seek(std::string_view text, bool soft) {
+  const bool blank = text.find_first_not_of(' ') == std::string_view::npos;
+  return reading([&] {
+    if (blank) return stand(walker_.first(path_)) ? SeekResult::Found : SeekResult::NotFound;
+    const EntryOrder order = by_prefix(text, key_size());
+    if (!stand(walker_.lower_bound(path_, order, false))) return SeekResult::NotFound;
+    if (order(walker_.entry(path_)) == 0) return SeekResult::Found;
+    if (soft) return SeekResult::NextGreater;
+    stand(false);
+    return SeekResult::NotFound;
+  });
+}
+
+ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {
+  if (!file_->begin_change()) return ChangeResult::Busy;
+  try {
+    Editor editor(*this);
+    edit(editor);
+  } catch (...) {
+    file_->commit();  // what was written is in the file: let the others see it
+    throw;
+  }
+  file_->commit();
+  return ChangeResult::Done;
+}
+
+ChangeResult NtxIndex::insert(std::string_view key, std::uint32_t recno) {
+  return change([&](NtxEditor& e) { e.insert(key, recno); });
+}
+
+ChangeResult NtxIndex::erase(std::string_view key, std::uint32_t recno) {
+  return change([&](NtxEditor& e) { e.erase(key, recno); });
+}
+
+ChangeResult NtxIndex::replace(std::string_view old_key, std::string_view new_key,
+                               std::uint32_t recno) {
+  return change([&](NtxEditor& e) {
+    e.erase(old_key, recno);
+    e.insert(new_key, recno);
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,126 @@
+// ntx_index.h: an open .NTX index with one cursor: ordered navigation, seek, changes.
+//
+// Keys are byte strings of the index's key size (shorter keys are padded with blanks,
+// longer ones cut); entries are ordered by key bytes, then record number.
+// Invariants:
+//  1. Before every operation, shared use compares the file's version counter with the one
+//     the cached pages belong to and reads the pages again when it moved; a reading
+//     operation that met pages changing under it (the counter moved meanwhile) is run again.
+//  2. A change holds the index lock from its first page write to the version increment
+//     that ends it; a refused lock is the return value, nothing is written then.
+//  3. The cursor remembers its entry (key, record number), not only its path, so it finds
+//     its place again after any change, its own or another station's.
+//  4. Every page is checked as it is read; damage is a Fault naming the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ntx_file.h"
+#include "ntx_path.h"
+
+namespace qv {
+
+using NtxUse = ntx::Use;
+
+enum class SeekResult {
+  Found,        // a key begins with the text (or equals it)
+  NextGreater,  // soft seek: standing on the next greater key
+  NotFound,     // at the end of the index
+};
+
+enum class ChangeResult { Done, Busy };
+
+// What a change can do, given to the function passed to NtxIndex::change.
+class NtxEditor {
+ public:
+  virtual ~NtxEditor() = default;
+  // false: the entry was there already (or, in a unique index, the key was).
+  virtual bool insert(std::string_view key, std::uint32_t recno) = 0;
+  // false: no such entry.
+  virtual bool erase(std::string_view key, std::uint32_t recno) = 0;
+};
+
+struct NtxCheckReport {
+  std::uint64_t entries = 0;
+  std::uint64_t pages = 0;       // pages of the tree
+  std::uint64_t free_pages = 0;  // pages on the free list
+  std::size_t depth = 0;         // levels, 1 for a lone root leaf
+  std::uint64_t records_out_of_order = 0;  // equal keys not in record-number order
+};
+
+class NtxIndex {
+ public:
+  NtxIndex(const std::string& path, NtxUse use, bool writable = true);
+  ~NtxIndex();
+  NtxIndex(const NtxIndex&) = delete;
+  NtxIndex& operator=(const NtxIndex&) = delete;
+
+  const std::string& path() const { return file_->path(); }
+  const std::string& key_expression() const { return file_->header().expression; }
+  std::uint16_t key_size() const { return file_->header().key_size; }
+  std::uint16_t key_decimals() const { return file_->header().key_decimals; }
+  std::uint16_t max_items() const { return file_->header().max_items; }
+  bool unique() const { return file_->header().unique; }
+  // Blank-padded or cut to the key size.
+  std::string fit_key(std::string_view key) const;
+
+  // Cursor. first/last return false on an empty index. next past the last entry returns
+  // false and leaves the cursor at the end (no entry); prev from the end goes to the last
+  // entry; prev before the first returns false and stays on the first.
+  bool first();
+  bool last();
+  bool next();
+  bool prev();
+  // Stands on the entry (key, recno); false when there is none (the cursor then stands
+  // before the next greater entry, so next() goes there).
+  bool go_to(std::string_view key, std::uint32_t recno);
+  // The first key that begins with `text`; an empty or all-blank text is the first key.
+  SeekResult seek(std::string_view text, bool soft);
+  bool on_entry() const { return at_ == At::Entry; }
+  std::uint32_t recno() const { return recno_; }
+  const std::string& key() const { return key_; }
+
+  // Runs `edit` under the index lock and ends it with the version increment. Busy: another
+  // station is changing the index; nothing was done, try again.
+  ChangeResult change(const std::function<void(NtxEditor&)>& edit);
+  ChangeResult insert(std::string_view key, std::uint32_t recno);
+  ChangeResult erase(std::string_view key, std::uint32_t recno);
+  ChangeResult replace(std::string_view old_key, std::string_view new_key, std::uint32_t recno);
+
+  // Walks the whole tree and the free list; a Fault names the first problem.
+  NtxCheckReport check();
+
+ private:
+  enum class At { End, Entry, Before };
+  struct CursorState {
+    At at;
+    ntx::Path path;
+    std::uint64_t epoch;
+    std::string key;
+    std::uint32_t recno;
+  };
+  class Editor;
+
+  template <class F>
+  auto reading(F&& op);
+  void fresh_path();
+  bool locate(std::string_view key, std::uint32_t recno, ntx::Path& path);
+  bool stand(bool ok);  // takes the entry under path_ as the cursor's
+  void check_order(bool forward, const std::string& before);
+  CursorState save() const { return {at_, path_, path_epoch_, key_, recno_}; }
+  void restore(const CursorState& s);
+
+  std::unique_ptr<ntx::File> file_;
+  ntx::Walker walker_;
+  At at_ = At::End;
+  ntx::Path path_;
+  std::uint64_t path_epoch_ = 0;
+  std::string key_;
+  std::uint32_t recno_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+// ntx_path.cpp: in-order moves over B-tree paths.
+#include "ntx_path.h"
+
+namespace qv::ntx {
+
+Item Walker::entry(const Path& path) {
+  return file_.node(path.back().page)->items[path.back().index];
+}
+
+void Walker::push(Path& path, std::uint32_t page, int index) {
+  if (path.size() >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
+  path.push_back(Frame{page, index});
+}
+
+void Walker::push_leftmost(Path& path, std::uint32_t page) {
+  for (;;) {
+    auto node = file_.node(page);
+    push(path, page, 0);
+    if (node->leaf()) return;
+    page = node->items[0].child;
+  }
+}
+
+void Walker::push_rightmost(Path& path, std::uint32_t page) {
+  for (;;) {
+    auto node = file_.node(page);
+    const int n = static_cast<int>(node->count());
+    if (node->leaf()) {
+      push(path, page, n - 1);
+      return;
+    }
+    push(path, page, n);
+    page = node->items[n].child;
+  }
+}
+
+bool Walker::climb_next(Path& path) {
+  for (;;) {
+    path.pop_back();
+    if (path.empty()) return false;
+    const Frame& f = path.back();
+    if (f.index < static_cast<int>(file_.node(f.page)->count())) return true;
+  }
+}
+
+bool Walker::climb_prev(Path& path) {
+  for (;;) {
+    path.pop_back();
+    if (path.empty()) return false;
+    Frame& f = path.back();
+    if (f.index > 0) {
+      --f.index;
+      return true;
+    }
+  }
+}
+
+bool Walker::first(Path& path) {
+  path.clear();
+  push_leftmost(path, file_.header().root);
+  if (file_.node(path.back().page)->count() > 0) return true;
+  return climb_next(path);
+}
+
+bool Walker::last(Path& path) {
+  path.clear();
+  push_rightmost(path, file_.header().root);
+  if (path.back().index >= 0) return true;
+  return climb_prev(path);
+}
+
+bool Walker::next(Path& path) {
+  if (path.empty()) return false;
+  const Path saved = path;
+  Frame& f = path.back();
+  auto node = file_.node(f.page);
+  f.index += 1;
+  bool ok;
+  if (!node->leaf()) {
+    push_leftmost(path, node->items[f.index].child);
+    ok = file_.node(path.back().page)->count() > 0 || climb_next(path);
+  } else {
+    ok = f.index < static_cast<int>(node->count()) || climb_next(path);
+  }
+  if (!ok) path = saved;
+  return ok;
+}
+
+bool Walker::prev(Path& path) {
+  if (path.empty()) return false;
+  const Path saved = path;
+  Frame& f = path.back();
+  auto node = file_.node(f.page);
+  bool ok;
+  if (!node->leaf()) {
+    push_rightmost(path, node->items[f.index].child);
+    ok = path.back().index >= 0 || climb_prev(path);
+  } else if (f.index > 0) {
+    --f.index;
+    ok = true;
+  } else {
+    ok = climb_prev(path);
+  }
+  if (!ok) path = saved;
+  return ok;
+}
+
+bool Walker::lower_bound(Path& path, const EntryOrder& order, bool stop_on_equal) {
+  path.clear();
+  std::uint32_t page = file_.header().root;
+  for (;;) {
+    auto node = file_.node(page);
+    int lo = 0, hi = static_cast<int>(node->count());
+    bool equal = false;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int c = order(node->items[mid]);
+      if (c < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+        if (c == 0) equal = true;
+      }
+    }
+    equal = equal && lo < static_cast<int>(node->count()) && order(node->items[lo]) == 0;
+    push(path, page, lo);
+    if ((stop_on_equal && equal) || node->leaf()) {
+      if (lo < static_cast<int>(node->count())) return true;
+      return climb_next(path);
+    }
+    page = node->items[lo].child;
+  }
+}
+
+}  // namespace qv::ntx
