@@ -1,0 +1,166 @@
+// expr_operators.cpp: arithmetic, text joining and comparison.
+#include "expr_operators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fault.h"
+
+namespace qv {
+
+int compare_text(std::string_view left, std::string_view right) {
+  const std::size_t n = std::min(left.size(), right.size());
+  const int c = n == 0 ? 0 : std::memcmp(left.data(), right.data(), n);
+  if (c != 0) return c;
+  return left.size() < right.size() ? -1 : 0;
+}
+
+int compare_numbers(double a, double b) {
+  const double scale = std::max(std::fabs(a), std::fabs(b));
+  if (std::fabs(a - b) <= scale * 1e-12) return 0;
+  return a < b ? -1 : 1;
+}
+
+namespace {
+
+[[noreturn]] void mismatch() { throw Fault("Type mismatch"); }
+
+int compare_cells(const Cell& a, const Cell& b) {
+  if (a.is_text() && b.is_text()) return compare_text(a.text, b.text);
+  if (a.type != b.type) mismatch();
+  switch (a.type) {
+    case ValueType::Numeric: return compare_numbers(a.number, b.number);
+    case ValueType::Date:
+      return a.date.day_number() < b.date.day_number() ? -1 : a.date.day_number() > b.date.day_number();
+    case ValueType::Logical: return static_cast<int>(a.logical) - static_cast<int>(b.logical);
+    default: mismatch();
+  }
+}
+
+bool exact_equal(const Cell& a, const Cell& b) {
+  if (a.is_text() && b.is_text()) return a.text == b.text;
+  return compare_cells(a, b) == 0;
+}
+
+void join_texts(const Cell& a, const Cell& b, bool move_blanks, Cell& out) {
+  check_text_size(a.text.size() + b.text.size());
+  std::string_view left = a.text;
+  std::size_t blanks = 0;
+  if (move_blanks) {
+    const std::size_t end = left.find_last_not_of(' ');
+    const std::size_t kept = end == std::string_view::npos ? 0 : end + 1;
+    blanks = left.size() - kept;
+    left = left.substr(0, kept);
+  }
+  out.type = ValueType::Character;
+  // `out` is never `a` or `b` (each node owns its cell), so it may be rebuilt in place.
+  out.text.assign(left.data(), left.size());
+  out.text.append(b.text);
+  out.text.append(blanks, ' ');
+}
+
+Date shift(Date d, double days) {
+  if (d.empty()) return d;
+  if (!(std::fabs(days) < 1e7)) throw Fault("Numeric overflow");
+  return d.plus_days(static_cast<std::int64_t>(std::trunc(days)));
+}
+
+void arithmetic(BinaryOp op, const Cell& a, const Cell& b, Cell& out) {
+  const double x = a.number, y = b.number;
+  const int wider = std::max(a.decimals, b.decimals);
+  switch (op) {
+    case BinaryOp::Add: out.set_number(x + y, -1, wider); return;
+    case BinaryOp::Subtract: out.set_number(x - y, -1, wider); return;
+    case BinaryOp::Multiply: out.set_number(x * y, -1, a.decimals + b.decimals); return;
+    case BinaryOp::Divide:
+      if (y == 0) throw Fault("Division by zero");
+      out.set_number(x / y, -1, std::max(2, wider));
+      return;
+    case BinaryOp::Modulo:
+      if (y == 0) throw Fault("Division by zero");
+      out.set_number(std::fmod(x, y), -1, wider);
+      return;
+    case BinaryOp::Power: {
+      const double r = std::pow(x, y);
+      if (std::isnan(r)) throw Fault("Argument error: **");
+      out.set_number(r, -1, std::max(2, wider));
+      return;
+    }
+    default: mismatch();
+  }
+}
+
+void add_or_subtract(BinaryOp op, const Cell& a, const Cell& b, Cell& out) {
+  const bool add = op == BinaryOp::Add;
+  if (a.is(ValueType::Numeric) && b.is(ValueType::Numeric)) return arithmetic(op, a, b, out);
+  if (a.is_text() && b.is_text()) return join_texts(a, b, !add, out);
+  if (a.is(ValueType::Date) && b.is(ValueType::Numeric))
+    return out.set_date(shift(a.date, add ? b.number : -b.number));
+  if (add && a.is(ValueType::Numeric) && b.is(ValueType::Date))
+    return out.set_date(shift(b.date, a.number));
+  if (!add && a.is(ValueType::Date) && b.is(ValueType::Date)) {
+    if (a.date.empty() || b.date.empty()) return out.set_integer(0);
+    return out.set_integer(static_cast<double>(a.date.day_number()) - b.date.day_number());
+  }
+  mismatch();
+}
+
+bool contained(const Cell& a, const Cell& b) {
+  if (!a.is_text() || !b.is_text()) mismatch();
+  return !a.text.empty() && b.text.find(a.text) != std::string::npos;
+}
+
+}  // namespace
+
+void apply_binary(BinaryOp op, const Cell& a, const Cell& b, Cell& out) {
+  switch (op) {
+    case BinaryOp::Add:
+    case BinaryOp::Subtract: return add_or_subtract(op, a, b, out);
+    case BinaryOp::Multiply:
+    case BinaryOp::Divide:
+    case BinaryOp::Modulo:
+    case BinaryOp::Power:
+      if (!a.is(ValueType::Numeric) || !b.is(ValueType::Numeric)) mismatch();
+      return arithmetic(op, a, b, out);
+    case BinaryOp::Equal: return out.set_logical(compare_cells(a, b) == 0);
+    case BinaryOp::Exact: return out.set_logical(exact_equal(a, b));
+    case BinaryOp::NotEqual: return out.set_logical(compare_cells(a, b) != 0);
+    case BinaryOp::Less: return out.set_logical(compare_cells(a, b) < 0);
+    case BinaryOp::Greater: return out.set_logical(compare_cells(a, b) > 0);
+    case BinaryOp::LessEq: return out.set_logical(compare_cells(a, b) <= 0);
+    case BinaryOp::GreaterEq: return out.set_logical(compare_cells(a, b) >= 0);
+    case BinaryOp::Contained: return out.set_logical(contained(a, b));
+  }
+  mismatch();
+}
+
+namespace {
+
+class Binary final : public Node {
+ public:
+  Binary(BinaryOp op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  const Cell& eval(const Frame& f) override {
+    const Cell& a = l_->eval(f);
+    const Cell& b = r_->eval(f);
+    apply_binary(op_, a, b, out_);
+    return out_;
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+  Cell out_;
+};
+
+}  // namespace
+
+NodePtr make_binary(BinaryOp op, NodePtr left, NodePtr right) {
+  const int d = std::max(left->depth, right->depth) + 1;
+  check_depth(d);
+  auto n = std::make_unique<Binary>(op, std::move(left), std::move(right));
+  n->depth = d;
+  return n;
+}
+
+}  // namespace qv
