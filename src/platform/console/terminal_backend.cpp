@@ -1,0 +1,286 @@
+// terminal_backend.cpp: ncursesw output, raw key input and terminal restoration.
+#include "terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "cp437.h"
+
+namespace qv {
+
+namespace {
+
+// ---- restoration, reachable from signal handlers: plain data set up before use.
+struct Restore {
+  bool active = false;
+  bool have_termios = false;
+  termios saved{};
+  char reset[256] = {};  // bytes that undo our screen settings
+  std::size_t reset_len = 0;
+  void (*hook)(int) = nullptr;
+};
+Restore g_restore;
+volatile std::sig_atomic_t g_resized = 0;
+std::terminate_handler g_previous_terminate = nullptr;
+const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous_actions[3];
+struct sigaction g_previous_winch;
+
+void append_reset(const char* cap) {
+  const char* s = tigetstr(const_cast<char*>(cap));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (g_restore.reset_len + n >= sizeof g_restore.reset) return;
+  std::memcpy(g_restore.reset + g_restore.reset_len, s, n);
+  g_restore.reset_len += n;
+}
+
+// Async-signal-safe: write(2) and tcsetattr(3) only.
+void restore_raw() {
+  if (!g_restore.active) return;
+  g_restore.active = false;
+  if (g_restore.reset_len > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, g_restore.reset, g_restore.reset_len);
+    (void)ignored;
+  }
+  if (g_restore.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+}
+
+void on_fatal_signal(int sig) {
+  if (g_restore.hook) g_restore.hook(sig);
+  restore_raw();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_winch(int) { g_resized = 1; }
+
+void on_terminate() {
+  restore_raw();
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+void at_exit() { restore_raw(); }
+
+// The adapter's colour number (blue 1, green 2, red 4) as curses numbers them.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+std::optional<std::string> terminfo_string(const char* cap) {
+  const char* s = tigetstr(const_cast<char*>(cap));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  return std::string(s);
+}
+
+}  // namespace
+
+void TerminalBackend::set_signal_hook(void (*hook)(int)) { g_restore.hook = hook; }
+
+TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
+  std::setlocale(LC_ALL, "");
+  if (tcgetattr(STDIN_FILENO, &g_restore.saved) == 0) g_restore.have_termios = true;
+
+  // Our handlers go in first, so that ncurses leaves these signals to us.
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &sa, &g_previous_actions[i]);
+  struct sigaction wa {};
+  wa.sa_handler = on_winch;
+  sigemptyset(&wa.sa_mask);
+  sigaction(SIGWINCH, &wa, &g_previous_winch);
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  screen_ = screen;
+  if (screen == nullptr) throw std::runtime_error("cannot open the terminal");
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // keys are decoded from the bytes by KeyDecoder
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  if (has_colors() && start_color() == OK) {
+    colour_ = true;
+    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+  }
+
+  g_restore.reset_len = 0;
+  append_reset("sgr0");
+  append_reset("cnorm");
+  append_reset("rmcup");
+  g_restore.active = true;
+  static bool registered = false;
+  if (!registered) {
+    std::atexit(at_exit);
+    registered = true;
+  }
+  g_previous_terminate = std::set_terminate(on_terminate);
+
+  decoder_.add_terminfo(terminfo_string);
+  erase();
+}
+
+TerminalBackend::~TerminalBackend() {
+  curs_set(1);
+  endwin();
+  g_restore.active = false;
+  if (g_restore.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+  std::set_terminate(g_previous_terminate);
+  for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &g_previous_actions[i], nullptr);
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  delscreen(static_cast<SCREEN*>(screen_));
+}
+
+bool TerminalBackend::too_small() const {
+  return LINES < VideoAdapter::kRows || COLS < VideoAdapter::kColumns;
+}
+
+void TerminalBackend::draw_notice() {
+  erase();
+  attrset(A_NORMAL);
+  const std::string text = "The terminal is " + std::to_string(COLS) + " x " +
+                           std::to_string(LINES) + "; Quorvel needs 80 x 25. Please enlarge it.";
+  mvaddnstr(0, 0, text.c_str(), COLS * std::max(LINES, 1) - 1);
+  refresh();
+}
+
+int TerminalBackend::pair_for(std::uint8_t attr) {
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  const int pair = sixteen_ ? 1 + bg * 16 + fg : 1 + bg * 8 + (fg & 7);
+  if ((pairs_made_[pair / 64] & (std::uint64_t{1} << (pair % 64))) == 0) {
+    const short f = static_cast<short>(kCursesColour[fg & 7] + (sixteen_ && (fg & 8) ? 8 : 0));
+    init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
+    pairs_made_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+  }
+  return pair;
+}
+
+void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono) {
+  attr_t a = A_NORMAL;
+  int pair = 0;
+  wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
+  if (attr & 0x80) a |= A_BLINK;
+  if (mono) {
+    const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+    if (fg == 0 && bg == 0) glyph[0] = L' ';  // invisible
+    else if (fg == 0 && bg == 7) a |= A_REVERSE;
+    else if (fg == 1) a |= A_UNDERLINE;
+    if (attr & 0x08) a |= A_BOLD;
+  } else {
+    pair = pair_for(attr);
+    if (!sixteen_ && (attr & 0x08)) a |= A_BOLD;
+  }
+  cchar_t cell;
+  setcchar(&cell, glyph, a, static_cast<short>(pair), nullptr);
+  if (row == VideoAdapter::kRows - 1 && col == VideoAdapter::kColumns - 1 &&
+      LINES == VideoAdapter::kRows && COLS == VideoAdapter::kColumns)
+    mvins_wch(row, col, &cell);  // the last cell of an exactly fitting terminal: no scroll
+  else
+    mvadd_wch(row, col, &cell);
+}
+
+void TerminalBackend::present(const VideoAdapter& adapter) {
+  last_frame_ = std::chrono::steady_clock::now();
+  shown_version_ = adapter.version();
+  if (too_small()) {
+    draw_notice();
+    return;
+  }
+  const bool mono = adapter.mode() == 7 || !colour_;
+  for (int r = 0; r < VideoAdapter::kRows; ++r)
+    for (int c = 0; c < VideoAdapter::kColumns; ++c)
+      draw_cell(r, c, adapter.char_at(r, c), adapter.attr_at(r, c), mono);
+  if (adapter.cursor_visible()) {
+    const int span = adapter.cursor_end() - adapter.cursor_start();
+    curs_set(span >= 3 ? 2 : 1);
+    move(adapter.cursor_row(), adapter.cursor_col());
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalBackend::changed(const VideoAdapter& adapter) {
+  if (adapter.version() == shown_version_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_frame_ >= std::chrono::milliseconds(kMinFrameMs)) present(adapter);
+}
+
+void TerminalBackend::handle_resize(const VideoAdapter& adapter) {
+  g_resized = 0;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resizeterm(ws.ws_row, ws.ws_col);
+  erase();
+  present(adapter);
+}
+
+bool TerminalBackend::read_input(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int n = poll(&p, 1, timeout_ms);
+  if (n <= 0) return false;
+  char buf[256];
+  const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+  if (got <= 0) return false;
+  decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+  return true;
+}
+
+std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
+                                             std::optional<std::int64_t> deadline_ms) {
+  for (;;) {
+    if (g_resized) handle_resize(adapter);
+    if (!keys_.empty() && !too_small()) {
+      const int key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    int timeout = -1;
+    if (deadline_ms) {
+      const std::int64_t left = *deadline_ms - clock_.now_ms();
+      if (left <= 0) return std::nullopt;
+      timeout = static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
+    }
+    if (!read_input(timeout)) continue;  // time-out, resize or a signal: look again
+    // The rest of an escape sequence follows within the escape delay.
+    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {
+    }
+    for (int key : decoder_.take(true)) keys_.push_back(key);
+    if (too_small()) keys_.clear();  // typed at the notice: not meant for the program
+  }
+}
+
+std::optional<int> TerminalBackend::poll_key() {
+  if (keys_.empty()) {
+    while (read_input(0)) {
+    }
+    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {
+    }
+    for (int key : decoder_.take(true)) keys_.push_back(key);
+  }
+  if (keys_.empty()) return std::nullopt;
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalBackend::bell() { beep(); }
+
+}  // namespace qv

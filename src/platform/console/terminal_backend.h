@@ -1,0 +1,73 @@
+// terminal_backend.h: the adapter model shown on a real terminal through ncursesw.
+//
+// Cells are drawn with their code page 437 glyphs as Unicode and their attribute as colours:
+// the 16 foreground and 8 background colours where the terminal has them (8 colours: bright
+// foregrounds as bold), blink as the terminal shows it; in mode 7 the monochrome reading of
+// the attribute (07h normal, 0Fh bold, 70h reverse, x1h underline, 00h invisible). The
+// screen sits at the top left of a larger terminal; a smaller one gets a notice instead,
+// and key waits wait for it to grow. Keys are read from the terminal as bytes and decoded
+// by KeyDecoder with the terminal's terminfo entry.
+// Invariants:
+//  1. One TerminalBackend exists at a time; it owns the terminal from construction to
+//     destruction.
+//  2. The terminal is restored (attributes, cursor, main screen, line settings) on every way
+//     out: destruction, exit(), std::terminate, SIGINT, SIGTERM, SIGHUP. A fatal signal then
+//     takes its default action.
+//  3. changed() updates the terminal at most every kMinFrameMs; present() at once.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "clock.h"
+#include "console_backend.h"
+#include "key_decoder.h"
+
+namespace qv {
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  static constexpr int kMinFrameMs = 40;
+  static constexpr int kEscapeDelayMs = 50;
+
+  // `clock` measures the time limits of read_key (the console's clock).
+  explicit TerminalBackend(const Clock& clock);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  bool has_colour() const override { return colour_; }
+  void present(const VideoAdapter& adapter) override;
+  void changed(const VideoAdapter& adapter) override;
+  std::optional<int> read_key(const VideoAdapter& adapter,
+                              std::optional<std::int64_t> deadline_ms) override;
+  std::optional<int> poll_key() override;
+  void bell() override;
+
+  // Called from the fatal-signal handler before the terminal is restored; must be
+  // async-signal-safe.
+  static void set_signal_hook(void (*hook)(int signal));
+
+ private:
+  bool too_small() const;
+  void draw_notice();
+  void handle_resize(const VideoAdapter& adapter);
+  // Reads what the terminal has sent within `timeout_ms` (-1: block) into the decoder.
+  bool read_input(int timeout_ms);
+  int pair_for(std::uint8_t attr);
+  void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono);
+
+  const Clock& clock_;
+  void* screen_ = nullptr;  // the ncurses SCREEN
+  bool colour_ = false;
+  bool sixteen_ = false;
+  std::uint64_t pairs_made_[4] = {0, 0, 0, 0};
+  KeyDecoder decoder_;
+  std::deque<int> keys_;
+  std::chrono::steady_clock::time_point last_frame_{};
+  std::uint64_t shown_version_ = ~std::uint64_t{0};
+};
+
+}  // namespace qv

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the terminal demo in a private tmux server at 80 x 25 and checks what the pane shows.
+# usage: run_terminal_test.sh DEMO EXPECTED_SCREEN
+set -euo pipefail
+demo=$1
+expected=$2
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
+  exit 77
+fi
+
+sock="quorvel-terminal-test-$$"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+work=$(mktemp -d)
+trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+term=tmux-256color
+infocmp "$term" >/dev/null 2>&1 || term=screen
+
+fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
+
+# Waits until the pane shows (or, with "!", no longer shows) a text; at most 10 seconds.
+wait_for() {
+  local negate=0
+  if [ "$1" = "!" ]; then negate=1; shift; fi
+  for _ in $(seq 1 100); do
+    if tm capture-pane -p -t t | grep -qF -- "$1"; then
+      [ $negate -eq 0 ] && return 0
+    else
+      [ $negate -eq 1 ] && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start() {
+  tm kill-server >/dev/null 2>&1 || true
+  tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
+     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $demo"
+  wait_for "Quorvel terminal test" || fail "the demo did not draw its screen"
+}
+
+# 1. The screen as drawn.
+start
+tm capture-pane -p -t t > "$work/screen.txt"
+if ! diff -u "$expected" "$work/screen.txt"; then fail "the screen differs from $expected"; fi
+# Colours: bright yellow on blue for the frame, red for the warning box.
+tm capture-pane -p -e -t t > "$work/colours.txt"
+for sgr in 93 44 41; do
+  grep -qF $'\e['"$sgr"m "$work/colours.txt" || fail "no colour $sgr in the pane"
+done
+
+# 2. Keys as tmux sends them, decoded into key codes.
+tm send-keys -t t F2 S-F1 C-Left C-Right Home End BTab PPage NPage C-PPage C-NPage
+wait_for "Keys: -1 -10 26 2 1 6 271 18 3 31 30" || fail "function, Ctrl and Shift keys"
+tm send-keys -t t DC IC Up Down Left Right F10 S-F10 Enter Tab BSpace
+wait_for "30 7 22 5 24 19 4 -9 -19 13 9 8" || fail "editing and arrow keys"
+tm send-keys -t t -l "é"
+wait_for " 8 130" || fail "a UTF-8 character as its code page 437 byte"
+
+# 3. A normal end gives the main screen back.
+tm send-keys -t t q
+wait_for ! "Quorvel terminal test" || fail "the screen was not restored after a normal end"
+
+# 4. So does SIGTERM.
+start
+kill -TERM "$(tm display-message -p -t t '#{pane_pid}')"
+wait_for ! "Quorvel terminal test" || fail "the screen was not restored after SIGTERM"
+echo "terminal test passed"
