@@ -1,0 +1,30 @@
+// dbf_field.h: field bytes of a record to values and back.
+//
+// Invariants:
+//  1. decode never fails: blank or garbage numbers read as 0, blank or impossible dates as
+//     the empty date, logicals other than T t Y y as false ('?' and blank are "not set").
+//  2. encode returns exactly field.width bytes, or throws a Fault: a value of the wrong type
+//     ("type mismatch"), a number that does not fit the field's width and decimals
+//     ("... does not fit ..."). It never produces asterisks.
+//  3. Character bytes pass through unchanged in both directions (padded with blanks or cut
+//     to the width when written).
+//  4. Memo fields are not handled here: their bytes are a block number (see DbfTable).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dbf_header.h"
+#include "value.h"
+
+namespace qv {
+
+Value decode_field(const FieldInfo& field, std::string_view bytes);
+std::string encode_field(const FieldInfo& field, const Value& value, const std::string& file_name);
+
+// The block number held by a memo field's bytes; 0 when blank (no memo).
+// A field that is neither blank nor a number is a Fault naming the file.
+std::uint32_t memo_block_of(std::string_view bytes, const std::string& file_name);
+std::string memo_field_bytes(std::uint32_t block);  // right-aligned digits; blank for 0
+
+}  // namespace qv

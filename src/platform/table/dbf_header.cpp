@@ -1,0 +1,207 @@
+// dbf_header.cpp: parsing, checking and writing the table header.
+#include "dbf_header.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "fault.h"
+#include "table_io.h"
+
+namespace qv {
+namespace {
+
+std::uint32_t u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+std::uint32_t u32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+void put16(char* p, std::uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+[[noreturn]] void damaged(const std::string& file, const std::string& what) {
+  throw Fault(file + ": damaged table: " + what);
+}
+
+bool valid_name(std::string_view name) {
+  if (name.empty() || name.size() > 10) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+// Width rules shared by reading and writing; reading allows what other writers produce.
+bool valid_width(const FieldInfo& f, bool reading) {
+  switch (f.type) {
+    case 'C': return f.width >= 1 && f.width <= (reading ? 65535 : 254);
+    case 'N': return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 &&
+                     f.decimals <= 15 && (f.decimals == 0 || f.decimals <= f.width - 2);
+    case 'D': return f.width == 8;
+    case 'L': return f.width == 1;
+    case 'M': return f.width == 10;
+  }
+  return false;
+}
+
+std::string describe(const FieldInfo& f) {
+  std::string s = f.name + " " + f.type + "(" + std::to_string(f.width);
+  if (f.type == 'N') s += "," + std::to_string(f.decimals);
+  return s + ")";
+}
+
+FieldInfo parse_descriptor(const unsigned char* d, const std::string& file) {
+  FieldInfo f;
+  const auto* end = static_cast<const unsigned char*>(std::memchr(d, 0, 11));
+  f.name.assign(reinterpret_cast<const char*>(d), end ? end - d : 11);
+  while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+  f.type = static_cast<char>(std::toupper(d[11]));
+  f.width = d[16];
+  f.decimals = d[17];
+  if (f.type == 'C') {  // some writers keep the high byte of a wide C field in "decimals"
+    f.width += f.decimals * 256;
+    f.decimals = 0;
+  } else if (f.type != 'N') {
+    f.decimals = 0;
+  }
+  if (f.name.empty()) damaged(file, "a field without a name");
+  if (std::string_view("CNDLM").find(f.type) == std::string_view::npos || d[11] == 0)
+    damaged(file, "field " + f.name + " has the type '" + std::string(1, static_cast<char>(d[11])) +
+                      "', not one of C N D L M");
+  if (!valid_width(f, true)) damaged(file, "field " + describe(f) + " has an impossible width");
+  return f;
+}
+
+}  // namespace
+
+bool DbfHeader::has_memo_fields() const {
+  return std::any_of(fields.begin(), fields.end(), [](const FieldInfo& f) { return f.type == 'M'; });
+}
+
+int DbfHeader::field_index(std::string_view name) const {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (equal_ignoring_case(fields[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
+  const std::string& name = file.name();
+  unsigned char h[32];
+  if (file_size < 32 || file.read_at(0, h, 32) != 32) damaged(name, "shorter than a header");
+  DbfHeader out;
+  out.version = h[0];
+  if (out.version != kVersionPlain && out.version != kVersionMemo) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", h[0]);
+    throw Fault(name + ": not a dBase III table (version byte " + hex + ")");
+  }
+  out.year = 1900 + h[1];
+  out.month = h[2];
+  out.day = h[3];
+  out.count = u32(h + 4);
+  out.header_length = u16(h + 8);
+  out.record_length = u16(h + 10);
+  out.language = h[29];
+  if (out.header_length < 32 + 32 + 1) damaged(name, "header length below one field");
+  if (out.header_length > file_size) damaged(name, "header length past the end of the file");
+  std::string rest(out.header_length - 32, '\0');
+  if (file.read_at(32, rest.data(), rest.size()) != rest.size()) damaged(name, "short header");
+  const auto* d = reinterpret_cast<const unsigned char*>(rest.data());
+  std::size_t pos = 0;
+  int offset = 1;
+  while (pos < rest.size() && d[pos] != 0x0D) {
+    if (pos + 32 > rest.size()) damaged(name, "field descriptors run past the header length");
+    FieldInfo f = parse_descriptor(d + pos, name);
+    f.offset = offset;
+    offset += f.width;
+    out.fields.push_back(std::move(f));
+    pos += 32;
+  }
+  if (pos >= rest.size()) damaged(name, "no 0x0D after the field descriptors");
+  if (out.fields.empty()) damaged(name, "no fields");
+  if (static_cast<std::uint32_t>(offset) != out.record_length)
+    damaged(name, "record length " + std::to_string(out.record_length) +
+                      " disagrees with the fields (" + std::to_string(offset) + ")");
+  for (std::size_t i = 0; i < out.fields.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (equal_ignoring_case(out.fields[i].name, out.fields[j].name))
+        damaged(name, "field " + out.fields[i].name + " appears twice");
+  return out;
+}
+
+DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file_name) {
+  if (fields.empty() || static_cast<int>(fields.size()) > kMaxFields)
+    throw Fault(file_name + ": a table has 1 to 128 fields");
+  DbfHeader h;
+  int offset = 1;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    FieldInfo& f = fields[i];
+    f.name = upper_ascii(f.name);
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    if (f.type != 'N') f.decimals = 0;
+    if (!valid_name(f.name)) throw Fault(file_name + ": bad field name \"" + f.name + "\"");
+    if (!valid_width(f, false)) throw Fault(file_name + ": bad field " + describe(f));
+    for (std::size_t j = 0; j < i; ++j)
+      if (fields[j].name == f.name) throw Fault(file_name + ": field " + f.name + " given twice");
+    f.offset = offset;
+    offset += f.width;
+  }
+  if (offset > kMaxRecordLength)
+    throw Fault(file_name + ": record length " + std::to_string(offset) + " exceeds 4000");
+  h.fields = std::move(fields);
+  h.version = h.has_memo_fields() ? kVersionMemo : kVersionPlain;
+  h.record_length = static_cast<std::uint32_t>(offset);
+  h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
+  return h;
+}
+
+std::string encode_date_and_count(int year, int month, int day, std::uint32_t count) {
+  std::string s(7, '\0');
+  s[0] = static_cast<char>(std::clamp(year - 1900, 0, 255));
+  s[1] = static_cast<char>(month);
+  s[2] = static_cast<char>(day);
+  put32(s.data() + 3, count);
+  return s;
+}
+
+std::string encode_dbf_header(const DbfHeader& h) {
+  std::string out(h.header_length, '\0');
+  out[0] = static_cast<char>(h.version);
+  const std::string dc = encode_date_and_count(h.year, h.month, h.day, h.count);
+  std::memcpy(out.data() + 1, dc.data(), dc.size());
+  put16(out.data() + 8, h.header_length);
+  put16(out.data() + 10, h.record_length);
+  out[29] = static_cast<char>(h.language);
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    char* d = out.data() + 32 + 32 * i;
+    const FieldInfo& f = h.fields[i];
+    std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.width & 0xFF);
+    d[17] = static_cast<char>(f.decimals);
+  }
+  out[32 + 32 * h.fields.size()] = 0x0D;
+  return out;
+}
+
+std::string upper_ascii(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,334 @@
+// dbf_table.cpp: opening, reading, changing and locking one table.
+#include "dbf_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "date.h"
+#include "dbf_field.h"
+#include "fault.h"
+#include "ofd_lock.h"
+#include "table_files.h"
+#include "table_pack.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kWindowBytes = 256 * 1024;
+constexpr char kEndOfFile = 0x1A;
+
+std::string blank_record(std::uint32_t length) { return std::string(length, ' '); }
+
+}  // namespace
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
+  recover_interrupted_rewrite(path);
+  std::unique_ptr<DbfTable> t(new DbfTable());
+  t->path_ = path;
+  t->mode_ = mode;
+  t->file_ = TableFile::open_existing(path, mode == OpenMode::Exclusive);
+  const LockKind mark = mode == OpenMode::Shared ? LockKind::Shared : LockKind::Exclusive;
+  if (!try_lock(t->file_.fd(), kOpenMark, 1, mark, path)) return nullptr;
+  t->header_ = read_dbf_header(t->file_, t->file_.size());
+  t->count_ = t->header_.count;
+  t->count_ = t->count_from_file();
+  if (t->header_.has_memo_fields()) {
+    const std::string memo = memo_path_for(path);
+    if (file_exists(memo)) {
+      t->memo_path_ = memo;
+      t->memo_ = DbtMemo::open(memo, false);
+    }
+  }
+  t->record_ = blank_record(t->header_.record_length);
+  t->load(t->record_count() + 1);
+  return t;
+}
+
+std::string DbfTable::create(const std::string& path, const std::vector<FieldInfo>& fields,
+                             std::uint8_t language) {
+  DbfHeader h = make_dbf_header(fields, path);
+  h.language = language;
+  const Ymd today = Date::today().ymd();
+  h.year = today.year;
+  h.month = today.month;
+  h.day = today.day;
+  TableFile f = TableFile::create(path, false);
+  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path))
+    throw Fault(path + ": in use by another program; cannot replace it");
+  f.truncate(0);
+  f.write_at(0, encode_dbf_header(h) + kEndOfFile);
+  std::string memo;
+  if (h.has_memo_fields()) {
+    memo = memo_path_for(path);
+    DbtMemo::create(memo);
+  }
+  return memo;
+}
+
+DbfTable::~DbfTable() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void DbfTable::close() {
+  if (!file_.is_open()) return;
+  if (changed_ && file_.writable()) flush_header();
+  release_locks();
+  memo_.close();
+  file_.close();
+}
+
+// --- records -------------------------------------------------------------------------
+
+std::uint32_t DbfTable::count_from_file() {
+  const std::uint64_t size = file_.size();
+  const std::uint64_t hl = header_.header_length, rl = header_.record_length;
+  const std::uint64_t by_size = size > hl ? std::min<std::uint64_t>((size - hl) / rl, 0xFFFFFFFFULL) : 0;
+  if (by_size <= count_) return static_cast<std::uint32_t>(by_size);
+  // The file holds more than the count last seen: either another station appended, or a
+  // writer left stale bytes after the end-of-file mark. Read the header count again; an
+  // end-of-file mark where the header says the records end means the rest is stale (an
+  // appending station overwrites that byte with the new record's deletion flag).
+  unsigned char c[4];
+  if (file_.read_at(4, c, 4) == 4)
+    count_ = c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<std::uint32_t>(c[3]) << 24);
+  if (by_size <= count_) return static_cast<std::uint32_t>(by_size);
+  char mark = 0;
+  if (file_.read_at(record_offset(count_ + 1), &mark, 1) == 1 && mark == kEndOfFile) return count_;
+  return static_cast<std::uint32_t>(by_size);
+}
+
+std::uint32_t DbfTable::record_count() {
+  if (mode_ == OpenMode::Exclusive) return count_;
+  if (scanning_ && window_records_ > 0) return scan_count_;
+  return count_from_file();
+}
+
+bool DbfTable::load(std::uint32_t n) {
+  const std::uint32_t count = record_count();
+  if (n < 1 || n > count) {
+    recno_ = count + 1;
+    at_record_ = false;
+    record_.assign(header_.record_length, ' ');
+    return false;
+  }
+  recno_ = n;
+  at_record_ = true;
+  const bool may_read_ahead = mode_ == OpenMode::Exclusive || scanning_;
+  if (may_read_ahead) {
+    if (!read_from_window(n)) {
+      fill_window(n);
+      if (!read_from_window(n)) read_record_from_file(n);
+    }
+  } else {
+    read_record_from_file(n);
+  }
+  return true;
+}
+
+void DbfTable::read_record_from_file(std::uint32_t n) {
+  const std::size_t got = file_.read_at(record_offset(n), record_.data(), record_.size());
+  if (got < record_.size()) std::fill(record_.begin() + static_cast<std::ptrdiff_t>(got), record_.end(), ' ');
+}
+
+bool DbfTable::read_from_window(std::uint32_t n) {
+  if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_) return false;
+  const std::size_t rl = header_.record_length;
+  std::memcpy(record_.data(), window_.data() + (n - window_first_) * rl, rl);
+  return true;
+}
+
+void DbfTable::fill_window(std::uint32_t n) {
+  const std::uint32_t count = mode_ == OpenMode::Exclusive ? count_ : count_from_file();
+  scan_count_ = count;
+  const std::size_t rl = header_.record_length;
+  const std::uint32_t cap = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / rl));
+  std::uint32_t first = n;
+  if (window_records_ > 0 && n + 1 == window_first_) first = n >= cap ? n - cap + 1 : 1;  // going back
+  if (first > count) {
+    drop_window();
+    return;
+  }
+  const std::uint32_t records = std::min(cap, count - first + 1);
+  window_.resize(static_cast<std::size_t>(records) * rl);
+  const std::size_t got = file_.read_at(record_offset(first), window_.data(), window_.size());
+  window_first_ = first;
+  window_records_ = static_cast<std::uint32_t>(got / rl);
+}
+
+void DbfTable::patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes) {
+  if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_) return;
+  std::memcpy(window_.data() + (n - window_first_) * header_.record_length + offset, bytes.data(),
+              bytes.size());
+}
+
+void DbfTable::begin_scan() {
+  scanning_ = true;
+  if (mode_ == OpenMode::Shared) drop_window();
+}
+
+void DbfTable::end_scan() {
+  scanning_ = false;
+  if (mode_ == OpenMode::Shared) drop_window();
+}
+
+std::string_view DbfTable::field_bytes(int index) const {
+  const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
+  return std::string_view(record_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+}
+
+Value DbfTable::field_value(int index) {
+  const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
+  if (f.type == 'M') return Value::memo(memo_text(index));
+  return decode_field(f, field_bytes(index));
+}
+
+std::string DbfTable::memo_text(int index) {
+  const std::uint32_t block = memo_block_of(field_bytes(index), path_);
+  if (block == 0) return {};
+  if (!memo_.is_open())
+    throw Fault(path_ + ": the memo file " + memo_path_for(path_) + " is missing");
+  return memo_.read(block);
+}
+
+// --- changes -------------------------------------------------------------------------
+
+void DbfTable::notify(TableEvent event) {
+  if (observer_) observer_->on_table_event(*this, event);
+}
+
+void DbfTable::require_write_lock() const {
+  if (mode_ == OpenMode::Exclusive || file_locked_) return;
+  if (locked_record_ != 0 && locked_record_ == recno_) return;
+  throw Fault("lock required");
+}
+
+void DbfTable::mark_changed() { changed_ = true; }
+
+DbtMemo& DbfTable::writable_memo() {
+  if (!memo_.is_open()) {
+    const std::string memo = memo_path_for(path_);
+    if (file_exists(memo)) throw Fault(memo + ": cannot open the memo file");
+    memo_path_ = memo;
+    memo_ = DbtMemo::create(memo);  // a table with memo fields but no memo file yet
+  } else if (!memo_.file().writable()) {
+    throw Fault(memo_path_ + ": the memo file is read-only");
+  }
+  return memo_;
+}
+
+void DbfTable::replace(int index, const Value& value) {
+  if (!at_record_) return;
+  require_write_lock();
+  const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
+  std::string bytes;
+  if (f.type == 'M') {
+    if (!value.is_text())
+      throw Fault(path_ + ": type mismatch: field " + f.name + " is M, the value is " +
+                  std::string(1, value.type_letter()));
+    const std::uint32_t block =
+        value.text().empty() ? 0 : writable_memo().append(value.text(), mode_ == OpenMode::Shared);
+    bytes = memo_field_bytes(block);
+  } else {
+    bytes = encode_field(f, value, path_);
+  }
+  notify(TableEvent::Changing);
+  std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
+  file_.write_at(record_offset(recno_) + static_cast<std::uint64_t>(f.offset), bytes);
+  patch_window(recno_, static_cast<std::size_t>(f.offset), bytes);
+  mark_changed();
+  notify(TableEvent::Changed);
+}
+
+void DbfTable::set_deleted(bool deleted) {
+  if (!at_record_) return;
+  require_write_lock();
+  const std::string flag(1, deleted ? '*' : ' ');
+  notify(TableEvent::Changing);
+  record_[0] = flag[0];
+  file_.write_at(record_offset(recno_), flag);
+  patch_window(recno_, 0, flag);
+  mark_changed();
+  notify(TableEvent::Changed);
+}
+
+bool DbfTable::append_blank() {
+  const bool shared = mode_ == OpenMode::Shared;
+  if (shared && !try_lock(file_.fd(), kLockBase, 1, LockKind::Exclusive, path_)) return false;
+  std::uint32_t n = 0;
+  try {
+    n = (shared ? count_from_file() : count_) + 1;
+    if (shared) {
+      release_locks();
+      if (!try_lock(file_.fd(), kLockBase + n, 1, LockKind::Exclusive, path_)) {
+        qv::unlock(file_.fd(), kLockBase, 1);
+        return false;
+      }
+      locked_record_ = n;
+    }
+    std::string bytes = blank_record(header_.record_length);
+    bytes += kEndOfFile;
+    file_.write_at(record_offset(n), bytes);
+    count_ = n;
+    mark_changed();
+    write_header_update(true);
+  } catch (...) {
+    if (shared) qv::unlock(file_.fd(), kLockBase, 1);
+    throw;
+  }
+  if (shared) qv::unlock(file_.fd(), kLockBase, 1);
+  if (window_records_ > 0 && window_first_ + window_records_ == n) drop_window();
+  recno_ = n;
+  at_record_ = true;
+  record_.assign(header_.record_length, ' ');
+  notify(TableEvent::Appended);
+  return true;
+}
+
+// The count is written only by its owner: the exclusive user, or an appending station under
+// the append lock; a shared station closing writes the date alone.
+void DbfTable::write_header_update(bool with_count) {
+  const Ymd today = Date::today().ymd();
+  header_.year = today.year;
+  header_.month = today.month;
+  header_.day = today.day;
+  if (with_count) header_.count = count_;
+  const std::string bytes = encode_date_and_count(today.year, today.month, today.day, header_.count);
+  file_.write_at(1, with_count ? std::string_view(bytes) : std::string_view(bytes).substr(0, 3));
+}
+
+// --- locks ---------------------------------------------------------------------------
+
+void DbfTable::release_locks() {
+  if (locked_record_ != 0) qv::unlock(file_.fd(), kLockBase + locked_record_, 1);
+  if (file_locked_) qv::unlock(file_.fd(), kLockBase + 1, kFileLockLength);
+  locked_record_ = 0;
+  file_locked_ = false;
+}
+
+bool DbfTable::lock_record() {
+  if (mode_ == OpenMode::Exclusive) return true;
+  release_locks();
+  if (!at_record_) return false;
+  if (!try_lock(file_.fd(), kLockBase + recno_, 1, LockKind::Exclusive, path_)) return false;
+  locked_record_ = recno_;
+  drop_window();
+  read_record_from_file(recno_);
+  return true;
+}
+
+bool DbfTable::lock_file() {
+  if (mode_ == OpenMode::Exclusive) return true;
+  release_locks();
+  if (!try_lock(file_.fd(), kLockBase + 1, kFileLockLength, LockKind::Exclusive, path_)) return false;
+  file_locked_ = true;
+  drop_window();
+  if (at_record_) read_record_from_file(recno_);
+  return true;
+}
+
+void DbfTable::unlock() { release_locks(); }
+
+}  // namespace qv

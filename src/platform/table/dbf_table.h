@@ -1,0 +1,170 @@
+// dbf_table.h: one open dBase III table (.DBF with its .DBT), its record buffer and locks.
+//
+// A DbfTable is opened shared or exclusive. The open is marked by a lock on byte 0x7FFFFFFE
+// of the table file (shared lock for a shared open, exclusive lock for an exclusive one), so
+// that opens that may not coexist refuse each other between programs and within one process.
+// Record, file and append locks follow the network convention (doc/locking.md); all locks
+// are open-file-description locks taken with one try.
+// Invariants:
+//  1. Shared use trusts no cache across moves: load() reads the record from the file (a
+//     read-ahead buffer serves only between begin_scan and end_scan), lock_record() and
+//     lock_file() read the current record again, and record_count() follows the file size.
+//     Exclusive use reads through a read-ahead buffer that every write keeps up to date.
+//  2. A write (replace, set_deleted) to a shared table needs the lock of the current record
+//     or the file lock, else it is the Fault "lock required". Writes at the end-of-file
+//     position (no record) change nothing.
+//  3. Every change passes notify(): TableEvent::Changing with the record as it was in the
+//     buffer, then Changed with the record as written; Appended after a new blank record;
+//     Rewritten after pack or zap. An index keeps itself current through this one hook.
+//  4. After the last record the file holds one 0x1A; the header's count and date are
+//     written by every append (and the date on close after any change).
+//  5. Memo text goes to new blocks at the end of the .DBT; a memo block past the end of the
+//     .DBT is a Fault naming the file, never a read past a buffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf_header.h"
+#include "dbt_memo.h"
+#include "table_io.h"
+#include "value.h"
+
+namespace qv {
+
+enum class OpenMode { Shared, Exclusive };
+
+class DbfTable;
+
+enum class TableEvent { Changing, Changed, Appended, Rewritten };
+
+// The seam through which an index follows the changes of its table.
+class TableObserver {
+ public:
+  virtual ~TableObserver() = default;
+  virtual void on_table_event(DbfTable& table, TableEvent event) = 0;
+};
+
+class DbfTable {
+ public:
+  // Opens an existing table. Returns nullptr when another program (or another open in this
+  // process) holds the file in a way that refuses this open; throws a Fault when the file
+  // cannot be opened or is damaged. The record buffer is at the end-of-file position.
+  static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode);
+  // Writes a new empty table (and its .DBT when there are memo fields), replacing a file of
+  // that name unless another program has it open (then a Fault). Returns the path of the
+  // memo file written, or "" when none.
+  static std::string create(const std::string& path, const std::vector<FieldInfo>& fields,
+                            std::uint8_t language = 0);
+  ~DbfTable();
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  void close();
+
+  const std::string& path() const { return path_; }
+  const std::string& memo_path() const { return memo_path_; }
+  OpenMode mode() const { return mode_; }
+  bool exclusive() const { return mode_ == OpenMode::Exclusive; }
+  const DbfHeader& header() const { return header_; }
+  const std::vector<FieldInfo>& fields() const { return header_.fields; }
+  int field_count() const { return static_cast<int>(header_.fields.size()); }
+  int field_index(std::string_view name) const { return header_.field_index(name); }
+  TableFile::Identity identity() const { return file_.identity(); }
+
+  // --- records ---
+  std::uint32_t record_count();
+  // Loads record n (1-based) into the buffer; outside 1..record_count() the buffer becomes
+  // the blank end-of-file record, recno() is record_count() + 1 and the result is false.
+  bool load(std::uint32_t n);
+  std::uint32_t recno() const { return recno_; }
+  bool at_record() const { return at_record_; }
+  bool deleted() const { return record_[0] == '*'; }
+  std::string_view record_bytes() const { return record_; }
+  std::string_view field_bytes(int index) const;
+  Value field_value(int index);  // memo fields read their text from the .DBT
+  std::string memo_text(int index);
+
+  // A sequential scan may read ahead; end_scan drops what was read ahead (shared use).
+  void begin_scan();
+  void end_scan();
+
+  // --- changes ---
+  void replace(int index, const Value& value);
+  void set_deleted(bool deleted);
+  // Appends a blank record and makes it current. Shared: takes the append lock and then
+  // the new record's lock (dropping the table's other lock); false when either is refused.
+  bool append_blank();
+  // Writes the header's date (and, in exclusive use, the count) now rather than on close.
+  void flush_header() { write_header_update(mode_ == OpenMode::Exclusive); }
+
+  // --- locks ---
+  bool lock_record();  // the current record; always true when exclusive
+  bool lock_file();
+  void unlock();
+  std::uint32_t locked_record() const { return locked_record_; }
+  bool file_locked() const { return file_locked_; }
+
+  // --- pack and zap (table_pack.cpp): exclusive use only, else "exclusive required" ---
+  void pack();
+  void zap();
+
+  void set_observer(TableObserver* observer) { observer_ = observer; }
+  TableObserver* observer() const { return observer_; }
+
+  // For pack and zap: the test hook called between the steps of a rewrite (see table_pack.h).
+  using RewriteHook = void (*)(int step);
+  static void set_rewrite_hook(RewriteHook hook);
+
+ private:
+  DbfTable() = default;
+  void notify(TableEvent event);
+  void require_write_lock() const;
+  std::uint32_t count_from_file();
+  void read_record_from_file(std::uint32_t n);
+  bool read_from_window(std::uint32_t n);
+  void fill_window(std::uint32_t n);
+  void patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes);
+  void drop_window() { window_records_ = 0; }
+  void release_locks();
+  void mark_changed();
+  void write_header_update(bool with_count);
+  std::uint64_t record_offset(std::uint32_t n) const {
+    return header_.header_length + static_cast<std::uint64_t>(n - 1) * header_.record_length;
+  }
+  DbtMemo& writable_memo();
+  void rewrite(bool keep_records);  // pack (true) or zap (false)
+
+  std::string path_;
+  std::string memo_path_;
+  OpenMode mode_ = OpenMode::Shared;
+  TableFile file_;
+  DbtMemo memo_;
+  DbfHeader header_;
+
+  std::string record_;
+  std::uint32_t recno_ = 0;
+  bool at_record_ = false;
+
+  std::uint32_t count_ = 0;          // exclusive: the count; shared: the header count last seen
+  std::uint32_t scan_count_ = 0;     // shared, during a scan: the count at the last window fill
+  bool scanning_ = false;
+  std::string window_;               // read-ahead: window_records_ records from window_first_
+  std::uint32_t window_first_ = 0;
+  std::uint32_t window_records_ = 0;
+
+  std::uint32_t locked_record_ = 0;
+  bool file_locked_ = false;
+  bool changed_ = false;
+  TableObserver* observer_ = nullptr;
+};
+
+// Lock offsets of the sharing convention.
+constexpr std::uint64_t kLockBase = 1000000000ULL;          // append (header) lock
+constexpr std::uint64_t kFileLockLength = 1000000000ULL;     // file lock: kLockBase + 1 ..
+constexpr std::uint64_t kOpenMark = 0x7FFFFFFEULL;           // shared/exclusive open mark
+
+}  // namespace qv

@@ -1,0 +1,325 @@
+// Tests of one table: the header and its variants, field values, changes, memo text and the
+// damaged files that must be refused with a fault naming the file.
+#include "dbf_table.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dbf_field.h"
+#include "fault.h"
+#include "table_test_util.h"
+
+namespace qv {
+namespace {
+
+using ::testing::HasSubstr;
+using qv::tt::read_all;
+using qv::tt::TempDir;
+using qv::tt::write_all;
+
+std::unique_ptr<DbfTable> open_x(const std::string& p) { return DbfTable::open(p, OpenMode::Exclusive); }
+
+std::string make_plain(const TempDir& dir, int records) {
+  const std::string p = dir.file("PLAIN.DBF");
+  DbfTable::create(p, qv::tt::plain_fields());
+  auto t = open_x(p);
+  for (int i = 1; i <= records; ++i) {
+    EXPECT_TRUE(t->append_blank());
+    t->replace(0, Value::character("N" + std::to_string(i)));
+    t->replace(1, Value::number(i));
+  }
+  return p;
+}
+
+TEST(DbfTable, CreateWritesStrictHeaderAndEndMark) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  const std::string memo = DbfTable::create(p, qv::tt::sample_fields(), 0x01);
+  EXPECT_EQ(memo, dir.file("T.DBT"));
+  const std::string bytes = read_all(p);
+  const int hl = 32 + 5 * 32 + 1;
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(hl + 1));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x83);
+  auto u16 = [&](int at) { return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8); };
+  EXPECT_EQ(u16(8), hl);
+  EXPECT_EQ(u16(10), 1 + 12 + 8 + 8 + 1 + 10);
+  EXPECT_EQ(bytes[29], 0x01);
+  EXPECT_EQ(bytes[hl - 1], 0x0D);
+  EXPECT_EQ(bytes[hl], 0x1A);
+  const std::string dbt = read_all(memo);
+  ASSERT_EQ(dbt.size(), 512u);
+  EXPECT_EQ(dbt[0], 1);
+  EXPECT_EQ(dbt[16], 3);
+}
+
+TEST(DbfTable, AppendReplaceKeepsCountDateAndEndMark) {
+  TempDir dir;
+  const std::string p = make_plain(dir, 3);
+  const std::string bytes = read_all(p);
+  const std::size_t hl = 32 + 2 * 32 + 1, rl = 18;
+  ASSERT_EQ(bytes.size(), hl + 3 * rl + 1);
+  EXPECT_EQ(bytes.back(), 0x1A);
+  EXPECT_EQ(bytes[4], 3);
+  const Ymd today = Date::today().ymd();
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.year - 1900);
+  EXPECT_EQ(bytes[2], today.month);
+  EXPECT_EQ(bytes[3], today.day);
+  EXPECT_EQ(bytes.substr(hl + 2 * rl, rl), " N3              3");
+}
+
+TEST(DbfTable, ValuesRoundTripThroughEveryFieldType) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  {
+    auto t = open_x(p);
+    ASSERT_TRUE(t->append_blank());
+    t->replace(0, Value::character("caf\xE9 \x01"));  // bytes pass through as they are
+    t->replace(1, Value::number(-1234.567));
+    t->replace(2, Value::date(Date::from_ymd(2031, 2, 28)));
+    t->replace(3, Value::logical(true));
+    t->replace(4, Value::memo("line one\r\nline two"));
+  }
+  auto t = open_x(p);
+  ASSERT_TRUE(t->load(1));
+  EXPECT_EQ(t->field_value(0).text(), std::string("caf\xE9 \x01      ", 12));
+  EXPECT_EQ(t->field_bytes(1), "-1234.57");
+  EXPECT_DOUBLE_EQ(t->field_value(1).number(), -1234.57);
+  EXPECT_EQ(t->field_value(1).width(), 8);
+  EXPECT_EQ(t->field_value(1).decimals(), 2);
+  EXPECT_EQ(t->field_value(2).date_value(), Date::from_ymd(2031, 2, 28));
+  EXPECT_TRUE(t->field_value(3).logical_value());
+  EXPECT_EQ(t->field_value(4).text(), "line one\r\nline two");
+  EXPECT_TRUE(t->field_value(4).is_memo());
+}
+
+TEST(DbfTable, WrongValuesAreFaultsAndLeaveTheRecord) {
+  TempDir dir;
+  const std::string p = make_plain(dir, 1);
+  auto t = open_x(p);
+  ASSERT_TRUE(t->load(1));
+  const std::string before(t->record_bytes());
+  struct Case { int field; Value value; const char* message; };
+  const Case cases[] = {
+      {1, Value::number(123456), "does not fit field QTY N(5,0)"},
+      {1, Value::number(-99999), "does not fit"},
+      {1, Value::character("12"), "type mismatch"},
+      {0, Value::number(1), "type mismatch"},
+      {0, Value::logical(true), "type mismatch"},
+  };
+  for (const Case& c : cases) {
+    try {
+      t->replace(c.field, c.value);
+      ADD_FAILURE() << c.message;
+    } catch (const Fault& f) {
+      EXPECT_THAT(f.message(), HasSubstr(c.message));
+      EXPECT_THAT(f.message(), HasSubstr("PLAIN.DBF"));
+    }
+  }
+  t->replace(1, Value::number(99999));  // the widest that fits
+  EXPECT_EQ(t->field_bytes(1), "99999");
+  auto again = open_x(p);
+  (void)again;  // refused: this process holds it exclusively
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(read_all(p).find("*****"), std::string::npos);
+  EXPECT_EQ(before.substr(0, 13), std::string(t->record_bytes()).substr(0, 13));
+}
+
+TEST(DbfField, DecodeToleratesWhatOtherWritersStore) {
+  const FieldInfo n{"N", 'N', 6, 2, 1}, d{"D", 'D', 8, 0, 1}, l{"L", 'L', 1, 0, 1};
+  struct NumCase { const char* bytes; double value; };
+  for (const NumCase& c : std::initializer_list<NumCase>{
+           {"  1.50", 1.5}, {"      ", 0}, {"abc   ", 0}, {"-0.25 ", -0.25}, {"1,5   ", 1.5}, {"**.** ", 0}})
+    EXPECT_DOUBLE_EQ(decode_field(n, c.bytes).number(), c.value) << c.bytes;
+  EXPECT_TRUE(decode_field(d, "        ").date_value().empty());
+  EXPECT_TRUE(decode_field(d, "2026XX01").date_value().empty());
+  EXPECT_EQ(decode_field(d, "19991231").date_value(), Date::from_ymd(1999, 12, 31));
+  for (char c : std::string("TtYy")) EXPECT_TRUE(decode_field(l, std::string(1, c)).logical_value()) << c;
+  for (char c : std::string("FfNn? ")) EXPECT_FALSE(decode_field(l, std::string(1, c)).logical_value()) << c;
+}
+
+TEST(DbfTable, DeleteAndRecallWriteTheFlag) {
+  TempDir dir;
+  const std::string p = make_plain(dir, 2);
+  {
+    auto t = open_x(p);
+    t->load(2);
+    t->set_deleted(true);
+    EXPECT_TRUE(t->deleted());
+    t->load(1);
+    t->set_deleted(true);
+    t->set_deleted(false);
+  }
+  const std::string bytes = read_all(p);
+  EXPECT_EQ(bytes[97], ' ');
+  EXPECT_EQ(bytes[97 + 18], '*');
+}
+
+// Variants of other writers: 0x0D 0x00 after the descriptors, no 0x1A, stale bytes after it.
+TEST(DbfTable, ReadsHeaderVariantsOfOtherWriters) {
+  TempDir dir;
+  const std::string p = make_plain(dir, 2);
+  const std::string good = read_all(p);
+  const std::size_t hl = 97;
+  std::string extra_nul = good.substr(0, hl) + '\0' + good.substr(hl);
+  extra_nul[8] = static_cast<char>(hl + 1);
+  struct Case { const char* what; std::string bytes; };
+  const Case cases[] = {
+      {"0x0D 0x00", extra_nul},
+      {"no 0x1A", good.substr(0, good.size() - 1)},
+      {"stale tail", good + "STALE BYTES LEFT BY A WRITER THAT DOES NOT TRUNCATE"},
+  };
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+      write_all(p, c.bytes);
+      auto t = DbfTable::open(p, mode);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->record_count(), 2u) << c.what;
+      ASSERT_TRUE(t->load(2)) << c.what;
+      EXPECT_EQ(t->field_value(0).text(), "N2          ") << c.what;
+    }
+  }
+}
+
+TEST(DbfTable, DamagedFilesAreFaultsNamingTheFile) {
+  TempDir dir;
+  const std::string p = make_plain(dir, 1);
+  const std::string good = read_all(p);
+  auto with = [&](std::size_t at, char c) {
+    std::string b = good;
+    b[at] = c;
+    return b;
+  };
+  struct Case { const char* what; std::string bytes; const char* message; };
+  const Case cases[] = {
+      {"version", with(0, 0x30), "not a dBase III table"},
+      {"type", with(32 + 11, 'X'), "not one of C N D L M"},
+      {"record length", with(10, 40), "record length"},
+      {"header length", with(9, 0x10), "past the end"},
+      {"no terminator", with(96, ' '), "descriptors"},
+      {"width", with(32 + 32 + 16, 0), "impossible width"},
+      {"short", good.substr(0, 20), "shorter than a header"},
+  };
+  for (const Case& c : cases) {
+    write_all(p, c.bytes);
+    try {
+      DbfTable::open(p, OpenMode::Shared);
+      ADD_FAILURE() << c.what;
+    } catch (const Fault& f) {
+      EXPECT_THAT(f.message(), HasSubstr("PLAIN.DBF")) << c.what;
+      EXPECT_THAT(f.message(), HasSubstr(c.message)) << c.what;
+    }
+  }
+}
+
+// Every prefix of a table with a memo opens and reads, or is a fault: never a crash.
+TEST(DbfTable, TruncatedFilesNeverReadPastTheirEnd) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  {
+    auto t = open_x(p);
+    for (int i = 0; i < 3; ++i) {
+      t->append_blank();
+      t->replace(4, Value::memo(std::string(700, static_cast<char>('a' + i))));
+    }
+  }
+  const std::string dbf = read_all(p), dbt = read_all(dir.file("T.DBT"));
+  for (std::size_t cut = 0; cut <= dbt.size(); cut += 97) {
+    write_all(dir.file("T.DBT"), dbt.substr(0, cut));
+    for (std::size_t dcut = 0; dcut <= dbf.size(); dcut += 11) {
+      write_all(p, dbf.substr(0, dcut));
+      try {
+        auto t = DbfTable::open(p, OpenMode::Shared);
+        for (std::uint32_t n = 1; t->load(n); ++n)
+          for (int f = 0; f < t->field_count(); ++f) t->field_value(f);
+      } catch (const Fault& f) {
+        EXPECT_THAT(f.message(), HasSubstr("T.D"));
+      }
+    }
+  }
+}
+
+TEST(DbtMemo, ChangedMemoGoesToNewBlocksAndNextFreeMovesOn) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  auto t = open_x(p);
+  t->append_blank();
+  t->replace(4, Value::memo(std::string(600, 'x')));  // two blocks: 1 and 2
+  EXPECT_EQ(memo_block_of(t->field_bytes(4), p), 1u);
+  t->replace(4, Value::memo("short"));
+  EXPECT_EQ(t->field_bytes(4), "         3");
+  std::string dbt = read_all(dir.file("T.DBT"));
+  ASSERT_EQ(dbt.size(), 4u * 512);
+  EXPECT_EQ(dbt[0], 4);
+  EXPECT_EQ(dbt.substr(3 * 512, 7), "short\x1A\x1A");
+  EXPECT_EQ(dbt.substr(512, 3), "xxx");  // the old text stays for readers holding block 1
+  t->replace(4, Value::memo(""));
+  EXPECT_EQ(t->field_bytes(4), std::string(10, ' '));
+  EXPECT_EQ(t->field_value(4).text(), "");
+}
+
+TEST(DbtMemo, LaggingNextFreeNumberDoesNotOverwrite) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  auto t = open_x(p);
+  t->append_blank();
+  t->replace(4, Value::memo("first"));
+  std::string dbt = read_all(dir.file("T.DBT"));
+  dbt[0] = 1;  // a writer that did not move the number on
+  write_all(dir.file("T.DBT"), dbt);
+  t->append_blank();
+  t->replace(4, Value::memo("second"));
+  EXPECT_EQ(t->field_bytes(4), "         2");
+  t->load(1);
+  EXPECT_EQ(t->field_value(4).text(), "first");
+}
+
+TEST(DbtMemo, BlockPastTheEndIsAFault) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  {
+    auto t = open_x(p);
+    t->append_blank();
+  }
+  std::string dbf = read_all(p);
+  const std::size_t memo_at = 193 + 1 + 12 + 8 + 8 + 1;
+  for (const char* bytes : {"        99", "         1", "      12ab"}) {
+    std::memcpy(dbf.data() + memo_at, bytes, 10);
+    write_all(p, dbf);
+    auto t = open_x(p);
+    ASSERT_TRUE(t->load(1));
+    EXPECT_THROW(t->field_value(4), Fault) << bytes;
+  }
+}
+
+TEST(DbfTable, OpensTheFixtureOfAnotherWriter) {
+  TempDir dir;
+  for (const char* f : {"XBCUST.DBF", "XBCUST.DBT"})
+    write_all(dir.file(f), read_all(std::string(QUORVEL_FIXTURE_DIR) + "/xbase/" + f));
+  auto t = DbfTable::open(dir.file("XBCUST.DBF"), OpenMode::Shared);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->record_count(), 100u);
+  ASSERT_EQ(t->field_count(), 7);
+  const char* names[] = {"NAME", "CITY", "ZIP", "BALANCE", "SINCE", "ACTIVE", "NOTES"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(t->fields()[i].name, names[i]);
+  EXPECT_EQ(t->fields()[3].decimals, 2);
+  ASSERT_TRUE(t->load(1));
+  EXPECT_EQ(t->field_value(0).text(), "HEIDI WILSON        ");
+  EXPECT_EQ(t->field_value(4).date_value(), Date::from_ymd(1998, 7, 9));
+  int deleted = 0, memos = 0;
+  for (std::uint32_t n = 1; t->load(n); ++n) {
+    deleted += t->deleted();
+    memos += !t->field_value(6).text().empty();
+  }
+  EXPECT_GT(deleted, 0);
+  EXPECT_GT(memos, 0);
+}
+
+}  // namespace
+}  // namespace qv

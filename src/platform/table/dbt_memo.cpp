@@ -1,0 +1,109 @@
+// dbt_memo.cpp: reading and appending memo text.
+#include "dbt_memo.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "fault.h"
+#include "ofd_lock.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint64_t kAllocationLock = 1000000000ULL;
+
+// The allocation lock is held only while a few blocks are written, so a writer that finds
+// it taken tries again for a short while instead of failing the user's edit.
+class AllocationLock {
+ public:
+  AllocationLock(TableFile& f, bool shared) : f_(f), held_(shared) {
+    if (!held_) return;
+    for (int i = 0; i < 2000; ++i) {
+      if (try_lock(f_.fd(), kAllocationLock, 1, LockKind::Exclusive, f_.name())) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    throw Fault(f_.name() + ": memo file busy (another station keeps it locked)");
+  }
+  ~AllocationLock() {
+    if (held_) unlock(f_.fd(), kAllocationLock, 1);
+  }
+  AllocationLock(const AllocationLock&) = delete;
+  AllocationLock& operator=(const AllocationLock&) = delete;
+
+ private:
+  TableFile& f_;
+  bool held_;
+};
+
+}  // namespace
+
+std::string encode_dbt_header(std::uint32_t next_free) {
+  std::string h(kMemoBlock, '\0');
+  for (int i = 0; i < 4; ++i) h[i] = static_cast<char>((next_free >> (8 * i)) & 0xFF);
+  h[16] = 0x03;
+  return h;
+}
+
+std::string encode_memo_blocks(std::string_view text) {
+  std::string out(text);
+  out += "\x1A\x1A";
+  out.resize((out.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+  return out;
+}
+
+DbtMemo DbtMemo::open(const std::string& path, bool writable_required) {
+  return DbtMemo(TableFile::open_existing(path, writable_required));
+}
+
+DbtMemo DbtMemo::create(const std::string& path) {
+  TableFile f = TableFile::create(path, false);
+  f.truncate(0);
+  f.write_at(0, encode_dbt_header(1));
+  return DbtMemo(std::move(f));
+}
+
+std::uint32_t DbtMemo::next_free() const {
+  unsigned char h[4] = {0, 0, 0, 0};
+  file_.read_at(0, h, 4);
+  const std::uint32_t stated = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
+  const std::uint64_t blocks = (file_.size() + kMemoBlock - 1) / kMemoBlock;
+  const std::uint64_t next = std::max<std::uint64_t>({stated, blocks, 1});
+  if (next > 0xFFFFFFF0ULL) throw Fault(file_.name() + ": memo file full");
+  return static_cast<std::uint32_t>(next);
+}
+
+std::string DbtMemo::read(std::uint32_t block) const {
+  const std::uint64_t size = file_.size();
+  const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
+  if (block == 0 || start >= size)
+    throw Fault(file_.name() + ": damaged memo file: block " + std::to_string(block) +
+                " is past the end of the file");
+  std::string text;
+  char buf[4096];
+  std::uint64_t pos = start;
+  while (pos < size) {
+    const std::size_t n = file_.read_at(pos, buf, sizeof buf);
+    if (n == 0) break;
+    if (const void* eof = std::memchr(buf, 0x1A, n)) {
+      text.append(buf, static_cast<const char*>(eof) - buf);
+      return text;
+    }
+    text.append(buf, n);
+    pos += n;
+  }
+  return text;  // no terminator before the end of the file: the text up to there
+}
+
+std::uint32_t DbtMemo::append(std::string_view text, bool shared) {
+  const std::string blocks = encode_memo_blocks(text);
+  AllocationLock lock(file_, shared);
+  const std::uint32_t first = next_free();
+  file_.write_at(static_cast<std::uint64_t>(first) * kMemoBlock, blocks);
+  const std::uint32_t next = first + static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
+  file_.write_at(0, encode_dbt_header(next).substr(0, 4));
+  return first;
+}
+
+}  // namespace qv

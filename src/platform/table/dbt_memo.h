@@ -1,0 +1,55 @@
+// dbt_memo.h: the .DBT memo file of a dBase III table.
+//
+// Blocks of 512 bytes; block 0 holds the next free block number (offset 0, 4 bytes) and the
+// version byte 0x03 (offset 16). A memo is text from its first block up to 0x1A 0x1A.
+// Invariants:
+//  1. A new or changed memo is written as new blocks at the end of the file; old blocks are
+//     never overwritten, so a reader that still holds an old block number reads the old text.
+//  2. The next free block written is always past every block in use: the larger of the
+//     header's number and the file size in blocks (some writers let the number lag).
+//  3. In shared use the block allocation happens under a lock of the memo file (byte
+//     1,000,000,000 of the .DBT), so two writers never take the same blocks.
+//  4. A block number at or past the end of the file, or block 0, is a Fault naming the file;
+//     reading never runs past the end of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "table_io.h"
+
+namespace qv {
+
+constexpr std::uint32_t kMemoBlock = 512;
+
+class DbtMemo {
+ public:
+  DbtMemo() = default;
+  static DbtMemo open(const std::string& path, bool writable_required);
+  // Writes a new empty memo file (header block only), replacing any file of that name.
+  static DbtMemo create(const std::string& path);
+
+  bool is_open() const { return file_.is_open(); }
+  const std::string& name() const { return file_.name(); }
+  TableFile& file() { return file_; }
+
+  std::string read(std::uint32_t block) const;
+  // Writes `text` into new blocks at the end and returns the first block number.
+  // `shared` takes the allocation lock.
+  std::uint32_t append(std::string_view text, bool shared);
+  void sync() { file_.sync(); }
+  void close() { file_.close(); }
+
+ private:
+  explicit DbtMemo(TableFile f) : file_(std::move(f)) {}
+  std::uint32_t next_free() const;
+  TableFile file_;
+};
+
+// The header block of a memo file whose next free block is `next_free`.
+std::string encode_dbt_header(std::uint32_t next_free);
+// `text` followed by 0x1A 0x1A and zero padding to whole blocks.
+std::string encode_memo_blocks(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+// table_context.cpp: DataContext over WorkAreas.
+#include "table_context.h"
+
+#include "fault.h"
+
+namespace qv {
+
+std::optional<FieldRef> TableContext::resolve_field(std::string_view alias, std::string_view name) {
+  const int n = alias.empty() ? areas_.selected() : areas_.find_alias(alias);
+  if (n == 0) return std::nullopt;
+  WorkArea& a = areas_.area(n);
+  if (!a.in_use()) return std::nullopt;
+  const int i = a.table().field_index(name);
+  if (i < 0) return std::nullopt;
+  return FieldRef{n, i};
+}
+
+Value TableContext::field_value(const FieldRef& ref) {
+  WorkArea& a = areas_.area(ref.area);
+  if (!a.in_use()) throw Fault("work area " + std::to_string(ref.area) + " is not in use");
+  DbfTable& t = a.table();
+  if (ref.index < 0 || ref.index >= t.field_count()) throw Fault("field reference out of range");
+  return t.field_value(ref.index);
+}
+
+double TableContext::record_number() { return areas_.current().recno(); }
+double TableContext::record_count() { return areas_.current().record_count(); }
+bool TableContext::deleted() { return areas_.current().deleted(); }
+bool TableContext::eof() { return areas_.current().eof(); }
+bool TableContext::bof() { return areas_.current().bof(); }
+bool TableContext::found() { return areas_.current().found(); }
+
+}  // namespace qv

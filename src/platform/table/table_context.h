@@ -1,0 +1,34 @@
+// table_context.h: the expression layer's view of the work areas.
+//
+// Invariants:
+//  1. Fields resolve in the current area when no alias is written, else in the area that
+//     find_alias names; a name that matches no field gives nullopt (the compiler decides).
+//  2. field_value reads the area's current record buffer; a FieldRef to an area that is no
+//     longer in use is a Fault.
+//  3. The record state (RECNO, RECCOUNT, DELETED, EOF, BOF, FOUND) is the current area's;
+//     an empty current area reads as record 0 of 0, at end and beginning of file.
+#pragma once
+
+#include "expr_context.h"
+#include "work_areas.h"
+
+namespace qv {
+
+class TableContext : public DataContext {
+ public:
+  explicit TableContext(WorkAreas& areas) : areas_(areas) {}
+
+  std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override;
+  Value field_value(const FieldRef& ref) override;
+  double record_number() override;
+  double record_count() override;
+  bool deleted() override;
+  bool eof() override;
+  bool bof() override;
+  bool found() override;
+
+ private:
+  WorkAreas& areas_;
+};
+
+}  // namespace qv

@@ -1,0 +1,125 @@
+// table_io.cpp: pread/pwrite wrappers with faults that name the file.
+#include "table_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "fault.h"
+
+namespace qv {
+
+void throw_io_fault(const std::string& name, const char* what) {
+  throw Fault(name + ": " + what + ": " + std::strerror(errno));
+}
+
+TableFile::TableFile(TableFile&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), writable_(other.writable_) {
+  other.fd_ = -1;
+}
+
+TableFile& TableFile::operator=(TableFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    writable_ = other.writable_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+TableFile::~TableFile() { close(); }
+
+TableFile TableFile::open_existing(const std::string& path, bool writable_required) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  bool writable = true;
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && !writable_required) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    writable = false;
+  }
+  if (fd < 0) throw_io_fault(path, "cannot open");
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Fault(path + ": not a regular file");
+  }
+  TableFile f(fd, path);
+  f.writable_ = writable;
+  return f;
+}
+
+TableFile TableFile::create(const std::string& path, bool exclusive_create) {
+  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive_create ? O_EXCL : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) throw_io_fault(path, "cannot create");
+  return TableFile(fd, path);
+}
+
+std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) const {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_io_fault(name_, "read error");
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
+  if (!writable_) throw Fault(name_ + ": the file is read-only");
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_io_fault(name_, "write error");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::uint64_t TableFile::size() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) throw_io_fault(name_, "cannot stat");
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void TableFile::truncate(std::uint64_t length) {
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) throw_io_fault(name_, "cannot truncate");
+}
+
+void TableFile::sync() {
+  if (fsync(fd_) != 0) throw_io_fault(name_, "cannot sync");
+}
+
+void TableFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+TableFile::Identity TableFile::identity() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) throw_io_fault(name_, "cannot stat");
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void sync_directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // not all file systems let a directory be opened; the rename stands
+  fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace qv

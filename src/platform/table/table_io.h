@@ -1,0 +1,70 @@
+// table_io.h: one open file of the table engine, read and written by offset.
+//
+// Invariants:
+//  1. Every failure of the system (other than a short read at the end of the file) is a
+//     Fault whose message names the file.
+//  2. read_at returns the number of bytes read; fewer than asked only at the end of the file.
+//  3. write_at writes everything or throws; it never moves a shared file position (pread and
+//     pwrite only), so two users of one descriptor cannot disturb each other.
+//  4. The descriptor is closed exactly once, by the destructor or close().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class TableFile {
+ public:
+  TableFile() = default;
+  TableFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  TableFile(TableFile&& other) noexcept;
+  TableFile& operator=(TableFile&& other) noexcept;
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+  ~TableFile();
+
+  // Opens an existing file for reading and writing (read only when that is all the
+  // permissions allow and `writable_required` is false).
+  static TableFile open_existing(const std::string& path, bool writable_required);
+  // Creates (or truncates) a file for reading and writing.
+  static TableFile create(const std::string& path, bool exclusive_create);
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }  // after a rename
+  bool writable() const { return writable_; }
+
+  std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) const;
+  void write_at(std::uint64_t offset, const void* buffer, std::size_t length);
+  void write_at(std::uint64_t offset, std::string_view bytes) {
+    write_at(offset, bytes.data(), bytes.size());
+  }
+  std::uint64_t size() const;
+  void truncate(std::uint64_t length);
+  void sync();
+  void close();
+
+  // Identity of the file on disk, to tell whether two names are one file.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+  Identity identity() const;
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  bool writable_ = true;
+};
+
+// Raises the Fault "<name>: <what>: <errno text>".
+[[noreturn]] void throw_io_fault(const std::string& name, const char* what);
+
+// fsync of the directory that holds `path`, so that a rename in it is durable.
+void sync_directory_of(const std::string& path);
+
+}  // namespace qv

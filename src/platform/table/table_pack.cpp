@@ -1,0 +1,191 @@
+// table_pack.cpp: streaming pack and zap with a crash-safe replace.
+#include "table_pack.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "dbf_field.h"
+#include "dbf_table.h"
+#include "fault.h"
+#include "ofd_lock.h"
+#include "table_files.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+DbfTable::RewriteHook g_hook = nullptr;
+
+void step(int n) {
+  if (g_hook) g_hook(n);
+}
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+void rename_or_throw(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw_io_fault(from, "cannot rename");
+}
+
+// Buffered writer for the new files: writes whole chunks at increasing offsets.
+class ChunkWriter {
+ public:
+  ChunkWriter(TableFile& f, std::uint64_t start) : f_(f), pos_(start) { buf_.reserve(kChunk + 4096); }
+  void put(std::string_view bytes) {
+    buf_.append(bytes);
+    if (buf_.size() >= kChunk) flush();
+  }
+  void flush() {
+    f_.write_at(pos_, buf_);
+    pos_ += buf_.size();
+    buf_.clear();
+  }
+
+ private:
+  TableFile& f_;
+  std::uint64_t pos_;
+  std::string buf_;
+};
+
+}  // namespace
+
+std::string rewrite_temp_name(const std::string& path) { return path + ".qvtmp"; }
+std::string rewrite_commit_name(const std::string& path) { return path + ".qvpack"; }
+
+void DbfTable::set_rewrite_hook(RewriteHook hook) { g_hook = hook; }
+
+void recover_interrupted_rewrite(const std::string& path) {
+  const std::string commit = rewrite_commit_name(path), temp = rewrite_temp_name(path);
+  const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
+  const bool committed = exists(commit);
+  if (!committed && !exists(temp) && !exists(memo_temp)) return;
+  // Only when nobody has the table open: a rewrite in progress holds it exclusively.
+  TableFile f;
+  try {
+    f = TableFile::open_existing(path, true);
+  } catch (const Fault&) {
+    return;
+  }
+  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return;
+  if (committed) {
+    if (exists(memo_temp)) rename_or_throw(memo_temp, memo);
+    rename_or_throw(commit, path);
+    sync_directory_of(path);
+  } else {
+    ::unlink(temp.c_str());
+    ::unlink(memo_temp.c_str());
+  }
+}
+
+void DbfTable::pack() { rewrite(true); }
+void DbfTable::zap() { rewrite(false); }
+
+void DbfTable::rewrite(bool keep_records) {
+  if (mode_ != OpenMode::Exclusive) throw Fault("exclusive required");
+  const bool with_memo = header_.has_memo_fields();
+  const std::string memo_path = with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
+  const std::string temp = rewrite_temp_name(path_), commit = rewrite_commit_name(path_);
+  const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
+  ::unlink(temp.c_str());
+  if (with_memo) ::unlink(memo_temp.c_str());
+
+  DbfHeader h = header_;
+  h.version = with_memo ? kVersionMemo : kVersionPlain;
+  h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
+  const Ymd today = Date::today().ymd();
+  h.year = today.year;
+  h.month = today.month;
+  h.day = today.day;
+
+  TableFile out;
+  DbtMemo new_memo;
+  std::uint32_t kept = 0;
+  try {
+    out = TableFile::create(temp, true);
+    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, temp))
+      throw Fault(temp + ": cannot lock the new table");
+    if (with_memo) new_memo = DbtMemo::create(memo_temp);
+    ChunkWriter records(out, h.header_length);
+    std::uint32_t next_block = 1;
+    std::string memo_buf;
+    std::uint64_t memo_pos = kMemoBlock;
+    const std::uint32_t count = keep_records ? count_ : 0;
+    const std::size_t rl = header_.record_length;
+    const std::uint32_t per_chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunk / rl));
+    std::string chunk;
+    for (std::uint32_t first = 1; first <= count; first += per_chunk) {
+      const std::uint32_t n = std::min(per_chunk, count - first + 1);
+      chunk.resize(static_cast<std::size_t>(n) * rl);
+      if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
+        throw Fault(path_ + ": damaged table: records end before the count");
+      for (std::uint32_t i = 0; i < n; ++i) {
+        char* rec = chunk.data() + i * rl;
+        if (rec[0] == '*') continue;
+        if (with_memo) {
+          for (const FieldInfo& f : header_.fields) {
+            if (f.type != 'M') continue;
+            std::string_view field(rec + f.offset, static_cast<std::size_t>(f.width));
+            const std::uint32_t block = memo_block_of(field, path_);
+            if (block == 0) continue;
+            if (!memo_.is_open()) throw Fault(path_ + ": the memo file " + memo_path + " is missing");
+            const std::string blocks = encode_memo_blocks(memo_.read(block));
+            std::memcpy(rec + f.offset, memo_field_bytes(next_block).data(), 10);
+            next_block += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
+            memo_buf += blocks;
+            if (memo_buf.size() >= kChunk) {
+              new_memo.file().write_at(memo_pos, memo_buf);
+              memo_pos += memo_buf.size();
+              memo_buf.clear();
+            }
+          }
+        }
+        records.put(std::string_view(rec, rl));
+        ++kept;
+      }
+    }
+    records.put(std::string(1, 0x1A));
+    records.flush();
+    h.count = kept;
+    out.write_at(0, encode_dbf_header(h));
+    if (with_memo) {
+      new_memo.file().write_at(memo_pos, memo_buf);
+      new_memo.file().write_at(0, encode_dbt_header(next_block).substr(0, 4));
+      new_memo.sync();
+    }
+    out.sync();
+    step(1);
+    rename_or_throw(temp, commit);
+    sync_directory_of(path_);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    if (with_memo) ::unlink(memo_temp.c_str());
+    throw;
+  }
+  step(2);
+  if (with_memo) rename_or_throw(memo_temp, memo_path);
+  step(3);
+  rename_or_throw(commit, path_);
+  sync_directory_of(path_);
+  step(4);
+
+  out.set_name(path_);
+  file_ = std::move(out);  // closing the old file drops its locks; the new one is locked
+  if (with_memo) new_memo.file().set_name(memo_path);
+  memo_ = std::move(new_memo);
+  memo_path_ = memo_path;
+  header_ = h;
+  count_ = kept;
+  changed_ = false;
+  locked_record_ = 0;
+  file_locked_ = false;
+  drop_window();
+  load(1);
+  notify(TableEvent::Rewritten);
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// table_transfer.h: new tables with another's fields, and records copied between tables.
+//
+// Invariants:
+//  1. create_like never replaces a file that is open in one of the work areas (a Fault
+//     naming the area), nor one that another program has open (a Fault from create).
+//  2. Fields are matched by name without regard to case; fields of the target without a
+//     namesake in the source keep their blank value; source fields without one are ignored.
+//  3. The deletion mark travels with the record.
+//  4. Values go through DbfTable::replace, so width checks, memo writes, the lock rule and
+//     the change hook apply exactly as for an edit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf_table.h"
+#include "work_areas.h"
+
+namespace qv {
+
+// Creates an empty table named `name` (".DBF" added when it has no extension) with the
+// fields of `source`, replacing a file of that name. Returns the path written.
+std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name);
+
+// The field pairs (source index, target index) of two tables, worked out once.
+class FieldMap {
+ public:
+  FieldMap(const DbfTable& source, const DbfTable& target);
+  // Copies the fields of the source's current record into the target's current record,
+  // and the deletion mark.
+  void copy(DbfTable& source, DbfTable& target) const;
+
+ private:
+  std::vector<std::pair<int, int>> pairs_;
+};
+
+// One record, as above, without keeping a map.
+void copy_record(DbfTable& source, DbfTable& target);
+
+struct AppendResult {
+  bool source_in_use = false;   // the source could not be opened (another program holds it)
+  bool append_refused = false;  // a shared append was refused; records before it stay
+  std::uint32_t appended = 0;
+};
+
+// Appends every record of the table file `name` (physical order, the records present when
+// it began) to the table of the current work area, by field name, deletion marks included.
+AppendResult append_from(WorkAreas& areas, std::string_view name);
+
+}  // namespace qv
