@@ -150,6 +150,7 @@ void DbfTable::rewrite(bool keep_records) {
     }
     records.put(std::string(1, 0x1A));
     records.flush();
+    step(0);
     h.count = kept;
     out.write_at(0, encode_dbf_header(h));
     if (with_memo) {

@@ -59,7 +59,7 @@ std::uint32_t WorkArea::previous(std::uint32_t recno) {
 }
 
 void WorkArea::position(std::uint32_t recno) {
-  eof_ = recno == 0 || !table_->load(recno);
+  eof_ = !table_->load(recno);  // 0 loads the end-of-file record
 }
 
 void WorkArea::go_top() {

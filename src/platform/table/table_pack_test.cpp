@@ -1,0 +1,140 @@
+// Tests of pack and zap: live records kept in order, the memo file compacted, exclusive use
+// required, and a process killed at every step leaving the old table or the new one whole.
+#include "table_pack.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dbf_table.h"
+#include "fault.h"
+#include "table_test_util.h"
+
+namespace qv {
+namespace {
+
+using qv::tt::TempDir;
+
+// Six records R1..R6 with memos M1..M6 (R3 and R5 marked deleted; R2's memo changed once,
+// so its old blocks are garbage a pack drops).
+std::string make_table(const TempDir& dir) {
+  const std::string p = dir.file("P.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  auto t = DbfTable::open(p, OpenMode::Exclusive);
+  for (int i = 1; i <= 6; ++i) {
+    t->append_blank();
+    t->replace(0, Value::character("R" + std::to_string(i)));
+    t->replace(4, Value::memo("M" + std::to_string(i) + std::string(600, '.')));
+    if (i == 3 || i == 5) t->set_deleted(true);
+  }
+  t->load(2);
+  t->replace(4, Value::memo("M2 changed"));
+  return p;
+}
+
+std::vector<std::string> contents(const std::string& p) {
+  auto t = DbfTable::open(p, OpenMode::Shared);
+  std::vector<std::string> out;
+  for (std::uint32_t n = 1; t->load(n); ++n)
+    out.push_back((t->deleted() ? "*" : "") + t->field_value(0).text().substr(0, 2) + " " +
+                  t->field_value(4).text().substr(0, 3));
+  return out;
+}
+
+const std::vector<std::string> kOld = {"R1 M1.", "R2 M2 ", "*R3 M3.", "R4 M4.", "*R5 M5.", "R6 M6."};
+const std::vector<std::string> kNew = {"R1 M1.", "R2 M2 ", "R4 M4.", "R6 M6."};
+
+TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  ASSERT_EQ(contents(p), kOld);
+  const auto memo_before = std::filesystem::file_size(dir.file("P.DBT"));
+  {
+    auto t = DbfTable::open(p, OpenMode::Exclusive);
+    t->pack();
+    EXPECT_EQ(t->record_count(), 4u);
+    EXPECT_EQ(t->recno(), 1u);
+    t->load(4);  // the packed table stays open and writable
+    t->replace(0, Value::character("R6 again"));
+    EXPECT_EQ(DbfTable::open(p, OpenMode::Shared), nullptr);  // still exclusive
+  }
+  std::vector<std::string> expected = kNew;
+  expected[3] = "R6 M6.";
+  EXPECT_EQ(contents(p), expected);
+  // 3 records of two blocks, "M2 changed" in one, and the header block.
+  EXPECT_EQ(std::filesystem::file_size(dir.file("P.DBT")), 8u * 512);
+  EXPECT_LT(std::filesystem::file_size(dir.file("P.DBT")), memo_before);
+  const std::string bytes = qv::tt::read_all(p);
+  EXPECT_EQ(bytes.size(), 193u + 4 * 40 + 1);
+  EXPECT_EQ(bytes.back(), 0x1A);
+  EXPECT_EQ(bytes[4], 4);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv")));
+}
+
+TEST(Pack, ZapKeepsTheFieldsAndNoRecords) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  auto t = DbfTable::open(p, OpenMode::Exclusive);
+  t->zap();
+  EXPECT_EQ(t->record_count(), 0u);
+  EXPECT_FALSE(t->at_record());
+  EXPECT_EQ(t->field_count(), 5);
+  ASSERT_TRUE(t->append_blank());
+  t->replace(4, Value::memo("after zap"));
+  t.reset();
+  EXPECT_EQ(contents(p), std::vector<std::string>{"   aft"});
+  EXPECT_EQ(std::filesystem::file_size(dir.file("P.DBT")), 2u * 512);
+}
+
+TEST(Pack, RequiresExclusiveUse) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  auto t = DbfTable::open(p, OpenMode::Shared);
+  for (auto op : {&DbfTable::pack, &DbfTable::zap}) {
+    try {
+      ((*t).*op)();
+      ADD_FAILURE();
+    } catch (const Fault& f) {
+      EXPECT_STREQ(f.message(), "exclusive required");
+    }
+  }
+  EXPECT_EQ(contents(p), kOld);
+}
+
+void exit_at_step(int step);
+int g_kill_step = -1;
+void exit_at_step(int step) {
+  if (step == g_kill_step) _exit(0);
+}
+
+TEST(Pack, KilledAtAnyStepLeavesOldOrNewWhole) {
+  for (bool zap : {false, true}) {
+    for (int step = 0; step <= 4; ++step) {
+      TempDir dir;
+      const std::string p = make_table(dir);
+      const pid_t child = fork();
+      if (child == 0) {
+        g_kill_step = step;
+        DbfTable::set_rewrite_hook(exit_at_step);
+        auto t = DbfTable::open(p, OpenMode::Exclusive);
+        zap ? t->zap() : t->pack();
+        _exit(3);  // not reached
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_EQ(WEXITSTATUS(status), 0) << step;
+      const std::vector<std::string> fresh = zap ? std::vector<std::string>{} : kNew;
+      EXPECT_EQ(contents(p), step <= 1 ? kOld : fresh) << "zap " << zap << " step " << step;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv"))) << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
