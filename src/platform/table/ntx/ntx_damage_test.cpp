@@ -1,0 +1,121 @@
+// Damaged index files: every kind of damage is a Fault naming the file, never a crash or an
+// endless loop, whichever operation meets it first.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fault.h"
+#include "ntx_build.h"
+#include "ntx_index.h"
+#include "ntx_test_util.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using ntx_test::le16;
+using ntx_test::le32;
+using ntx_test::set16;
+using ntx_test::set32;
+
+// Where things are in a clean test index.
+struct Map {
+  std::uint32_t root, inner, leaf, last_leaf;
+  std::size_t item(const Bytes& b, std::uint32_t page, unsigned i) const {
+    return page + le16(b, page + 2 + 2 * i);
+  }
+};
+
+Map map_of(const Bytes& b) {
+  Map m{};
+  m.root = le32(b, 4);
+  m.inner = le32(b, m.item(b, m.root, 0));
+  std::uint32_t p = m.root;
+  while (le32(b, m.item(b, p, 0))) p = le32(b, m.item(b, p, 0));
+  m.leaf = p;
+  p = m.root;
+  while (le32(b, m.item(b, p, le16(b, p)))) p = le32(b, m.item(b, p, le16(b, p)));
+  m.last_leaf = p;
+  return m;
+}
+
+// Opens the file and uses it every way; returns the message of the first Fault, or "".
+std::string first_fault(const std::string& path) {
+  try {
+    NtxIndex index(path, NtxUse::Exclusive);
+    for (bool ok = index.first(); ok; ok = index.next()) {}
+    for (bool ok = index.last(); ok; ok = index.prev()) {}
+    index.seek("K5", false);
+    index.check();
+    for (std::uint32_t r = 1; r <= 300; ++r) index.insert("K" + std::to_string(r * 37 % 1000), 1000 + r);
+    for (std::uint32_t r = 1; r <= 300; ++r) index.erase("K" + std::to_string(r * 37 % 1000), 1000 + r);
+    index.check();
+  } catch (const Fault& f) {
+    return f.message();
+  }
+  return {};
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(Bytes&, const Map&)> apply;
+};
+
+class DamageTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamageTest, IsAFaultNamingTheFile) {
+  ntx_test::TempDir dir;
+  const std::string path = dir.file("DAMAGED.NTX");
+  NtxKeyList keys(6);
+  for (std::uint32_t r = 1; r <= 400; ++r) keys.add("K" + std::to_string(r * 7 % 1000), r);
+  NtxBuildOptions options{"CODE"};
+  options.max_items = 4;
+  build_ntx(path, options, keys);
+  ASSERT_EQ(first_fault(path), "") << "the clean file must work";
+  build_ntx(path, options, keys);  // afresh: the probe changed it
+  Bytes bytes = ntx_test::read_bytes(path);
+  const Map m = map_of(bytes);
+  ASSERT_NE(m.inner, m.leaf);
+  GetParam().apply(bytes, m);
+  ntx_test::write_bytes(path, bytes);
+  const std::string message = first_fault(path);
+  EXPECT_NE(message.find(path), std::string::npos) << "message: '" << message << "'";
+}
+
+const Damage kDamages[] = {
+    {"Truncated", [](Bytes& b, const Map&) { b.resize(b.size() - 1500); }},
+    {"ShorterThanHeader", [](Bytes& b, const Map&) { b.resize(500); }},
+    {"BadSignature", [](Bytes& b, const Map&) { set16(b, 0, 0x99); }},
+    {"RootPastEnd", [](Bytes& b, const Map&) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4096)); }},
+    {"RootOffPage", [](Bytes& b, const Map&) { set32(b, 4, 1030); }},
+    {"TooManyItemsPerPage", [](Bytes& b, const Map&) { set16(b, 18, 200); }},
+    {"FreeListPastEnd", [](Bytes& b, const Map&) { set32(b, 8, static_cast<std::uint32_t>(b.size() + 1024)); }},
+    {"FreeListIntoTheTree",
+     [](Bytes& b, const Map& m) { set32(b, 8, m.leaf); }},
+    {"ChildOffPage",
+     [](Bytes& b, const Map& m) { set32(b, m.item(b, m.root, 0), m.inner + 10); }},
+    {"ChildPastEnd",
+     [](Bytes& b, const Map& m) {
+       set32(b, m.item(b, m.inner, 1), static_cast<std::uint32_t>(b.size() + 1024 * 8));
+     }},
+    {"CountAboveMaximum", [](Bytes& b, const Map& m) { set16(b, m.leaf, 60); }},
+    {"ItemOutsidePage", [](Bytes& b, const Map& m) { set16(b, m.leaf + 2, 1020); }},
+    {"ItemOverOffsetsTable", [](Bytes& b, const Map& m) { set16(b, m.leaf + 4, 3); }},
+    {"CycleToTheRoot",
+     [](Bytes& b, const Map& m) { set32(b, m.item(b, m.inner, 0), m.root); }},
+    {"LeafAndInnerMixed", [](Bytes& b, const Map& m) { set32(b, m.item(b, m.inner, 1), 0); }},
+    {"KeysOutOfOrderInAPage",
+     [](Bytes& b, const Map& m) {
+       const unsigned a = le16(b, m.leaf + 2), c = le16(b, m.leaf + 4);
+       set16(b, m.leaf + 2, c);
+       set16(b, m.leaf + 4, a);
+     }},
+    {"KeysOutOfOrderAcrossPages",
+     [](Bytes& b, const Map& m) { b[m.item(b, m.last_leaf, 0) + 8] = '!'; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamageTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qv
