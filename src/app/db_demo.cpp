@@ -1,0 +1,102 @@
+// db_demo.cpp: quorvel-db demo DIR — sample tables for trying the editor.
+//
+// CUSTOMER.DBF (+ CUSTOMER.DBT): 300 customers with C, N with decimals, D, L and M fields,
+// every seventh marked deleted; ORDERS.DBF: 800 orders of those customers; EMPTY.DBF: the
+// customer fields and no records. The data are the same on every run (a fixed generator).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "db_commands.h"
+#include "dbf_table.h"
+
+namespace qv {
+namespace {
+
+class Generator {
+ public:
+  std::uint32_t next(std::uint32_t below) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>((state_ >> 33) % below);
+  }
+  template <std::size_t N>
+  const char* pick(const char* const (&list)[N]) { return list[next(N)]; }
+
+ private:
+  std::uint64_t state_ = 20261222;
+};
+
+const char* const kFirst[] = {"ANNA", "BRUNO", "CLARA", "DAVID", "EVA", "FELIX", "GRETA", "HUGO",
+                              "IRIS", "JONAS", "KARIN", "LUKAS", "MARTA", "NILS", "OLGA", "PAUL"};
+const char* const kLast[] = {"ADLER", "BERGER", "CARSTENS", "DORN", "EBERT", "FISCHER", "GRAF",
+                             "HOFFMANN", "JANSEN", "KELLER", "LANGE", "MEYER", "NOWAK", "OTTO"};
+const char* const kCity[] = {"BREMEN", "DRESDEN", "ESSEN", "HAMBURG", "KIEL", "LEIPZIG", "MAINZ",
+                             "MUENSTER", "ROSTOCK", "ULM"};
+const char* const kItem[] = {"PAPER A4", "TONER BLACK", "STAPLER", "FOLDERS", "PENS BLUE",
+                             "DESK LAMP", "CHAIR", "ENVELOPES", "LABELS", "CALCULATOR"};
+const char* const kNote[] = {"Prefers delivery in the morning.", "Pays by invoice, 30 days.",
+                             "Call before delivery.\r\nSecond entrance, back yard.",
+                             "Long-standing customer; ask about the new catalogue."};
+
+Date day(Generator& g, int from_year, int years) {
+  return Date::from_ymd(from_year + static_cast<int>(g.next(years)), 1 + static_cast<int>(g.next(12)),
+                        1 + static_cast<int>(g.next(28)));
+}
+
+void customers(const std::string& path, bool with_records) {
+  DbfTable::create(path, {{"CUSTNO", 'N', 5, 0, 0}, {"NAME", 'C', 25, 0, 0}, {"CITY", 'C', 15, 0, 0},
+                          {"BALANCE", 'N', 10, 2, 0}, {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0},
+                          {"NOTES", 'M', 10, 0, 0}}, 0x01);
+  if (!with_records) return;
+  auto t = DbfTable::open(path, OpenMode::Exclusive);
+  Generator g;
+  for (int i = 1; i <= 300; ++i) {
+    t->append_blank();
+    t->replace(0, Value::number(i));
+    t->replace(1, Value::character(std::string(g.pick(kFirst)) + " " + g.pick(kLast)));
+    t->replace(2, Value::character(g.pick(kCity)));
+    t->replace(3, Value::number((static_cast<double>(g.next(2000000)) - 300000) / 100.0, 10, 2));
+    t->replace(4, Value::date(day(g, 1985, 40)));
+    t->replace(5, Value::logical(g.next(4) != 0));
+    if (g.next(3) == 0) t->replace(6, Value::memo(g.pick(kNote)));
+    if (i % 7 == 0) t->set_deleted(true);
+  }
+}
+
+void orders(const std::string& path) {
+  DbfTable::create(path, {{"ORDERNO", 'N', 6, 0, 0}, {"CUSTNO", 'N', 5, 0, 0}, {"ORDERED", 'D', 8, 0, 0},
+                          {"ITEM", 'C', 20, 0, 0}, {"QTY", 'N', 4, 0, 0}, {"AMOUNT", 'N', 9, 2, 0},
+                          {"SHIPPED", 'L', 1, 0, 0}}, 0x01);
+  auto t = DbfTable::open(path, OpenMode::Exclusive);
+  Generator g;
+  for (int i = 1; i <= 800; ++i) {
+    t->append_blank();
+    t->replace(0, Value::number(100000 + i));
+    t->replace(1, Value::number(1 + g.next(300)));
+    t->replace(2, Value::date(day(g, 2020, 7)));
+    t->replace(3, Value::character(g.pick(kItem)));
+    t->replace(4, Value::number(1 + g.next(50)));
+    t->replace(5, Value::number(static_cast<double>(g.next(500000)) / 100.0, 9, 2));
+    t->replace(6, Value::logical(g.next(3) != 0));
+    if (i % 25 == 0) t->set_deleted(true);
+  }
+}
+
+}  // namespace
+
+int db_demo(const DbArgs& args) {
+  if (args.size() != 1) return db_fail("usage: quorvel-db demo DIR", 2);
+  std::string dir = args[0];
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return db_fail(dir + ": cannot create the directory");
+  if (dir.back() != '/') dir += '/';
+  customers(dir + "CUSTOMER.DBF", true);
+  orders(dir + "ORDERS.DBF");
+  customers(dir + "EMPTY.DBF", false);
+  std::printf("%sCUSTOMER.DBF, %sORDERS.DBF, %sEMPTY.DBF written\n", dir.c_str(), dir.c_str(), dir.c_str());
+  return 0;
+}
+
+}  // namespace qv
