@@ -27,6 +27,7 @@ void VideoAdapter::set_cursor_shape(std::uint8_t start, std::uint8_t end) {
 }
 
 void VideoAdapter::set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col) {
+  ++bios_cell_calls_;
   if (page != 0) return;
   cursor_row_ = std::min<int>(row, kRows - 1);
   cursor_col_ = std::min<int>(col, kColumns - 1);
@@ -40,6 +41,7 @@ VideoAdapter::CursorInfo VideoAdapter::get_cursor(std::uint8_t page) const {
 }
 
 VideoAdapter::CharAttr VideoAdapter::read_char_attr(std::uint8_t page) const {
+  ++bios_cell_calls_;
   if (page != 0) return {0, 0};
   const int at = offset(cursor_row_, cursor_col_);
   return {page_[at], page_[at + 1]};
@@ -47,6 +49,7 @@ VideoAdapter::CharAttr VideoAdapter::read_char_attr(std::uint8_t page) const {
 
 void VideoAdapter::write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr,
                                    int count) {
+  ++bios_cell_calls_;
   if (page != 0) return;
   for (int at = offset(cursor_row_, cursor_col_); count > 0 && at < kPageBytes; at += 2, --count) {
     page_[at] = ch;

@@ -93,6 +93,9 @@ class VideoAdapter {
 
   std::uint64_t version() const { return version_; }
   void touch() { ++version_; }
+  // How many cell services (02h, 08h, 09h) have been called: BIOS access shows here, direct
+  // access does not.
+  std::uint64_t bios_cell_calls() const { return bios_cell_calls_; }
 
  private:
   int mode_ = 3;
@@ -103,6 +106,7 @@ class VideoAdapter {
   std::uint8_t cursor_start_ = 6;
   std::uint8_t cursor_end_ = 7;
   std::uint64_t version_ = 0;
+  mutable std::uint64_t bios_cell_calls_ = 0;
 };
 
 }  // namespace qv
