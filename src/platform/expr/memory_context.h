@@ -10,6 +10,7 @@
 //  3. Positioned past the last record (eof), fields read as blanks of their type.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,7 +91,36 @@ class MemoryTable : public DataContext {
     return bytes(fields_.at(static_cast<std::size_t>(ref.index)));
   }
   double field_number(const FieldRef& ref) override {
-    return parse_number(bytes(fields_.at(static_cast<std::size_t>(ref.index)))).value;
+    return decode_number(bytes(fields_.at(static_cast<std::size_t>(ref.index))));
+  }
+
+  // The number of a numeric field's bytes: the exact path for up to 15 digits (an integer
+  // divided by a power of ten is rounded once, as strtod rounds), parse_number otherwise.
+  static double decode_number(std::string_view raw) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    while (i < raw.size() && raw[i] == ' ') ++i;
+    const bool minus = i < raw.size() && raw[i] == '-';
+    if (minus) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < raw.size(); ++i) {
+      const char c = raw[i];
+      if (c >= '0' && c <= '9') {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        decimals += point;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (i != raw.size() || digits == 0 || digits > 15) return parse_number(raw).value;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    return minus ? -v : v;
   }
 
   double record_number() override { return static_cast<double>(current_ + 1); }
