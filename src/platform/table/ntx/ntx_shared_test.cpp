@@ -1,0 +1,170 @@
+// Shared use: two opens of one index (two open file descriptions, as two stations) and two
+// processes changing it, the index lock and the version counter.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+
+#include "ntx_build.h"
+#include "ntx_index.h"
+#include "ntx_test_util.h"
+#include "ofd_lock.h"
+
+namespace qv {
+namespace {
+
+using ntx_test::Entry;
+
+std::string key_of(unsigned v) {
+  std::string k = "N" + std::to_string(v % 500);
+  k.resize(6, ' ');
+  return k;
+}
+
+std::string make_index(const ntx_test::TempDir& dir, std::uint16_t max_items) {
+  const std::string path = dir.file("SHARED.NTX");
+  NtxKeyList none(6);
+  NtxBuildOptions options{"CODE"};
+  options.max_items = max_items;
+  build_ntx(path, options, none);
+  return path;
+}
+
+unsigned version_on_disk(const std::string& path) { return ntx_test::le16(ntx_test::read_bytes(path), 2); }
+
+TEST(Shared, TwoOpensChangingInTurnLeaveTheTreeOfTheModel) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 4);
+  NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
+  std::set<Entry> model;
+  std::mt19937 rng(7);
+  std::uint32_t recno = 1;
+  for (int op = 0; op < 6000; ++op) {
+    NtxIndex& station = op % 2 ? a : b;
+    NtxIndex& other = op % 2 ? b : a;
+    if (model.size() < 40 || rng() % 3) {
+      const Entry e{key_of(rng()), recno++};
+      ASSERT_EQ(station.insert(e.first, e.second), ChangeResult::Done);
+      model.insert(e);
+    } else {
+      auto it = model.lower_bound(Entry{key_of(rng()), 0});
+      if (it == model.end()) it = model.begin();
+      const Entry e = *it;
+      const std::string moved = key_of(rng());
+      ASSERT_EQ(station.replace(e.first, moved, e.second), ChangeResult::Done);
+      model.erase(e);
+      model.insert(Entry{moved, e.second});
+    }
+    // The other station sees the change at once, through its own cache.
+    if (op % 50 == 0) {
+      const Entry probe = *std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      ASSERT_TRUE(other.go_to(probe.first, probe.second));
+      auto it = model.find(probe);
+      if (++it != model.end()) {
+        ASSERT_TRUE(other.next());
+        EXPECT_EQ(Entry(other.key(), other.recno()), *it);
+      }
+    }
+  }
+  EXPECT_EQ(ntx_test::walk_file(path).entries, std::vector<Entry>(model.begin(), model.end()));
+  EXPECT_EQ(a.check().entries, model.size());
+  EXPECT_EQ(b.check().entries, model.size());
+}
+
+TEST(Shared, ACursorMovesOnWhenAnotherStationDeletesItsEntry) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 0);
+  NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
+  for (unsigned v : {1u, 2u, 3u, 4u}) ASSERT_EQ(a.insert(key_of(v), v), ChangeResult::Done);
+  ASSERT_TRUE(b.go_to(key_of(2), 2));
+  ASSERT_EQ(a.erase(key_of(2), 2), ChangeResult::Done);
+  ASSERT_EQ(a.erase(key_of(3), 3), ChangeResult::Done);
+  ASSERT_TRUE(b.next());
+  EXPECT_EQ(b.recno(), 4u);
+  ASSERT_TRUE(b.go_to(key_of(4), 4));
+  ASSERT_EQ(a.insert(key_of(3), 33), ChangeResult::Done);
+  ASSERT_TRUE(b.prev());
+  EXPECT_EQ(b.recno(), 33u);
+}
+
+TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 0);
+  NtxIndex a(path, NtxUse::Shared);
+  const unsigned v0 = version_on_disk(path);
+  ASSERT_EQ(a.insert(key_of(1), 1), ChangeResult::Done);
+  EXPECT_EQ(version_on_disk(path), (v0 + 1) & 0xFFFF);
+  ASSERT_EQ(a.replace(key_of(1), key_of(2), 1), ChangeResult::Done);
+  EXPECT_EQ(version_on_disk(path), (v0 + 2) & 0xFFFF);
+
+  // Another station holds the lock: the change is refused and nothing is written.
+  const int holder = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_TRUE(try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path));
+  const auto before = ntx_test::read_bytes(path);
+  EXPECT_EQ(a.insert(key_of(3), 3), ChangeResult::Busy);
+  EXPECT_EQ(ntx_test::read_bytes(path), before);
+  // A change in progress here holds the lock against the others.
+  unlock(holder, 1'000'000'000, 1);
+  bool refused_meanwhile = false;
+  ASSERT_EQ(a.change([&](NtxEditor& e) {
+              e.insert(key_of(3), 3);
+              refused_meanwhile = !try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path);
+            }),
+            ChangeResult::Done);
+  EXPECT_TRUE(refused_meanwhile);
+  EXPECT_TRUE(try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path)) << "released after";
+  unlock(holder, 1'000'000'000, 1);
+  ::close(holder);
+  EXPECT_EQ(version_on_disk(path), (v0 + 3) & 0xFFFF);
+  EXPECT_EQ(ntx_test::walk_file(path).entries,
+            (std::vector<Entry>{{key_of(2), 1}, {key_of(3), 3}}));
+}
+
+// Two processes insert and move their own entries at the same time, retrying refused
+// changes; the index must end with exactly the entries both meant.
+TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 4);
+  constexpr unsigned kEach = 1500;
+  auto run = [&](unsigned station) {
+    NtxIndex index(path, NtxUse::Shared);
+    for (unsigned i = 0; i < kEach; ++i) {
+      const std::uint32_t recno = 2 * i + station + 1;
+      while (index.insert(key_of(recno * 13), recno) == ChangeResult::Busy) {}
+      if (i % 3 == 0)
+        while (index.replace(key_of(recno * 13), key_of(recno * 17), recno) == ChangeResult::Busy) {}
+    }
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      run(1);
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  run(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  std::set<Entry> expected;
+  for (unsigned station = 0; station < 2; ++station)
+    for (unsigned i = 0; i < kEach; ++i) {
+      const std::uint32_t recno = 2 * i + station + 1;
+      expected.insert(Entry{key_of(recno * (i % 3 == 0 ? 17 : 13)), recno});
+    }
+  EXPECT_EQ(ntx_test::walk_file(path).entries, std::vector<Entry>(expected.begin(), expected.end()));
+  NtxIndex index(path, NtxUse::Shared);
+  EXPECT_EQ(index.check().entries, expected.size());
+}
+
+}  // namespace
+}  // namespace qv
