@@ -1,0 +1,123 @@
+// interop_engine.cpp: the engine's side of the interoperability tests.
+//
+//   interop_engine write FILE   reads rows from standard input and writes them into a new
+//                               table FILE with the fields NAME C(20), AMOUNT N(10,2),
+//                               QTY N(5,0), SINCE D, ACTIVE L, NOTES M
+//   interop_engine read FILE    prints every record of FILE as a row, typed by its fields
+//
+// A row is one line of tab-separated columns: the deletion mark ("*" or empty), then one
+// column per field: C as its text with trailing blanks removed, N as %.6f, D as YYYYMMDD or
+// empty, L as T or F, M as the memo text. Tabs, CR, LF and backslashes in a column are
+// written \t \r \n \\. Each memo is written twice (the first text is replaced), so that the
+// reader must follow the block number to the newer blocks.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dbf_table.h"
+#include "fault.h"
+
+namespace {
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> cols;
+  std::size_t start = 0;
+  for (;;) {
+    const auto tab = line.find('\t', start);
+    cols.push_back(unescape(line.substr(start, tab - start)));
+    if (tab == std::string::npos) return cols;
+    start = tab + 1;
+  }
+}
+
+int write_table(const std::string& path) {
+  qv::DbfTable::create(path, {{"NAME", 'C', 20, 0, 0}, {"AMOUNT", 'N', 10, 2, 0}, {"QTY", 'N', 5, 0, 0},
+                              {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0}, {"NOTES", 'M', 10, 0, 0}});
+  auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const auto c = split(line);
+    if (c.size() != 7) throw qv::Fault("bad input row: " + line);
+    if (!t->append_blank()) throw qv::Fault("append refused");
+    t->replace(0, qv::Value::character(c[1]));
+    t->replace(1, qv::Value::number(std::stod(c[2]), 10, 2));
+    t->replace(2, qv::Value::number(std::stod(c[3]), 5, 0));
+    t->replace(3, qv::Value::date(qv::Date::from_dbf(c[4])));
+    t->replace(4, qv::Value::logical(c[5] == "T"));
+    t->replace(5, qv::Value::memo("an older text that the next write replaces"));
+    t->replace(5, qv::Value::memo(c[6]));
+    if (c[0] == "*") t->set_deleted(true);
+  }
+  return 0;
+}
+
+int read_table(const std::string& path) {
+  auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
+  if (!t) throw qv::Fault(path + ": in use");
+  for (std::uint32_t n = 1; t->load(n); ++n) {
+    std::string row = t->deleted() ? "*" : "";
+    for (int i = 0; i < t->field_count(); ++i) {
+      const qv::Value v = t->field_value(i);
+      std::string text;
+      if (v.is_number()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.6f", v.number());
+        text = buf;
+      } else if (v.is_date()) {
+        text = v.date_value().empty() ? "" : v.date_value().to_dbf();
+      } else if (v.is_logical()) {
+        text = v.logical_value() ? "T" : "F";
+      } else {
+        text = v.text();
+        if (v.is_character()) text.erase(text.find_last_not_of(' ') + 1);
+      }
+      row += "\t" + escape(text);
+    }
+    std::cout << row << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: interop_engine write|read FILE\n");
+    return 2;
+  }
+  try {
+    const std::string op = argv[1];
+    if (op == "write") return write_table(argv[2]);
+    if (op == "read") return read_table(argv[2]);
+  } catch (const qv::Fault& f) {
+    std::fprintf(stderr, "interop_engine: %s\n", f.message());
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,181 @@
+"""Interoperability of the engine with Debian's python3-dbf and python3-dbfread.
+
+Rows are the single source of truth: each test builds its rows here, has one side write
+them, and checks what the other side reads against the same rows.
+Run by CTest as: /usr/bin/python3 interop_test.py --engine EXE --db EXE InteropTest.test_X
+"""
+import csv
+import datetime
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import dbf
+import dbfread
+
+ENGINE = DB = None
+FIELDS = "NAME C(20); AMOUNT N(10,2); QTY N(5,0); SINCE D; ACTIVE L; NOTES M"
+ENCODING = "cp437"
+
+# deleted, name, amount, qty, date or None, logical, memo
+ROWS = [
+    (False, "ALICE SMITH", 1234.5, 7, datetime.date(2026, 12, 22), True, "first line\r\nsecond line"),
+    (True, "BÖRGE ÅSTRÖM", -0.25, -12, None, False, ""),
+    (False, "", 0.0, 0, datetime.date(1999, 1, 31), True, "x" * 1500),
+    (False, "TAB\tAND, COMMA \"Q\"", 99999.99, 99999, datetime.date(2000, 2, 29), False, "one block"),
+    (True, "DELETED WITH MEMO", 1.0, 1, datetime.date(1970, 1, 1), True, "kept in the backup only"),
+]
+
+
+def escape(text):
+    return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\r", "\\r").replace("\n", "\\n")
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            i += 1
+            c = {"t": "\t", "r": "\r", "n": "\n"}.get(text[i], text[i])
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def engine_row(row):
+    deleted, name, amount, qty, date, logical, memo = row
+    cols = ["*" if deleted else "", name, "%.2f" % amount, "%d" % qty,
+            date.strftime("%Y%m%d") if date else "", "T" if logical else "F", memo]
+    return "\t".join(escape(c) for c in cols)
+
+
+def run(*args, stdin=None):
+    result = subprocess.run(args, input=stdin, capture_output=True, check=False)
+    if result.returncode != 0:
+        raise AssertionError("%s failed (%d): %s" % (args, result.returncode, result.stderr.decode(ENCODING)))
+    return result.stdout
+
+
+class InteropTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qvinterop")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write_with_python_dbf(self, name, rows):
+        table = dbf.Table(self.path(name), FIELDS, dbf_type="db3", codepage=ENCODING)
+        table.open(mode=dbf.READ_WRITE)
+        for deleted, *values in rows:
+            table.append(tuple(values))
+            if deleted:
+                dbf.delete(table[-1])
+        table.close()
+
+    def check_dbfread(self, name, rows):
+        table = dbfread.DBF(self.path(name), encoding=ENCODING, char_decode_errors="strict", load=True)
+        live = [r for r in rows if not r[0]]
+        gone = [r for r in rows if r[0]]
+        self.assertEqual([f.name for f in table.fields], ["NAME", "AMOUNT", "QTY", "SINCE", "ACTIVE", "NOTES"])
+        def values(record):  # dbfread gives None for a memo field that holds no block
+            return [v if v is not None or k != "NOTES" else "" for k, v in record.items()]
+        for got, want in zip(table.records, live):
+            self.assertEqual(values(got), list(want[1:]))
+        for got, want in zip(table.deleted, gone):
+            self.assertEqual(values(got), list(want[1:]))
+        self.assertEqual((len(table.records), len(table.deleted)), (len(live), len(gone)))
+
+    def check_python_dbf(self, name, rows):
+        table = dbf.Table(self.path(name), codepage=ENCODING)
+        table.open(mode=dbf.READ_ONLY)
+        self.assertEqual(len(table), len(rows))
+        for record, want in zip(table, rows):
+            deleted, name_, amount, qty, date, logical, memo = want
+            self.assertEqual(dbf.is_deleted(record), deleted)
+            self.assertEqual(record.name.rstrip(), name_)
+            self.assertAlmostEqual(record.amount, amount)
+            self.assertEqual(record.qty, qty)
+            self.assertEqual(record.since, date if date else None)
+            self.assertEqual(bool(record.active), logical)
+            self.assertEqual(record.notes.rstrip("\x00"), memo)
+        table.close()
+
+    def engine_read(self, name):
+        out = run(ENGINE, "read", self.path(name)).decode(ENCODING)
+        rows = []
+        for line in out.splitlines():
+            d, n, a, q, s, l, m = [unescape(c) for c in line.split("\t")]
+            rows.append((d == "*", n, float(a), int(float(q)),
+                         datetime.datetime.strptime(s, "%Y%m%d").date() if s else None, l == "T", m))
+        return rows
+
+    def test_EngineToPython(self):
+        stdin = "\n".join(engine_row(r) for r in ROWS).encode(ENCODING) + b"\n"
+        run(ENGINE, "write", self.path("ENGINE.DBF"), stdin=stdin)
+        self.check_dbfread("ENGINE.DBF", ROWS)
+        self.check_python_dbf("ENGINE.DBF", ROWS)
+        # Appends by python3-dbf to a table the engine wrote land where the engine reads them.
+        table = dbf.Table(self.path("ENGINE.DBF"), codepage=ENCODING)
+        table.open(mode=dbf.READ_WRITE)
+        table.append(("ADDED BY DBF", 5.5, 5, datetime.date(2025, 5, 5), True, "dbf memo"))
+        table.close()
+        added = (False, "ADDED BY DBF", 5.5, 5, datetime.date(2025, 5, 5), True, "dbf memo")
+        self.assertEqual(self.engine_read("ENGINE.DBF"), ROWS + [added])
+
+    def test_PythonToEngine(self):
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        self.assertEqual(self.engine_read("PY.DBF"), ROWS)
+
+    def test_QuorvelDbOnPythonTables(self):
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        info = run(DB, "info", self.path("PY.DBF")).decode(ENCODING)
+        self.assertIn("Records:     5", info)
+        self.assertIn("0x83", info)
+        for line in ["1  NAME        C       20    0", "2  AMOUNT      N       10    2",
+                     "4  SINCE       D        8    0", "6  NOTES       M       10    0"]:
+            self.assertIn(line, info)
+
+        dump = run(DB, "dump", self.path("PY.DBF")).decode(ENCODING)
+        self.assertIn("\r\n", dump)
+        parsed = list(csv.reader(io.StringIO(dump, newline="")))
+        self.assertEqual(parsed[0], ["DELETED", "NAME", "AMOUNT", "QTY", "SINCE", "ACTIVE", "NOTES"])
+        raw = dbfread.DBF(self.path("PY.DBF"), encoding=ENCODING, raw=True, load=True)
+        stored = [(False, r) for r in raw.records] + [(True, r) for r in raw.deleted]
+        by_name = {r["NAME"]: (d, r) for d, r in stored}
+        self.assertEqual(len(parsed), 1 + len(ROWS))
+        for row, want in zip(parsed[1:], ROWS):
+            deleted, record = by_name[want[1].ljust(20).encode(ENCODING)]
+            self.assertEqual(row[0], "*" if want[0] else "")
+            self.assertEqual(deleted, want[0])
+            # the field text as stored, and the memo's text
+            self.assertEqual(row[1:6], [record[k].decode(ENCODING) for k in ["NAME", "AMOUNT", "QTY", "SINCE", "ACTIVE"]])
+            self.assertEqual(row[6], want[6])
+
+        out = run(DB, "pack", self.path("PY.DBF")).decode(ENCODING)
+        self.assertIn("3 records kept, 2 removed", out)
+        live = [r for r in ROWS if not r[0]]
+        self.check_dbfread("PY.DBF", live)
+        self.check_python_dbf("PY.DBF", live)
+        self.assertEqual(self.engine_read("PY.DBF"), live)
+
+    def test_Errors(self):
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        for args in (["nosuch"], ["info"], ["info", self.path("MISSING.DBF")], ["dump", self.path("PY.DBT")]):
+            result = subprocess.run([DB] + args, capture_output=True)
+            self.assertNotEqual(result.returncode, 0, args)
+            self.assertEqual(result.stdout, b"", args)
+            self.assertNotEqual(result.stderr, b"", args)
+
+
+if __name__ == "__main__":
+    argv = sys.argv[1:]
+    ENGINE = argv[argv.index("--engine") + 1]
+    DB = argv[argv.index("--db") + 1]
+    rest = [a for i, a in enumerate(argv) if a not in ("--engine", "--db") and (i == 0 or argv[i - 1] not in ("--engine", "--db"))]
+    unittest.main(argv=[sys.argv[0]] + rest)
