@@ -58,12 +58,24 @@ wait_for "30 7 22 5 24 19 4 -9 -19 13 9 8" || fail "editing and arrow keys"
 tm send-keys -t t -l "é"
 wait_for " 8 130" || fail "a UTF-8 character as its code page 437 byte"
 
-# 3. A normal end gives the main screen back.
+# 3. A terminal too small gets a notice; the screen comes back when it grows again.
+tm resize-window -t t -x 60 -y 20
+wait_for "Quorvel needs 80 x 25" || fail "no notice in a 60 x 20 terminal"
+tm resize-window -t t -x 80 -y 25
+wait_for "Quorvel terminal test" || fail "the screen did not come back after the resize"
+tm capture-pane -p -t t | sed -n 2p | grep -qF "╔═" || fail "the frame is not at the top left"
+
+# 4. A normal end gives the main screen back.
 tm send-keys -t t q
 wait_for ! "Quorvel terminal test" || fail "the screen was not restored after a normal end"
 
-# 4. So does SIGTERM.
+# 5. So do the fatal signals and an exception that nothing catches.
+for sig in TERM INT HUP; do
+  start
+  kill -"$sig" "$(tm display-message -p -t t '#{pane_pid}')"
+  wait_for ! "Quorvel terminal test" || fail "the screen was not restored after SIG$sig"
+done
 start
-kill -TERM "$(tm display-message -p -t t '#{pane_pid}')"
-wait_for ! "Quorvel terminal test" || fail "the screen was not restored after SIGTERM"
+tm send-keys -t t t
+wait_for ! "Quorvel terminal test" || fail "the screen was not restored after an uncaught exception"
 echo "terminal test passed"

@@ -1,8 +1,10 @@
 // terminal_demo.cpp: a small program drawn through the real terminal back end.
 //
 // It draws the start-up frame, a warning box, a line of code page 437 glyphs, then shows the
-// code of every key typed on the "Keys:" line until "q" ends it. run_terminal_test.sh runs it
-// in tmux and compares the pane with what it expects.
+// code of every key typed on the "Keys:" line until "q" ends it; "t" throws an exception that
+// nothing catches. run_terminal_test.sh runs it in tmux and compares the pane with what it
+// expects.
+#include <stdexcept>
 #include <string>
 
 #include "clock.h"
@@ -37,6 +39,7 @@ int main() {
   for (;;) {
     const int key = console.inkey(0).key;
     if (key == 'q') break;
+    if (key == 't') throw std::runtime_error("uncaught on purpose");
     shown += (shown.empty() ? "" : " ") + std::to_string(key);
     console.set_colour("gr++/r+");
     // The latest keys, as many as fit in the box.
