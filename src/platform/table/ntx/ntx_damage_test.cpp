@@ -117,5 +117,43 @@ const Damage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamageTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chain of pages where every child of a page is the next page: a few pages that unfold
+// into 5^20 entries of one key. Order checks pass; only the length of the walk shows that
+// pages are reached many times, and it must end the walk at once.
+TEST(Damage, PagesSharedByManyParentsEndTheWalk) {
+  ntx_test::TempDir dir;
+  const std::string path = dir.file("CHAIN.NTX");
+  constexpr unsigned kLevels = 20, kMax = 4, kKey = 4, kItem = kKey + 8;
+  Bytes b(1024 * (kLevels + 1), 0);
+  set16(b, 0, 6);
+  set32(b, 4, 1024);
+  set16(b, 12, kItem);
+  set16(b, 14, kKey);
+  set16(b, 18, kMax);
+  set16(b, 20, kMax / 2);
+  for (unsigned level = 0; level < kLevels; ++level) {
+    const std::size_t page = 1024 * (level + 1);
+    const std::uint32_t child = level + 1 < kLevels ? 1024 * (level + 2) : 0;
+    set16(b, page, kMax);
+    for (unsigned i = 0; i <= kMax; ++i) {
+      const unsigned at = 2 + 2 * (kMax + 1) + i * kItem;
+      set16(b, page + 2 + 2 * i, at);
+      set32(b, page + at, child);
+      set32(b, page + at + 4, i + 1);
+      std::copy_n("SAME", 4, &b[page + at + 8]);
+    }
+  }
+  ntx_test::write_bytes(path, b);
+  NtxIndex index(path, NtxUse::Exclusive);
+  try {
+    for (bool ok = index.first(); ok; ok = index.next()) {}
+    ADD_FAILURE() << "the walk ended without noticing";
+  } catch (const Fault& f) {
+    EXPECT_NE(std::string(f.message()).find(path), std::string::npos);
+  }
+  EXPECT_THROW(index.erase("SAME", 999999), Fault);  // the search through equal keys too
+  EXPECT_THROW(index.check(), Fault);
+}
+
 }  // namespace
 }  // namespace qv

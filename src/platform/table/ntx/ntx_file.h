@@ -37,6 +37,9 @@ class File {
   bool shared() const { return use_ == Use::Shared; }
   bool writable() const { return writable_; }
   std::uint64_t epoch() const { return epoch_; }
+  // The most entries a tree in a file of this size can hold: a walk that goes on longer
+  // meets pages twice (a page shared by two parents), which is damage.
+  std::uint64_t entry_limit() const { return (size_ / kPageSize + 1) * (shape_.max_items + 1u); }
 
   // Shared use: notices another station's change (see invariant 2). Returns true when the
   // cache was dropped.

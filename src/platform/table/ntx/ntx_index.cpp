@@ -73,6 +73,8 @@ void NtxIndex::restore(const CursorState& s) {
   path_epoch_ = s.epoch;
   key_ = s.key;
   recno_ = s.recno;
+  run_direction_ = s.run_direction;
+  run_length_ = s.run_length;
 }
 
 // Runs a reading operation; in shared use, again when the pages changed under it.
@@ -108,6 +110,7 @@ bool NtxIndex::locate(std::string_view key, std::uint32_t recno, Path& path) {
   }
   // Some writers do not keep equal keys in record-number order: look through the run.
   Path scan;
+  std::uint64_t steps = 0;
   if (walker_.lower_bound(scan, by_prefix(key, key.size()), false)) {
     do {
       const Item e = walker_.entry(scan);
@@ -116,9 +119,20 @@ bool NtxIndex::locate(std::string_view key, std::uint32_t recno, Path& path) {
         path = scan;
         return true;
       }
+      if (++steps > file_->entry_limit())
+        ntx::damaged(file_->path(), "walk longer than the file holds (a page reached twice)", 0);
     } while (walker_.next(scan));
   }
   return false;
+}
+
+void NtxIndex::count_step(int direction) {
+  if (run_direction_ != direction) {
+    run_direction_ = direction;
+    run_length_ = 0;
+  }
+  if (++run_length_ > file_->entry_limit())
+    ntx::damaged(path(), "walk longer than the file holds (a page reached twice)", 0);
 }
 
 bool NtxIndex::stand(bool ok) {
@@ -142,10 +156,12 @@ void NtxIndex::check_order(bool forward, const std::string& before) {
 }
 
 bool NtxIndex::first() {
+  run_direction_ = 0;
   return reading([&] { return stand(walker_.first(path_)); });
 }
 
 bool NtxIndex::last() {
+  run_direction_ = 0;
   return reading([&] { return stand(walker_.last(path_)); });
 }
 
@@ -157,6 +173,7 @@ bool NtxIndex::next() {
     if (!walker_.next(path_)) return stand(false);
     stand(true);
     check_order(true, before);
+    count_step(1);
     return true;
   });
 }
@@ -175,12 +192,14 @@ bool NtxIndex::prev() {
     if (!walker_.prev(path_)) return false;
     stand(true);
     check_order(false, before);
+    count_step(-1);
     return true;
   });
 }
 
 bool NtxIndex::go_to(std::string_view key, std::uint32_t recno) {
   const std::string k = fit_key(key);
+  run_direction_ = 0;
   return reading([&] {
     const bool exact = locate(k, recno, path_);
     if (exact) return stand(true);
@@ -194,6 +213,7 @@ bool NtxIndex::go_to(std::string_view key, std::uint32_t recno) {
 
 SeekResult NtxIndex::seek(std::string_view text, bool soft) {
   const bool blank = text.find_first_not_of(' ') == std::string_view::npos;
+  run_direction_ = 0;
   return reading([&] {
     if (blank) return stand(walker_.first(path_)) ? SeekResult::Found : SeekResult::NotFound;
     const EntryOrder order = by_prefix(text, key_size());

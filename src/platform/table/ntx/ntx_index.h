@@ -102,6 +102,8 @@ class NtxIndex {
     std::uint64_t epoch;
     std::string key;
     std::uint32_t recno;
+    int run_direction;
+    std::uint64_t run_length;
   };
   class Editor;
 
@@ -111,7 +113,8 @@ class NtxIndex {
   bool locate(std::string_view key, std::uint32_t recno, ntx::Path& path);
   bool stand(bool ok);  // takes the entry under path_ as the cursor's
   void check_order(bool forward, const std::string& before);
-  CursorState save() const { return {at_, path_, path_epoch_, key_, recno_}; }
+  void count_step(int direction);
+  CursorState save() const { return {at_, path_, path_epoch_, key_, recno_, run_direction_, run_length_}; }
   void restore(const CursorState& s);
 
   std::unique_ptr<ntx::File> file_;
@@ -121,6 +124,8 @@ class NtxIndex {
   std::uint64_t path_epoch_ = 0;
   std::string key_;
   std::uint32_t recno_ = 0;
+  int run_direction_ = 0;  // +1 or -1 while skipping one way, 0 after a jump
+  std::uint64_t run_length_ = 0;
 };
 
 }  // namespace qv
