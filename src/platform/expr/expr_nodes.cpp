@@ -23,6 +23,7 @@ class Constant final : public Node {
  public:
   explicit Constant(Cell v) : value_(std::move(v)) {}
   const Cell& eval(const Frame&) override { return value_; }
+  const Cell* constant() const override { return &value_; }
 
  private:
   Cell value_;
@@ -40,6 +41,10 @@ class FieldNode final : public Node {
       default: out_.assign(f.data->field_value(ref_)); break;
     }
     return out_;
+  }
+  const FieldRef* field(FieldShape& shape) const override {
+    shape = shape_;
+    return &ref_;
   }
 
  private:

@@ -153,12 +153,71 @@ class Binary final : public Node {
   Cell out_;
 };
 
+bool is_relation(BinaryOp op) {
+  return op == BinaryOp::Equal || op == BinaryOp::Exact || op == BinaryOp::NotEqual ||
+         op == BinaryOp::Less || op == BinaryOp::Greater || op == BinaryOp::LessEq ||
+         op == BinaryOp::GreaterEq;
+}
+
+bool holds(BinaryOp op, int c) {
+  switch (op) {
+    case BinaryOp::Equal:
+    case BinaryOp::Exact: return c == 0;
+    case BinaryOp::NotEqual: return c != 0;
+    case BinaryOp::Less: return c < 0;
+    case BinaryOp::Greater: return c > 0;
+    case BinaryOp::LessEq: return c <= 0;
+    default: return c >= 0;
+  }
+}
+
+// A character or numeric field compared with a constant of its type, the commonest shape of
+// a condition: the field's bytes or number are compared where they lie, without filling a
+// cell for the field. The result is that of Binary on the same operands.
+class FieldRelation final : public Node {
+ public:
+  FieldRelation(BinaryOp op, FieldRef ref, ValueType type, NodePtr left, NodePtr right)
+      : op_(op), ref_(ref), type_(type), l_(std::move(left)), r_(std::move(right)),
+        c_(*r_->constant()) {}
+  const Cell& eval(const Frame& f) override {
+    if (type_ == ValueType::Numeric) {
+      out_.set_logical(holds(op_, compare_numbers(f.data->field_number(ref_), c_.number)));
+    } else {
+      const std::string_view v = f.data->field_text(ref_, scratch_);
+      out_.set_logical(op_ == BinaryOp::Exact ? v == std::string_view(c_.text)
+                                              : holds(op_, compare_text(v, c_.text)));
+    }
+    return out_;
+  }
+
+ private:
+  BinaryOp op_;
+  FieldRef ref_;
+  ValueType type_;
+  NodePtr l_, r_;  // kept so the tree stays whole
+  const Cell& c_;
+  std::string scratch_;
+  Cell out_;
+};
+
+NodePtr shortcut(BinaryOp op, NodePtr& left, NodePtr& right) {
+  FieldShape shape;
+  const FieldRef* ref = left->field(shape);
+  const Cell* c = right->constant();
+  if (!ref || !c || !is_relation(op)) return nullptr;
+  const bool text = shape.type == ValueType::Character && c->is(ValueType::Character);
+  const bool number = shape.type == ValueType::Numeric && c->is(ValueType::Numeric);
+  if (!text && !number) return nullptr;
+  return std::make_unique<FieldRelation>(op, *ref, shape.type, std::move(left), std::move(right));
+}
+
 }  // namespace
 
 NodePtr make_binary(BinaryOp op, NodePtr left, NodePtr right) {
   const int d = std::max(left->depth, right->depth) + 1;
   check_depth(d);
-  auto n = std::make_unique<Binary>(op, std::move(left), std::move(right));
+  NodePtr n = shortcut(op, left, right);
+  if (!n) n = std::make_unique<Binary>(op, std::move(left), std::move(right));
   n->depth = d;
   return n;
 }

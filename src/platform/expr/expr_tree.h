@@ -31,6 +31,12 @@ class Node {
  public:
   virtual ~Node() = default;
   virtual const Cell& eval(const Frame& frame) = 0;
+  // What the operator nodes look at to pick a shortcut for "field op constant".
+  virtual const Cell* constant() const { return nullptr; }
+  virtual const FieldRef* field(FieldShape& shape) const {
+    (void)shape;
+    return nullptr;
+  }
   int depth = 1;  // nodes on the longest path from here to a leaf
 };
 

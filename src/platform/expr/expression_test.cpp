@@ -200,6 +200,27 @@ TEST(Expression, CompiledOnceEvaluatedPerRecord) {
   EXPECT_TRUE(at_end.evaluate_condition());
 }
 
+// A field compared with a constant takes a shortcut past the field's cell; it must agree with
+// the general path, which a computed operand forces.
+TEST(Expression, FieldAgainstConstantAgreesWithTheGeneralPath) {
+  ExprFixture fx;
+  const char* ops[] = {"=", "==", "<>", "#", "<", ">", "<=", ">="};
+  const char* operands[][2] = {{"NAME", "'SMITH'"}, {"NAME", "'J'"}, {"NAME", "''"},
+                               {"NAME", "'ALVAREZ             '"}, {"BALANCE", "80"},
+                               {"BALANCE", "150.25"}, {"BALANCE", "-1"}};
+  for (std::size_t r = 0; r <= fx.table.count(); ++r) {
+    fx.table.go(r);
+    for (const char* op : ops) {
+      for (const auto& [field, constant] : operands) {
+        const std::string direct = std::string(field) + " " + op + " " + constant;
+        const std::string general = std::string("IIF(.T., ") + field + ", 0) " + op + " " + constant;
+        SCOPED_TRACE(direct + " on record " + std::to_string(r + 1));
+        EXPECT_EQ(index_key_text(fx.eval(direct)), index_key_text(fx.eval(general)));
+      }
+    }
+  }
+}
+
 struct FaultCase {
   std::string text;
   const char* message;
