@@ -21,14 +21,55 @@ std::string plain_number(double v) {
   return buf;
 }
 
+// The common form "[blanks][-]digits[.digits][blanks]" with at most 15 significant digits,
+// read exactly (an integer over a power of ten, both exact doubles: one correctly rounded
+// division, the same result as strtod). Anything else is left to parse_number.
+bool fast_number(std::string_view s, double* out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                      1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  std::uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
+  bool point = false, any = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (mantissa != 0 && ++significant > 15) return false;
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (!any || i != n || fraction > 20) return false;
+  const double v = static_cast<double>(mantissa) / kPow10[fraction];
+  *out = negative && mantissa != 0 ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 Value decode_field(const FieldInfo& f, std::string_view bytes) {
   switch (f.type) {
     case 'C': return Value::character(std::string(bytes));
     case 'N': {
-      const ParsedNumber p = parse_number(bytes);
-      return Value::number(p.ok ? p.value : 0, f.width, f.decimals);
+      double v = 0;
+      if (!fast_number(bytes, &v)) {
+        const ParsedNumber p = parse_number(bytes);
+        v = p.ok ? p.value : 0;
+      }
+      return Value::number(v, f.width, f.decimals);
     }
     case 'D': return Value::date(Date::from_dbf(bytes));
     case 'L': {

@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 4 << 20;
 DbfTable::RewriteHook g_hook = nullptr;
 
 void step(int n) {
@@ -35,10 +35,16 @@ void rename_or_throw(const std::string& from, const std::string& to) {
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
 class ChunkWriter {
  public:
-  ChunkWriter(TableFile& f, std::uint64_t start) : f_(f), pos_(start) { buf_.reserve(kChunk + 4096); }
+  ChunkWriter(TableFile& f, std::uint64_t start) : f_(f), pos_(start) {}
   void put(std::string_view bytes) {
     buf_.append(bytes);
     if (buf_.size() >= kChunk) flush();
+  }
+  // Bytes that are already a whole run of records: written without another copy.
+  void write_direct(std::string_view bytes) {
+    flush();
+    f_.write_at(pos_, bytes);
+    pos_ += bytes.size();
   }
   void flush() {
     f_.write_at(pos_, buf_);
@@ -123,6 +129,7 @@ void DbfTable::rewrite(bool keep_records) {
       chunk.resize(static_cast<std::size_t>(n) * rl);
       if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
         throw Fault(path_ + ": damaged table: records end before the count");
+      std::size_t kept_bytes = 0;  // live records are moved to the front of the chunk
       for (std::uint32_t i = 0; i < n; ++i) {
         char* rec = chunk.data() + i * rl;
         if (rec[0] == '*') continue;
@@ -144,9 +151,11 @@ void DbfTable::rewrite(bool keep_records) {
             }
           }
         }
-        records.put(std::string_view(rec, rl));
+        if (chunk.data() + kept_bytes != rec) std::memmove(chunk.data() + kept_bytes, rec, rl);
+        kept_bytes += rl;
         ++kept;
       }
+      records.write_direct(std::string_view(chunk.data(), kept_bytes));
     }
     records.put(std::string(1, 0x1A));
     records.flush();

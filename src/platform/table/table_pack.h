@@ -11,7 +11,7 @@
 // removed at the next open); killed after it, the next open finishes steps 3 and 4, so the
 // new pair is whole. The table and memo file are never seen mixed by this engine.
 // Invariants:
-//  1. Memory stays flat: records are read and written in blocks of about a megabyte.
+//  1. Memory stays flat: records are read and written in blocks of a few megabytes.
 //  2. Pack keeps the live records in order, and each memo they refer to, in a compacted new
 //     memo file; zap keeps the header and fields and no records.
 #pragma once
