@@ -33,10 +33,11 @@ wait_for() {
   return 1
 }
 
+# start [ENV...]: a fresh server and session running the demo (NO_COLOR unset unless given).
 start() {
   tm kill-server >/dev/null 2>&1 || true
   tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
-     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $demo"
+     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $* $demo"
   wait_for "Quorvel terminal test" || fail "the demo did not draw its screen"
 }
 
@@ -78,4 +79,11 @@ done
 start
 tm send-keys -t t t
 wait_for ! "Quorvel terminal test" || fail "the screen was not restored after an uncaught exception"
+
+# 6. NO_COLOR asks for the monochrome adapter: no colours, the attributes as bold and reverse.
+start NO_COLOR=1
+tm capture-pane -p -t t | grep -qF "monochrome" || fail "NO_COLOR did not give the monochrome mode"
+tm capture-pane -p -e -t t > "$work/mono.txt"
+if grep -qE $'\e\\[(4[0-7]|3[0-7]|9[0-7])m' "$work/mono.txt"; then fail "colours under NO_COLOR"; fi
+grep -qF $'\e[1m' "$work/mono.txt" || fail "no bold for the bright attributes under NO_COLOR"
 echo "terminal test passed"

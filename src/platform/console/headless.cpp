@@ -29,6 +29,13 @@ bool Screen::attr_run(int row, int col, int length, std::uint8_t attr) const {
   return true;
 }
 
+std::optional<std::pair<int, int>> Screen::find(std::string_view bytes) const {
+  for (int r = 0; r < VideoAdapter::kRows; ++r)
+    if (const auto at = row(r).find(bytes); at != std::string::npos)
+      return std::pair<int, int>{r, static_cast<int>(at)};
+  return std::nullopt;
+}
+
 std::string Screen::dump() const {
   std::string out;
   for (int r = 0; r < VideoAdapter::kRows; ++r) out += utf8(r, 0, VideoAdapter::kColumns) + "\n";

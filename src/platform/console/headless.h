@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -58,6 +59,9 @@ class Screen {
   // The time limit of the wait in progress, in milliseconds from now; nothing: no limit.
   std::optional<std::int64_t> wait_limit_ms() const { return wait_limit_ms_; }
   std::int64_t now_ms() const { return now_ms_; }
+  // Where `bytes` first occurs, reading row by row; nothing when it is not on screen.
+  std::optional<std::pair<int, int>> find(std::string_view bytes) const;
+  bool contains(std::string_view bytes) const { return find(bytes).has_value(); }
   // The whole screen as 25 UTF-8 lines, for failure messages.
   std::string dump() const;
 

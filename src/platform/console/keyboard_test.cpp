@@ -115,6 +115,8 @@ TEST(Headless, CountsBellsAndDumpsTheScreen) {
   EXPECT_EQ(s.bells(), 1);
   EXPECT_EQ(s.utf8(2, 0, 3), "╔═╗");
   EXPECT_EQ(s.dump().substr(2 * 81, 9), "╔═╗");
+  EXPECT_EQ(s.find("\xCD\xBB"), (std::pair<int, int>{2, 1}));
+  EXPECT_FALSE(s.contains("absent"));
 }
 
 }  // namespace

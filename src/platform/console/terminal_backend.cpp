@@ -21,6 +21,7 @@
 #include <ncursesw/curses.h>
 
 #include "cp437.h"
+#include "fault.h"
 
 namespace qv {
 
@@ -116,10 +117,7 @@ TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
   keypad(stdscr, FALSE);  // keys are decoded from the bytes by KeyDecoder
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
-  if (has_colors() && start_color() == OK) {
-    colour_ = true;
-    sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-  }
+  colour_ = has_colors();  // colours are started at the first frame of a colour mode
 
   g_restore.reset_len = 0;
   append_reset("sgr0");
@@ -197,13 +195,23 @@ void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t 
 }
 
 void TerminalBackend::present(const VideoAdapter& adapter) {
+  if (g_resized) apply_resize();
   last_frame_ = std::chrono::steady_clock::now();
   shown_version_ = adapter.version();
   if (too_small()) {
     draw_notice();
     return;
   }
-  const bool mono = adapter.mode() == 7 || !colour_;
+  bool mono = adapter.mode() == 7 || !colour_;
+  if (!mono && !colour_started_) {
+    colour_started_ = true;
+    if (start_color() == OK) {
+      sixteen_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+    } else {
+      colour_ = false;
+      mono = true;
+    }
+  }
   for (int r = 0; r < VideoAdapter::kRows; ++r)
     for (int c = 0; c < VideoAdapter::kColumns; ++c)
       draw_cell(r, c, adapter.char_at(r, c), adapter.attr_at(r, c), mono);
@@ -223,22 +231,23 @@ void TerminalBackend::changed(const VideoAdapter& adapter) {
   if (now - last_frame_ >= std::chrono::milliseconds(kMinFrameMs)) present(adapter);
 }
 
-void TerminalBackend::handle_resize(const VideoAdapter& adapter) {
+void TerminalBackend::apply_resize() {
   g_resized = 0;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resizeterm(ws.ws_row, ws.ws_col);
   erase();
-  present(adapter);
 }
 
 bool TerminalBackend::read_input(int timeout_ms) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   const int n = poll(&p, 1, timeout_ms);
-  if (n <= 0) return false;
+  if (n < 0 && errno == EINTR) return false;  // a resize or another signal: look again
+  if (n == 0) return false;
   char buf[256];
-  const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
-  if (got <= 0) return false;
+  const ssize_t got = n > 0 ? read(STDIN_FILENO, buf, sizeof buf) : -1;
+  if (got < 0 && errno == EINTR) return false;
+  if (got <= 0) throw Fault("the terminal has closed its input");  // no key will ever come
   decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
   return true;
 }
@@ -246,7 +255,7 @@ bool TerminalBackend::read_input(int timeout_ms) {
 std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
                                              std::optional<std::int64_t> deadline_ms) {
   for (;;) {
-    if (g_resized) handle_resize(adapter);
+    if (g_resized) present(adapter);
     if (!keys_.empty() && !too_small()) {
       const int key = keys_.front();
       keys_.pop_front();

@@ -14,6 +14,8 @@
 //     out: destruction, exit(), std::terminate, SIGINT, SIGTERM, SIGHUP. A fatal signal then
 //     takes its default action.
 //  3. changed() updates the terminal at most every kMinFrameMs; present() at once.
+//  4. A key wait on a terminal whose input has ended (hang-up, end of file) raises a Fault
+//     rather than waiting for ever.
 #pragma once
 
 #include <chrono>
@@ -53,8 +55,9 @@ class TerminalBackend final : public ConsoleBackend {
  private:
   bool too_small() const;
   void draw_notice();
-  void handle_resize(const VideoAdapter& adapter);
-  // Reads what the terminal has sent within `timeout_ms` (-1: block) into the decoder.
+  void apply_resize();
+  // Reads what the terminal has sent within `timeout_ms` (-1: block) into the decoder; false
+  // when nothing came (time-out or signal). A terminal that closed its input is a Fault.
   bool read_input(int timeout_ms);
   int pair_for(std::uint8_t attr);
   void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono);
@@ -62,6 +65,7 @@ class TerminalBackend final : public ConsoleBackend {
   const Clock& clock_;
   void* screen_ = nullptr;  // the ncurses SCREEN
   bool colour_ = false;
+  bool colour_started_ = false;
   bool sixteen_ = false;
   std::uint64_t pairs_made_[4] = {0, 0, 0, 0};
   KeyDecoder decoder_;
