@@ -145,13 +145,14 @@ std::string index_key_text(const Value& v) {
 }
 
 void append_key_text(const Value& v, std::string& out) {
-  Cell c;
-  if (v.is_text()) {
-    out += v.text();
-    return;
+  switch (v.type()) {
+    case ValueType::Character:
+    case ValueType::Memo: out += v.text(); return;
+    case ValueType::Numeric: out += format_number(v.number(), v.width(), v.decimals()); return;
+    case ValueType::Date: out += v.date_value().to_dbf(); return;
+    case ValueType::Logical: out += v.logical_value() ? 'T' : 'F'; return;
+    case ValueType::Undefined: return;
   }
-  c.assign(v);
-  append_cell_key(c, out);
 }
 
 }  // namespace qv

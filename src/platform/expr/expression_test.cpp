@@ -270,16 +270,12 @@ TEST(Expression, FaultsCarryTheErrorLine) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(fx.fault_of(c.text), c.message);
   }
-  EXPECT_THROW(
-      {
-        try {
-          fx.compile("BALANCE").evaluate_condition();
-        } catch (const Fault& f) {
-          EXPECT_STREQ(f.message(), "Condition not logical");
-          throw;
-        }
-      },
-      Fault);
+  try {
+    fx.compile("BALANCE").evaluate_condition();
+    ADD_FAILURE() << "a numeric condition was accepted";
+  } catch (const Fault& f) {
+    EXPECT_STREQ(f.message(), "Condition not logical");
+  }
 }
 
 TEST(Expression, LongTextsHaveNoFixedLimit) {
