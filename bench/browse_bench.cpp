@@ -1,0 +1,137 @@
+// browse_bench.cpp: PgDn and PgUp through the browse control over big tables.
+//
+// A table of ~100-byte records is generated in a temporary directory and browsed through
+// the headless console with the program's window (rows 3 to 22, 17 data rows, seven
+// columns). Each run plays 10,000 keys, 5,000 PgDn then 5,000 PgUp, one key per key wait,
+// so that the user function gets its idle call after every key, as it does when a user
+// types; the idle call draws a status line (record number and count), like the program's.
+// Reported:
+//   us_per_key   wall time per key, reading, evaluating and drawing the 17 rows included
+//                (target: under 1000)
+// Arguments: records in the table (100,000 against 1,000,000: the time per key must not grow
+// with the table), and 0 for a shared open (every record read from the file), 1 for an
+// exclusive one.
+//
+// TODO(index order): the same run over an .NTX index waits for indexes to be wired into the
+// work areas' ordering seam (WorkArea::set_order); add an Arg for it then.
+//
+// Run: build/bench/browse_bench
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "browse_control.h"
+#include "dbf_header.h"
+#include "headless.h"
+#include "keys.h"
+#include "table_context.h"
+#include "table_io.h"
+#include "value.h"
+#include "work_areas.h"
+
+namespace qv {
+namespace {
+
+const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},      {"NAME", 'C', 40, 0, 0},
+                                        {"CITY", 'C', 20, 0, 0},   {"AMOUNT", 'N', 12, 2, 0},
+                                        {"SINCE", 'D', 8, 0, 0},   {"ACTIVE", 'L', 1, 0, 0},
+                                        {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
+
+struct Scratch {
+  Scratch() {
+    char name[] = "/tmp/qvbrowsebenchXXXXXX";
+    dir = mkdtemp(name);
+  }
+  ~Scratch() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+// Writes a table of n records straight to the file.
+std::string generate(std::uint32_t n) {
+  const std::string path = scratch().dir + "/B" + std::to_string(n) + ".DBF";
+  if (std::filesystem::exists(path)) return path;
+  DbfHeader h = make_dbf_header(kFields, path);
+  h.count = n;
+  TableFile f = TableFile::create(path, false);
+  f.write_at(0, encode_dbf_header(h));
+  std::string chunk;
+  std::uint64_t pos = h.header_length;
+  char rec[128];
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    std::snprintf(rec, sizeof rec, "%c%8u%-40s%-20s%12.2f%08u%c%-10s", ' ', i,
+                  ("CUSTOMER NUMBER " + std::to_string(i)).c_str(), "SOMEWHERE", i * 0.37,
+                  20000101 + (i % 28), (i & 1) ? 'T' : 'F', "CODE");
+    chunk.append(rec, h.record_length);
+    if (chunk.size() >= (1 << 20)) {
+      f.write_at(pos, chunk);
+      pos += chunk.size();
+      chunk.clear();
+    }
+  }
+  chunk += '\x1A';
+  f.write_at(pos, chunk);
+  return path;
+}
+
+constexpr int kKeys = 10000;
+
+void BM_BrowsePaging(benchmark::State& state) {
+  const auto records = static_cast<std::uint32_t>(state.range(0));
+  const bool exclusive = state.range(1) != 0;
+  const std::string path = generate(records);
+  WorkAreas areas;
+  if (!areas.use(path, exclusive ? OpenMode::Exclusive : OpenMode::Shared)) {
+    state.SkipWithError("table refused");
+    return;
+  }
+  TableContext ctx(areas);
+  BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
+  for (const auto& f : kFields) setup.columns.push_back(f.name);
+  setup.headings = setup.columns;
+
+  double seconds = 0;
+  std::uint32_t last_recno = 0;
+  for (auto _ : state) {
+    areas.current().go_top();
+    Headless h;
+    h.console().set_colour("w+/b,w+/r+");
+    for (int i = 0; i < kKeys; ++i) h.keys({i < kKeys / 2 ? K_PGDN : K_PGUP});
+    h.keys({K_ESC});
+    WorkArea& area = areas.current();
+    const auto start = std::chrono::steady_clock::now();
+    h.run([&] {
+      dbedit(h.console(), area, {&ctx, nullptr, nullptr}, setup, [&](int mode, int) {
+        if (mode == kBrowseKey) return 0;
+        h.console().say(24, 48, Value::number(area.recno()), "999,999");
+        h.console().say(24, 56, Value::number(area.record_count()), "999,999");
+        return 1;
+      });
+    });
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    last_recno = area.recno();
+  }
+  if (last_recno != 1) state.SkipWithError("the PgUp keys did not come back to the first record");
+  state.counters["us_per_key"] =
+      seconds * 1e6 / (static_cast<double>(state.iterations()) * (kKeys + 1));
+}
+
+BENCHMARK(BM_BrowsePaging)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
