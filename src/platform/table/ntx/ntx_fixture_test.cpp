@@ -70,6 +70,16 @@ TEST_F(Fixture, HoldsEveryRecordOnceWithItsNameInOrder) {
   EXPECT_GT(report.depth, 1u);
 }
 
+TEST_F(Fixture, OpensUnderEverySignatureOfTheFormat) {
+  for (unsigned signature : {0x03u, 0x06u, 0x07u}) {
+    auto bytes = ntx_test::read_bytes(path);
+    ntx_test::set16(bytes, 0, signature);
+    ntx_test::write_bytes(path, bytes);
+    NtxIndex index(path, NtxUse::Shared, false);
+    EXPECT_EQ(walk(index), file_order) << signature;
+  }
+}
+
 TEST_F(Fixture, SeeksPrefixesExactAndSoft) {
   NtxIndex index(path, NtxUse::Shared, false);
   // Every prefix of every name, and texts between and beyond the names.
