@@ -38,7 +38,19 @@ start() {
   tm kill-server >/dev/null 2>&1 || true
   tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
      new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $* $demo"
-  wait_for "Quorvel terminal test" || fail "the demo did not draw its screen"
+  wait_drawn || fail "the demo did not draw its screen"
+}
+
+# Waits until the whole screen is there: the bottom row is drawn last, and two captures a
+# moment apart agree.
+wait_drawn() {
+  wait_for "Quorvel terminal test" && wait_for "╚═" || return 1
+  local a b
+  for _ in $(seq 1 50); do
+    a=$(tm capture-pane -p -t t); sleep 0.05; b=$(tm capture-pane -p -t t)
+    [ "$a" = "$b" ] && return 0
+  done
+  return 1
 }
 
 # 1. The screen as drawn.
@@ -63,7 +75,7 @@ wait_for " 8 130" || fail "a UTF-8 character as its code page 437 byte"
 tm resize-window -t t -x 60 -y 20
 wait_for "Quorvel needs 80 x 25" || fail "no notice in a 60 x 20 terminal"
 tm resize-window -t t -x 80 -y 25
-wait_for "Quorvel terminal test" || fail "the screen did not come back after the resize"
+wait_drawn || fail "the screen did not come back after the resize"
 tm capture-pane -p -t t | sed -n 2p | grep -qF "╔═" || fail "the frame is not at the top left"
 
 # 4. A normal end gives the main screen back.
