@@ -82,6 +82,7 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
   position_at_start();
   std::vector<int> widths;
   for (std::size_t i = 0; i < setup.columns.size(); ++i) {
+    if (setup.columns[i].find_first_not_of(' ') == std::string::npos) break;
     columns_.push_back(Expression::compile(setup.columns[i], *env.data, env.variables,
                                            env.functions));
     pictures_.push_back(i < setup.pictures.size() ? setup.pictures[i] : "");

@@ -55,7 +55,9 @@ namespace qv {
 
 struct BrowseSetup {
   int top = 0, left = 0, bottom = 24, right = 79;
-  std::vector<std::string> columns;    // expression texts, one per column
+  // Expression texts, one per column; the columns end at the first empty text, so a list
+  // with empty elements after the chosen names shows only those.
+  std::vector<std::string> columns;
   std::vector<std::string> pictures;   // display pictures per column; missing or "": none
   std::vector<std::string> headings;   // empty: the column texts
   std::string heading_separator;       // "": no heading separator row

@@ -372,6 +372,20 @@ TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
   run();
 }
 
+TEST_F(BrowseTest, ColumnsEndAtTheFirstEmptyText) {
+  open_people(2);
+  setup.columns = setup.headings = {"OK", "NAME", "", ""};
+  h.then([&](const Screen& s) {
+     EXPECT_EQ(s.text(3, 1, 14), "OK\xBANAME       ");
+     EXPECT_EQ(s.text(5, 1, 14), "F \xBANAME1      ");
+   })
+      .keys({K_CTRL_END})
+      .then([&](const Screen& s) { EXPECT_TRUE(s.attr_run(5, 4, 10, enh_attr)); })
+      .keys({K_ESC});
+  run();
+  EXPECT_EQ(calls.back().column, 2);
+}
+
 TEST_F(BrowseTest, ExpressionColumnsWithPictures) {
   open_people(2);
   setup.columns = {"QTY*1000", "TRIM(NAME)+'!'"};

@@ -340,6 +340,11 @@ std::string EntryEditor::display() const {
   return out;
 }
 
+void EntryEditor::limit_window(int width) {
+  if (width >= 1 && width < window_) window_ = width;
+  scroll_to_cursor();
+}
+
 int EntryEditor::display_width() const { return window_; }
 
 int EntryEditor::cursor_column() const { return cursor_ - offset_; }

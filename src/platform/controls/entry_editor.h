@@ -69,6 +69,10 @@ class EntryEditor {
   const std::string& buffer() const { return buffer_; }
   int cursor() const { return cursor_; }
 
+  // Shows at most `width` columns, scrolling sideways like "@S": for a field that would run
+  // past the screen's right edge.
+  void limit_window(int width);
+
   // After a refused leave: the text is shown again as it stands, cursor unchanged.
   // After an accepted leave of a number: the text shows the number as it will be kept.
   void reformat();

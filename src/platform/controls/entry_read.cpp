@@ -6,10 +6,21 @@
 
 namespace qv {
 
+namespace {
+
+// A field that would run past the right edge of the screen scrolls within what is left.
+EntryEditor editor_for(const Value& v, const std::string& picture, int col) {
+  EntryEditor e(v, picture);
+  e.limit_window(VideoAdapter::kColumns - col);
+  return e;
+}
+
+}  // namespace
+
 void EntryRead::add(int row, int col, std::string name, Value* variable, std::string picture,
                     EntryCheck check) {
   Field f{row, col, std::move(name), variable, std::move(picture), std::move(check)};
-  show(f, EntryEditor(*f.variable, f.picture).display());
+  show(f, editor_for(*f.variable, f.picture, f.col).display());
   fields_.push_back(std::move(f));
 }
 
@@ -18,7 +29,7 @@ void EntryRead::show(const Field& f, const std::string& text) {
 }
 
 EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitContext& where, int& last_key) {
-  EntryEditor editor(*f.variable, f.picture);
+  EntryEditor editor = editor_for(*f.variable, f.picture, f.col);
   WaitContext here = where;
   here.variable = f.name;
   for (;;) {
@@ -35,7 +46,7 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
         if (first) continue;
         break;
       case EntryOutcome::Esc:
-        show(f, EntryEditor(*f.variable, f.picture).display());
+        show(f, editor_for(*f.variable, f.picture, f.col).display());
         return Next::End;
       default:
         break;

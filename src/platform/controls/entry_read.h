@@ -23,7 +23,9 @@
 //     value of the field's type (a date such as 02/30/24), the cursor stays in the field.
 //  3. read() returns the key that ended it, which is also the console's last key; a read
 //     without fields returns 0 at once.
-//  4. After read() no field is pending; clear() drops them without reading (the console's
+//  4. A field that would run past the screen's right edge is shown through a window up to
+//     that edge, scrolling sideways as with "@S".
+//  5. After read() no field is pending; clear() drops them without reading (the console's
 //     screen clear does so through its clear hook).
 #pragma once
 

@@ -190,6 +190,20 @@ TEST_F(EntryReadTest, ScrollingWindowOfForty) {
   EXPECT_EQ(seek.text(), typed + std::string(200, ' '));
 }
 
+TEST_F(EntryReadTest, FieldPastTheRightEdgeScrollsWithinTheScreen) {
+  Value wide = Value::character(std::string(30, '.'));
+  r.add(6, 70, "WIDE", &wide);
+  h.then([](const Screen& s) { EXPECT_EQ(s.text(6, 70, 10), std::string(10, '.')); })
+      .type("abcdefghijkl")
+      .then([](const Screen& s) {
+        EXPECT_EQ(s.text(6, 70, 10), "defghijkl.");
+        EXPECT_EQ(s.cursor_col(), 79);
+      })
+      .keys({K_ENTER});
+  EXPECT_TRUE(run());
+  EXPECT_EQ(wide.text(), "abcdefghijkl" + std::string(18, '.'));
+}
+
 TEST_F(EntryReadTest, ClearDropsPendingFieldsAndAnEmptyReadReturnsAtOnce) {
   Value v = Value::character("x");
   r.add(0, 0, "V", &v);
