@@ -39,8 +39,9 @@ bool valid_name(std::string_view name) {
 bool valid_width(const FieldInfo& f, bool reading) {
   switch (f.type) {
     case 'C': return f.width >= 1 && f.width <= (reading ? 65535 : 254);
-    case 'N': return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 &&
-                     f.decimals <= 15 && (f.decimals == 0 || f.decimals <= f.width - 2);
+    case 'N':  // other writers store fields such as N(2,1) for ".5"
+      return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 && f.decimals <= 15 &&
+             (f.decimals == 0 || f.decimals <= f.width - (reading ? 1 : 2));
     case 'D': return f.width == 8;
     case 'L': return f.width == 1;
     case 'M': return f.width == 10;
