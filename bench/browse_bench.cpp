@@ -9,11 +9,13 @@
 //   us_per_key   wall time per key, reading, evaluating and drawing the 17 rows included
 //                (target: under 1000)
 // Arguments: records in the table (100,000 against 1,000,000: the time per key must not grow
-// with the table), and 0 for a shared open (every record read from the file), 1 for an
-// exclusive one.
+// with the table); 0 for a shared open (every record read from the file), 1 for an
+// exclusive one; 0 for record order, 1 for the order of an .NTX index on NAME, whose keys
+// ("CUSTOMER NUMBER 1", "CUSTOMER NUMBER 10", ...) do not follow the record numbers.
 //
-// TODO(index order): the same run over an .NTX index waits for indexes to be wired into the
-// work areas' ordering seam (WorkArea::set_order); add an Arg for it then.
+// TODO(index order): until indexes are wired into the work areas, the index order is a
+// read-only RecordOrder over the index file written here (NameOrder below); switch to the
+// work area's own index opening when it exists.
 //
 // Run: build/bench/browse_bench
 #include <benchmark/benchmark.h>
@@ -28,6 +30,8 @@
 #include "dbf_header.h"
 #include "headless.h"
 #include "keys.h"
+#include "ntx_build.h"
+#include "ntx_index.h"
 #include "table_context.h"
 #include "table_io.h"
 #include "value.h"
@@ -82,17 +86,59 @@ std::string generate(std::uint32_t n) {
   return path;
 }
 
+// Writes NAME.NTX for the table of n records: keys are the NAME field's 40 bytes.
+std::string generate_index(std::uint32_t n) {
+  const std::string path = scratch().dir + "/B" + std::to_string(n) + ".NTX";
+  if (std::filesystem::exists(path)) return path;
+  NtxKeyList pairs(40);
+  pairs.reserve(n);
+  char key[48];
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    std::snprintf(key, sizeof key, "%-40s", ("CUSTOMER NUMBER " + std::to_string(i)).c_str());
+    pairs.add(std::string_view(key, 40), i);
+  }
+  NtxBuildOptions options;
+  options.key_expression = "NAME";
+  build_ntx(path, options, pairs);
+  return path;
+}
+
+// The order of an index on NAME, read-only: the record loaded in the table is the one the
+// engine asks about, so its NAME bytes are its key.
+class NameOrder final : public RecordOrder {
+ public:
+  explicit NameOrder(const std::string& path) : index_(path, NtxUse::Shared, false) {}
+  std::uint32_t first(DbfTable&) override { return index_.first() ? index_.recno() : 0; }
+  std::uint32_t last(DbfTable&) override { return index_.last() ? index_.recno() : 0; }
+  std::uint32_t next(DbfTable& t, std::uint32_t recno) override {
+    return stand(t, recno) && index_.next() ? index_.recno() : 0;
+  }
+  std::uint32_t previous(DbfTable& t, std::uint32_t recno) override {
+    return stand(t, recno) && index_.prev() ? index_.recno() : 0;
+  }
+  void on_table_event(DbfTable&, TableEvent) override {}
+
+ private:
+  bool stand(DbfTable& t, std::uint32_t recno) {
+    if (index_.on_entry() && index_.recno() == recno) return true;
+    return index_.go_to(t.field_bytes(t.field_index("NAME")), recno);
+  }
+  NtxIndex index_;
+};
+
 constexpr int kKeys = 10000;
 
 void BM_BrowsePaging(benchmark::State& state) {
   const auto records = static_cast<std::uint32_t>(state.range(0));
   const bool exclusive = state.range(1) != 0;
+  const bool indexed = state.range(2) != 0;
   const std::string path = generate(records);
   WorkAreas areas;
   if (!areas.use(path, exclusive ? OpenMode::Exclusive : OpenMode::Shared)) {
     state.SkipWithError("table refused");
     return;
   }
+  if (indexed) areas.current().set_order(std::make_unique<NameOrder>(generate_index(records)));
   TableContext ctx(areas);
   BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
   for (const auto& f : kFields) setup.columns.push_back(f.name);
@@ -125,9 +171,11 @@ void BM_BrowsePaging(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BrowsePaging)
-    ->Args({100000, 0})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
+    ->Args({100000, 0, 0})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({100000, 0, 1})
+    ->Args({1000000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
