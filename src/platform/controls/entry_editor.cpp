@@ -89,7 +89,7 @@ void EntryEditor::fill_from_value() {
       buffer_ = mask_ == "Y" ? (yes ? "Y" : "N") : (yes ? "T" : "F");
       return;
     }
-    case ValueType::Memo: buffer_ = "memo"; return;
+    case ValueType::Memo: buffer_ = "Memo"; return;
     case ValueType::Numeric: break;
     default:
       for (int i = 0; i < len && i < static_cast<int>(initial_.text().size()); ++i)
