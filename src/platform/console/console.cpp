@@ -176,7 +176,8 @@ std::optional<int> Console::take_key(std::optional<std::int64_t> deadline_ms) {
 
 KeyWait Console::inkey(double seconds) {
   std::optional<std::int64_t> deadline;
-  if (seconds > 0) deadline = clock_.now_ms() + static_cast<std::int64_t>(seconds * 1000 + 0.5);
+  if (seconds > 0)  // a limit of more than about thirty years is no limit in practice
+    deadline = clock_.now_ms() + static_cast<std::int64_t>(std::min(seconds, 1e9) * 1000 + 0.5);
   auto key = take_key(deadline);
   if (!key) return {true, 0};
   return {false, *key};
@@ -185,7 +186,7 @@ KeyWait Console::inkey(double seconds) {
 int Console::inkey_now() {
   pull_typed_keys();
   if (type_ahead_.empty()) {
-    backend_.present(adapter_);
+    backend_.changed(adapter_);  // a program polling in a loop must not redraw every time
     return 0;
   }
   return *take_key(std::nullopt);

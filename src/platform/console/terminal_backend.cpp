@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 #define NCURSES_WIDECHAR 1
@@ -110,7 +109,11 @@ TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   screen_ = screen;
-  if (screen == nullptr) throw std::runtime_error("cannot open the terminal");
+  if (screen == nullptr) {
+    for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &g_previous_actions[i], nullptr);
+    sigaction(SIGWINCH, &g_previous_winch, nullptr);
+    throw Fault("cannot open the terminal");
+  }
   raw();
   noecho();
   nonl();
