@@ -164,6 +164,25 @@ class InteropTest(unittest.TestCase):
         self.check_python_dbf("PY.DBF", live)
         self.assertEqual(self.engine_read("PY.DBF"), live)
 
+    def test_Demo(self):
+        run(DB, "demo", self.path("demo"))
+        customers = dbfread.DBF(self.path("demo/CUSTOMER.DBF"), encoding=ENCODING, load=True)
+        types = {f.name: (f.type, f.length, f.decimal_count) for f in customers.fields}
+        self.assertEqual(sorted(t[0] for t in types.values()), sorted("NCCNDLM"))
+        self.assertEqual(types["BALANCE"], ("N", 10, 2))
+        total = len(customers.records) + len(customers.deleted)
+        self.assertGreaterEqual(total, 200)
+        self.assertGreater(len(customers.deleted), 0)
+        self.assertTrue(any(r["NOTES"] for r in customers.records))
+        self.assertTrue(any(r["BALANCE"] % 1 for r in customers.records))
+        orders = dbfread.DBF(self.path("demo/ORDERS.DBF"), encoding=ENCODING, load=True)
+        self.assertGreater(len(orders.records), 0)
+        ids = {r["CUSTNO"] for r in customers.records} | {r["CUSTNO"] for r in customers.deleted}
+        self.assertTrue(all(r["CUSTNO"] in ids for r in orders.records))
+        empty = dbfread.DBF(self.path("demo/EMPTY.DBF"), encoding=ENCODING, load=True)
+        self.assertEqual(len(empty.records) + len(empty.deleted), 0)
+        self.assertEqual(len(empty.fields), len(customers.fields))
+
     def test_Errors(self):
         self.write_with_python_dbf("PY.DBF", ROWS)
         for args in (["nosuch"], ["info"], ["info", self.path("MISSING.DBF")], ["dump", self.path("PY.DBT")]):

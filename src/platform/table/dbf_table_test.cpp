@@ -242,6 +242,50 @@ TEST(DbfTable, TruncatedFilesNeverReadPastTheirEnd) {
   }
 }
 
+// Random bytes changed anywhere in a table and its memo file: every read either works or is
+// a fault naming one of the two files (run under the sanitizers, a stray read shows too).
+TEST(DbfTable, CorruptedBytesAreFaultsOrReadable) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF"), m = dir.file("T.DBT");
+  DbfTable::create(p, qv::tt::sample_fields());
+  {
+    auto t = open_x(p);
+    for (int i = 0; i < 4; ++i) {
+      t->append_blank();
+      t->replace(1, Value::number(i * 1.25));
+      t->replace(4, Value::memo(std::string(300 * (i + 1), static_cast<char>('a' + i))));
+    }
+  }
+  const std::string dbf = read_all(p), dbt = read_all(m);
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  int faults = 0, readable = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string a = dbf, b = dbt;
+    for (int k = 1 + static_cast<int>(next(4)); k > 0; --k) {
+      std::string& target = next(3) == 0 ? b : a;
+      const std::size_t at = next(4) == 0 ? next(34) : next(static_cast<std::uint32_t>(target.size()));
+      target[at] = static_cast<char>(next(3) == 0 ? "0123456789 *\x0D\x1A"[next(14)] : next(256));
+    }
+    write_all(p, a);
+    write_all(m, b);
+    try {
+      auto t = DbfTable::open(p, OpenMode::Shared);
+      for (std::uint32_t n = 1; t->load(n) && n < 100; ++n)
+        for (int f = 0; f < t->field_count(); ++f) t->field_value(f);
+      ++readable;
+    } catch (const Fault& f) {
+      EXPECT_THAT(f.message(), ::testing::AnyOf(HasSubstr("T.DBF"), HasSubstr("T.DBT")));
+      ++faults;
+    }
+  }
+  EXPECT_GT(faults, 0);
+  EXPECT_GT(readable, 0);
+}
+
 TEST(DbtMemo, ChangedMemoGoesToNewBlocksAndNextFreeMovesOn) {
   TempDir dir;
   const std::string p = dir.file("T.DBF");
