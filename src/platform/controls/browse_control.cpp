@@ -308,8 +308,9 @@ void BrowseRun::draw() {
   if (!setup_.heading_separator.empty()) draw_line(setup_.top + 1, setup_.heading_separator);
   for (int i = 0; i < nrows_; ++i) {
     const Row& r = rows_[i];
-    if (r.recno == 0) {
-      console_.write(data_row(i), setup_.left, std::string(width_, ' '), std_attr);
+    if (r.recno == 0) {  // past the last record: only the separators
+      console_.write(data_row(i), setup_.left,
+                     line_of(false, [](int) { return std::string(); }), std_attr);
       continue;
     }
     console_.write(data_row(i), setup_.left,

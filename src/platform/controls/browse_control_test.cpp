@@ -180,7 +180,8 @@ TEST_F(BrowseTest, EmptyTableShowsHeadingsAndCallsModeThree) {
   open_people(0);
   h.then([&](const Screen& s) {
      EXPECT_EQ(s.text(3, 1, 4), "NAME");
-     EXPECT_EQ(s.text(5, 1, 20), std::string(20, ' '));
+     // No record, no highlight: the rows hold only the column separators.
+     EXPECT_EQ(s.text(5, 1, 20), "          \xBA     \xBA   ");
      EXPECT_TRUE(s.attr_run(5, 1, 79, std_attr));
    })
       .keys({K_DOWN})
