@@ -28,6 +28,13 @@ bool exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// The new file gets the old one's permission bits (the umask applied to a new file might
+// otherwise take away another user's write access).
+void keep_permissions(const TableFile& from, TableFile& to) {
+  struct stat st {};
+  if (::fstat(from.fd(), &st) == 0) ::fchmod(to.fd(), st.st_mode & 07777);
+}
+
 void rename_or_throw(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) throw_io_fault(from, "cannot rename");
 }
@@ -115,7 +122,11 @@ void DbfTable::rewrite(bool keep_records) {
     out = TableFile::create(temp, true);
     if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, temp))
       throw Fault(temp + ": cannot lock the new table");
-    if (with_memo) new_memo = DbtMemo::create(memo_temp);
+    keep_permissions(file_, out);
+    if (with_memo) {
+      new_memo = DbtMemo::create(memo_temp);
+      if (memo_.is_open()) keep_permissions(memo_.file(), new_memo.file());
+    }
     ChunkWriter records(out, h.header_length);
     std::uint32_t next_block = 1;
     std::string memo_buf;

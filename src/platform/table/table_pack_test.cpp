@@ -52,6 +52,9 @@ TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
   const std::string p = make_table(dir);
   ASSERT_EQ(contents(p), kOld);
   const auto memo_before = std::filesystem::file_size(dir.file("P.DBT"));
+  namespace fs = std::filesystem;
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_write;
+  fs::permissions(p, perms);
   {
     auto t = DbfTable::open(p, OpenMode::Exclusive);
     t->pack();
@@ -67,6 +70,7 @@ TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
   // 3 records of two blocks, "M2 changed" in one, and the header block.
   EXPECT_EQ(std::filesystem::file_size(dir.file("P.DBT")), 8u * 512);
   EXPECT_LT(std::filesystem::file_size(dir.file("P.DBT")), memo_before);
+  EXPECT_EQ(fs::status(p).permissions(), perms);
   const std::string bytes = qv::tt::read_all(p);
   EXPECT_EQ(bytes.size(), 193u + 4 * 40 + 1);
   EXPECT_EQ(bytes.back(), 0x1A);
