@@ -83,7 +83,7 @@ TEST(Savebox, ArgumentsThatFitNoFormReturnNoValue) {
   EXPECT_TRUE(save(h.console(), {N(0), N(0), N(5), N(5), Absent(), C("x")}).is_character());
 }
 
-TEST(Savebox, DirectAccessReadsTheSegmentOfTheMode) {
+TEST(BoxImages, DirectAccessUsesTheSegmentOfTheMode) {
   for (int mode : {3, 7}) {
     Headless h(mode);
     VideoAdapter& a = h.console().adapter();
@@ -95,6 +95,11 @@ TEST(Savebox, DirectAccessReadsTheSegmentOfTheMode) {
     ASSERT_EQ(image.text().size(), 8u);
     EXPECT_EQ(image.text()[4], 'O') << "mode " << mode;
     EXPECT_EQ(image.text()[6], ' ') << "mode " << mode;  // the other segment is not the screen
+    std::vector<CallArg> args = {N(5), N(5), C(std::string("\x01\x01\x01\x01" "R\x1e", 6))};
+    RESTBOX(h.console(), args);
+    EXPECT_EQ(a.char_at(5, 5), 'R') << "mode " << mode;
+    EXPECT_EQ(a.attr_at(5, 5), 0x1E) << "mode " << mode;
+    EXPECT_NE(a.memory(other)[VideoAdapter::offset(5, 5)], 'R') << "mode " << mode;
   }
 }
 
