@@ -54,7 +54,7 @@ class BrowseTest : public ::testing::Test {
     make_table(path, {{"NAME", 'C', 10, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"OK", 'L', 1, 0, 0}},
                count, [](WorkArea& a, int i) {
                  a.replace("NAME", Value::character(name_of(i)));
-                 a.replace("QTY", Value::number(i * 10, 5, 0));
+                 a.replace("QTY", Value::number((i * 10) % 100000, 5, 0));
                  a.replace("OK", Value::logical(i % 2 == 0));
                });
     ASSERT_TRUE(areas.use(path));
@@ -355,6 +355,60 @@ TEST_F(BrowseTest, HelpThroughTheBindingNeverReachesTheUserFunction) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(helps, 1);
   EXPECT_EQ(modes(), (std::vector<int>{kBrowseIdle, kBrowseIdle, kBrowseKey}));
+}
+
+// An ordering of the records from the last to the first that counts how often it is asked:
+// the browse must move through the area's order, and only as far as the rows it shows.
+class CountingReverseOrder final : public RecordOrder {
+ public:
+  explicit CountingReverseOrder(int& steps) : steps_(steps) {}
+  std::uint32_t first(DbfTable& t) override { return ++steps_, t.record_count(); }
+  std::uint32_t last(DbfTable& t) override { return ++steps_, t.record_count() > 0 ? 1 : 0; }
+  std::uint32_t next(DbfTable&, std::uint32_t recno) override { return ++steps_, recno - 1; }
+  std::uint32_t previous(DbfTable& t, std::uint32_t recno) override {
+    ++steps_;
+    return recno < t.record_count() ? recno + 1 : 0;
+  }
+  void on_table_event(DbfTable&, TableEvent) override {}
+
+ private:
+  int& steps_;
+};
+
+TEST_F(BrowseTest, MovesThroughTheAreasOrderReadingOnlyTheRowsShown) {
+  open_people(20000);
+  int steps = 0;
+  areas.current().set_order(std::make_unique<CountingReverseOrder>(steps));
+  areas.current().go_top();
+  std::vector<int> per_key;
+  auto mark = [&](const Screen&) { per_key.push_back(steps); };
+  h.then([&](const Screen& s) {
+     mark(s);
+     EXPECT_EQ(s.text(5, 1, 10), "NAME20000 ");
+     EXPECT_EQ(s.text(6, 1, 10), "NAME19999 ");
+   })
+      .keys({K_PGDN})
+      .then([&](const Screen& s) {
+        mark(s);
+        EXPECT_EQ(s.text(5, 1, 10), "NAME19983 ");
+      })
+      .keys({K_DOWN})
+      .then(mark)
+      .keys({K_CTRL_PGDN})
+      .then([&](const Screen& s) {
+        mark(s);
+        EXPECT_EQ(s.text(21, 1, 10), "NAME1     ");
+        EXPECT_TRUE(s.attr_run(21, 1, 10, enh_attr));
+      })
+      .keys({K_PGUP})
+      .then(mark)
+      .keys({K_ESC});
+  run();
+  ASSERT_EQ(per_key.size(), 5u);
+  // A page reads about two pages of rows, a line step a row or two: never the table.
+  EXPECT_LE(per_key[0], 40);
+  for (std::size_t i = 1; i < per_key.size(); ++i) EXPECT_LE(per_key[i] - per_key[i - 1], 60) << i;
+  EXPECT_EQ(areas.current().recno(), 18u);
 }
 
 TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
