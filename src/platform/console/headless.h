@@ -116,6 +116,8 @@ class Headless {
  public:
   // Mode 3 (colour) or 7 (monochrome).
   explicit Headless(int mode = 3);
+  Headless(const Headless&) = delete;  // the console refers to the members
+  Headless& operator=(const Headless&) = delete;
 
   Console& console() { return console_; }
   VirtualClock& clock() { return clock_; }
