@@ -255,6 +255,7 @@ void DbfTable::set_deleted(bool deleted) {
 }
 
 bool DbfTable::append_blank() {
+  require_writable();
   const bool shared = mode_ == OpenMode::Shared;
   if (shared && !try_lock(file_.fd(), kLockBase, 1, LockKind::Exclusive, path_)) return false;
   std::uint32_t n = 0;
@@ -308,8 +309,13 @@ void DbfTable::release_locks() {
   file_locked_ = false;
 }
 
+void DbfTable::require_writable() const {
+  if (!file_.writable()) throw Fault(path_ + ": the file is read-only");
+}
+
 bool DbfTable::lock_record() {
   if (mode_ == OpenMode::Exclusive) return true;
+  require_writable();  // a write lock needs a file open for writing
   release_locks();
   if (!at_record_) return false;
   if (!try_lock(file_.fd(), kLockBase + recno_, 1, LockKind::Exclusive, path_)) return false;
@@ -321,6 +327,7 @@ bool DbfTable::lock_record() {
 
 bool DbfTable::lock_file() {
   if (mode_ == OpenMode::Exclusive) return true;
+  require_writable();
   release_locks();
   if (!try_lock(file_.fd(), kLockBase + 1, kFileLockLength, LockKind::Exclusive, path_)) return false;
   file_locked_ = true;

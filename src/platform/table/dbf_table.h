@@ -123,6 +123,7 @@ class DbfTable {
   DbfTable() = default;
   void notify(TableEvent event);
   void require_write_lock() const;
+  void require_writable() const;
   std::uint32_t count_from_file();
   void read_record_from_file(std::uint32_t n);
   bool read_from_window(std::uint32_t n);

@@ -2,6 +2,7 @@
 // one process and against another process using plain POSIX locks, the lock rule for
 // writes, and what one station sees of another's edits and appends.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +182,25 @@ TEST(Sharing, CountFollowsTheFileSizeWhenTheHeaderLags) {
   EXPECT_EQ(a->field_value(0).text(), "THIRD       ");
   ASSERT_TRUE(a->append_blank());  // writes the count again, now 4
   EXPECT_EQ(static_cast<int>(qv::tt::read_all(p)[4]), 4);
+}
+
+TEST(Sharing, ReadOnlyFileOpensSharedAndRefusesChanges) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  const std::string p = make_table(dir, 1);
+  chmod(p.c_str(), 0444);
+  EXPECT_THROW(DbfTable::open(p, OpenMode::Exclusive), Fault);
+  auto a = shared(p);
+  ASSERT_TRUE(a->load(1));
+  EXPECT_EQ(a->field_value(0).text(), "R1          ");
+  for (auto op : {&DbfTable::lock_record, &DbfTable::lock_file, &DbfTable::append_blank}) {
+    try {
+      ((*a).*op)();
+      ADD_FAILURE();
+    } catch (const Fault& f) {
+      EXPECT_THAT(f.message(), ::testing::HasSubstr("read-only"));
+    }
+  }
 }
 
 TEST(Sharing, AppendLockHeldElsewhereRefusesTheAppend) {

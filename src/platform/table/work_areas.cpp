@@ -63,14 +63,13 @@ void WorkArea::position(std::uint32_t recno) {
 }
 
 void WorkArea::go_top() {
-  DbfTable& t = table();
-  (void)t;
+  table();  // a Fault when the area is empty
   position(first());
   bof_ = eof_;
 }
 
 void WorkArea::go_bottom() {
-  table();
+  table();  // a Fault when the area is empty
   position(last());
   bof_ = eof_;
 }
