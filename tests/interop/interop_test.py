@@ -18,6 +18,7 @@ import dbf
 import dbfread
 
 ENGINE = DB = None
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "xbase")
 FIELDS = "NAME C(20); AMOUNT N(10,2); QTY N(5,0); SINCE D; ACTIVE L; NOTES M"
 ENCODING = "cp437"
 
@@ -182,6 +183,31 @@ class InteropTest(unittest.TestCase):
         empty = dbfread.DBF(self.path("demo/EMPTY.DBF"), encoding=ENCODING, load=True)
         self.assertEqual(len(empty.records) + len(empty.deleted), 0)
         self.assertEqual(len(empty.fields), len(customers.fields))
+
+    def test_FixtureOfAnotherWriter(self):
+        for name in ("XBCUST.DBF", "XBCUST.DBT"):
+            shutil.copy(os.path.join(FIXTURES, name), self.path(name))
+        dump = run(DB, "dump", self.path("XBCUST.DBF")).decode(ENCODING)
+        rows = list(csv.reader(io.StringIO(dump, newline="")))
+        raw = dbfread.DBF(self.path("XBCUST.DBF"), encoding=ENCODING, raw=True)
+        text = dbfread.DBF(self.path("XBCUST.DBF"), encoding=ENCODING)
+        self.assertEqual(rows[0], ["DELETED"] + raw.field_names)
+        # dbfread gives live and deleted records apart; the dump keeps record order
+        marks = []
+        with open(self.path("XBCUST.DBF"), "rb") as f:
+            data = f.read()
+        for n in range(raw.header.numrecords):
+            marks.append(data[raw.header.headerlen + n * raw.header.recordlen:][:1] == b"*")
+        live, gone = iter(zip(raw.records, text.records)), iter(zip(raw.deleted, text.deleted))
+        self.assertEqual(len(rows) - 1, len(marks))
+        for row, deleted in zip(rows[1:], marks):
+            stored, decoded = next(gone if deleted else live)
+            self.assertEqual(row[0], "*" if deleted else "")
+            for name, value in zip(raw.field_names, row[1:]):
+                if name == "NOTES":
+                    self.assertEqual(value, decoded[name] or "")
+                else:
+                    self.assertEqual(value, stored[name].decode(ENCODING))
 
     def test_Errors(self):
         self.write_with_python_dbf("PY.DBF", ROWS)
