@@ -1,6 +1,8 @@
 // dbf_table.cpp: opening, reading, changing and locking one table.
 #include "dbf_table.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,6 +57,11 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   TableFile f = TableFile::create(path, false);
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path))
     throw Fault(path + ": in use by another program; cannot replace it");
+  // Leftovers of an interrupted rewrite of a former table of this name must not be put in
+  // place of the new one by the next open.
+  for (const std::string& leftover : {rewrite_commit_name(path), rewrite_temp_name(path),
+                                      rewrite_temp_name(memo_path_for(path))})
+    ::unlink(leftover.c_str());
   f.truncate(0);
   f.write_at(0, encode_dbf_header(h) + kEndOfFile);
   std::string memo;

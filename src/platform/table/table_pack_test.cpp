@@ -115,6 +115,15 @@ void exit_at_step(int step) {
   if (step == g_kill_step) _exit(0);
 }
 
+TEST(Pack, ANewTableOfTheSameNameIsNotReplacedByLeftovers) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  qv::tt::write_all(rewrite_commit_name(p), qv::tt::read_all(p));  // as if a pack was cut short
+  DbfTable::create(p, qv::tt::sample_fields());
+  EXPECT_EQ(contents(p), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(rewrite_commit_name(p)));
+}
+
 TEST(Pack, KilledAtAnyStepLeavesOldOrNewWhole) {
   for (bool zap : {false, true}) {
     for (int step = 0; step <= 4; ++step) {
