@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "control_keys.h"
+#include "entry_read.h"
 #include "headless.h"
 #include "table_context.h"
 
@@ -409,6 +410,44 @@ TEST_F(BrowseTest, MovesThroughTheAreasOrderReadingOnlyTheRowsShown) {
   EXPECT_LE(per_key[0], 40);
   for (std::size_t i = 1; i < per_key.size(); ++i) EXPECT_LE(per_key[i] - per_key[i - 1], 60) << i;
   EXPECT_EQ(areas.current().recno(), 18u);
+}
+
+// Editing in place, as the program does it: an entry field at the cursor the browse left on
+// the highlighted cell, the value written under a lock, a Right key pushed, result 1.
+TEST_F(BrowseTest, EntryOverTheHighlightedCellThenResultOne) {
+  open_people(5);
+  EntryRead fields(h.console());
+  h.keys({K_DOWN, K_ENTER})
+      .then([&](const Screen& s) {
+        EXPECT_EQ(s.text(6, 1, 10), "NAME2     ");
+        EXPECT_EQ(s.cursor_row(), 6);
+        EXPECT_EQ(s.cursor_col(), 1);
+      })
+      .type("BOB")
+      .keys({K_ENTER})
+      .then([&](const Screen& s) {
+        EXPECT_EQ(s.text(6, 1, 10), "BOBE2     ");  // overwritten, and read back from the file
+        EXPECT_TRUE(s.attr_run(6, 12, 5, enh_attr));  // the pushed Right moved the highlight
+        EXPECT_TRUE(s.attr_run(6, 1, 10, std_attr));
+      })
+      .keys({K_ESC});
+  run([&](int key) {
+    if (key == K_ESC) return 0;
+    if (key != K_ENTER) return 1;
+    WorkArea& a = areas.current();
+    Value edited = a.field("NAME");
+    fields.add(h.console().cursor_row(), h.console().cursor_col(), "NEWVALUE", &edited);
+    fields.read();
+    EXPECT_TRUE(a.lock_record());
+    a.replace("NAME", edited);
+    a.unlock();
+    h.console().push_keys({K_RIGHT});
+    return 1;
+  });
+  WorkAreas other;
+  ASSERT_TRUE(other.use(path));
+  other.current().go_to(2);
+  EXPECT_EQ(other.current().field("NAME").text(), "BOBE2     ");
 }
 
 TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
