@@ -130,6 +130,8 @@ std::shared_ptr<const Node> File::node(std::uint32_t offset) {
 bool File::begin_change() {
   if (!writable_) throw Fault(path_ + ": index opened read-only");
   if (changing_) return true;
+  if (header_.max_items < 2)
+    throw Fault(path_ + ": cannot change an index of fewer than two keys per page");
   if (shared()) {
     if (!try_lock(fd_, kIndexLockOffset, 1, LockKind::Exclusive, path_)) return false;
     locked_ = true;
@@ -145,8 +147,6 @@ bool File::begin_change() {
       throw;
     }
   }
-  if (header_.max_items < 2)
-    throw Fault(path_ + ": cannot change an index of fewer than two keys per page");
   changing_ = true;
   return true;
 }
