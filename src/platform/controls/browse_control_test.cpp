@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -448,6 +449,64 @@ TEST_F(BrowseTest, EntryOverTheHighlightedCellThenResultOne) {
   ASSERT_TRUE(other.use(path));
   other.current().go_to(2);
   EXPECT_EQ(other.current().field("NAME").text(), "BOBE2     ");
+}
+
+// The order of the NAME field, worked out afresh at every step from the file as it is now
+// (read through a work area of its own), like an index that other stations keep current.
+class ByNameOrder final : public RecordOrder {
+ public:
+  explicit ByNameOrder(const std::string& path) { reader_.use(path); }
+  std::uint32_t first(DbfTable&) override { return at(0); }
+  std::uint32_t last(DbfTable&) override { return at(static_cast<int>(sorted().size()) - 1); }
+  std::uint32_t next(DbfTable&, std::uint32_t recno) override { return at(place(recno) + 1); }
+  std::uint32_t previous(DbfTable&, std::uint32_t recno) override {
+    return at(place(recno) - 1);
+  }
+  void on_table_event(DbfTable&, TableEvent) override {}
+
+ private:
+  std::vector<std::pair<std::string, std::uint32_t>> sorted() {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    WorkArea& a = reader_.current();
+    for (a.go_top(); !a.eof(); a.skip(1)) out.push_back({a.field("NAME").text(), a.recno()});
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int place(std::uint32_t recno) {
+    const auto s = sorted();
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (s[i].second == recno) return static_cast<int>(i);
+    return -1;
+  }
+  std::uint32_t at(int i) {
+    const auto s = sorted();
+    return i >= 0 && i < static_cast<int>(s.size()) ? s[i].second : 0;
+  }
+  WorkAreas reader_;
+};
+
+TEST_F(BrowseTest, StaysRightWhenAnotherStationMovesARecordInTheOrder) {
+  open_people(5);
+  areas.current().set_order(std::make_unique<ByNameOrder>(path));
+  areas.current().go_top();
+  WorkAreas other;
+  ASSERT_TRUE(other.use(path));
+  h.then([&](const Screen& s) {
+     EXPECT_EQ(s.text(6, 1, 5), "NAME2");
+     other.current().go_to(2);
+     ASSERT_TRUE(other.current().lock_record());
+     other.current().replace("NAME", Value::character("ZED"));
+     other.current().unlock();
+   })
+      .keys({K_DOWN})  // the record below is no longer the one shown there
+      .then([&](const Screen& s) {
+        const char* want[] = {"NAME1", "NAME3", "NAME4", "NAME5", "ZED  "};
+        for (int r = 0; r < 5; ++r) EXPECT_EQ(s.text(5 + r, 1, 5), want[r]) << r;
+        EXPECT_TRUE(s.attr_run(6, 1, 10, enh_attr));
+      })
+      .keys({K_ESC});
+  run();
+  EXPECT_EQ(areas.current().recno(), 3u);
 }
 
 TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {

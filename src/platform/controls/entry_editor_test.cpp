@@ -124,6 +124,12 @@ TEST(EntryEditorTest, NumbersAreTypedAsNumbers) {
       {"decimals typed over", Value::number(12.5, 8, 2),
        "", std::vector<int>{K_END, K_LEFT} + typed("9"), "   12.90", 12.9},
       {"all cleared is zero", Value::number(77, 6, 0), "", {ctl::kCtrlY}, "      ", 0},
+      // The add-records form's pictures: never more digits than the field stores.
+      {"field picture with decimals", Value::number(0, 8, 2), "99999.99", typed("1234567"),
+       "12345.67", 12345.67},
+      {"field picture without decimals", Value::number(0, 5, 0), "99999", typed("123456"),
+       "12345", 12345},
+      {"count picture", Value::number(0, 7, 0), "9999999", typed("250"), "250    ", 250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
