@@ -1,0 +1,41 @@
+// quorvel_main.cpp: the `quorvel` executable: the editor on the terminal, in the current
+// directory.
+//
+// The terminal back end owns the terminal from its construction to its destruction and
+// puts it back on every way out (a normal end, an end by fault, an exception, SIGINT,
+// SIGTERM, SIGHUP). An end by fault repeats the error line on standard error once the
+// terminal is back, since the screen that showed it is gone.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "clock.h"
+#include "console.h"
+#include "controls.h"
+#include "quorvel.h"
+#include "quorvel_program.h"
+#include "terminal_backend.h"
+
+int main(int argc, char** argv) {
+  (void)argv;
+  if (argc > 1) {
+    std::fputs("usage: quorvel   (no arguments; edits the tables of the current directory)\n",
+               stderr);
+    return 2;
+  }
+  std::string message;
+  int status = 0;
+  try {
+    qv::RealClock clock;
+    qv::TerminalBackend backend(clock);
+    qv::Console console(backend, clock);
+    qv::Controls controls(console);
+    qv::Program program(controls);
+    status = qv::QUORVEL(program, &message);
+  } catch (const std::exception& e) {
+    message = e.what();
+    status = 2;
+  }
+  if (!message.empty()) std::fprintf(stderr, "quorvel: %s\n", message.c_str());
+  return status;
+}

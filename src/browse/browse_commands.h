@@ -1,0 +1,32 @@
+// browse_commands.h: the dispatcher of the browse and the commands of this folder: field
+// editing under a record lock, the two help boxes, the status display.
+//
+// Invariants:
+//  1. USERFUNC never runs a command on an idle call (mode 0..3), whatever the last key.
+//  2. A Fault raised by a command shows the error line, waits for a key, ends the command,
+//     puts the screen back as it was before the command and lets the browse go on (2).
+//  3. EDITREC writes only a changed value, only under the record's lock, and only the
+//     edited field: the record is read again when it is locked, so another station's change
+//     to another field survives. After Esc nothing is written.
+#pragma once
+
+#include <string>
+
+#include "quorvel_program.h"
+
+namespace qv {
+
+int USERFUNC(Program& p, int MODE, int FLD_PTR);
+void EDITREC(Program& p, const std::string& EDITFIELD);
+bool LOCKED(Program& p);
+void HELP(Program& p, const std::string& CALLPRG, int LINENUM, const std::string& INPUTVAR);
+void CURSORHELP(Program& p);
+
+// Row 24 from column 48: record number, "/", record count, "DELETED" or blanks.
+void status_display(Program& p);
+// Row 23 from column 20: "INDEXED ON: " and the key, or "NO ACTIVE INDEX", in YELLOWBLUE.
+void draw_index_text(Program& p);
+// The memo box over the browse: read and edit the memo field `name` of the current record.
+void edit_memo(Program& p, const std::string& name);
+
+}  // namespace qv

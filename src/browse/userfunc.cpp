@@ -1,0 +1,194 @@
+// userfunc.cpp: USERFUNC, the procedure the browse control calls, and the status display.
+//
+// Dispatch on the key, in this order (the first match decides):
+//   | Key              | Action                                              | Result      |
+//   |------------------|-----------------------------------------------------|-------------|
+//   | Esc              | LEAVE := true                                       | 0           |
+//   | Enter            | EDITREC                                             | 1           |
+//   | Tab, Shift-Tab   | TAB_KEY                                             | 1           |
+//   | F1               | HELP "USERFUNC", 95, "NULL"; restore                | 1           |
+//   | Shift-F1         | CURSORHELP; restore                                 | 1           |
+//   | F2, Shift-F2     | SEEKREC when the file has an index, else refusal box| 2 / 1       |
+//   | F3               | LOCATEREC; restore; hide                            | 2           |
+//   | F4               | COPYREC; restore; hide                              | 2           |
+//   | F5               | REARRANGE unless it runs already; restore; hide     | 2           |
+//   | F6               | APPENDREC; restore; hide                            | 2           |
+//   | F7               | DELETREC; restore; hide                             | 0 if packed |
+//   | F8               | FILEMENU; then end, rebuild or index text           | 0 / 2       |
+//   | G, g             | GOTOREC; restore                                    | 2           |
+//   | C, c             | Continue when a search succeeded in this run        | 2           |
+//   | W, w             | SWITCH; restore                                     | 0           |
+//   | anything else    | nothing                                             | 1           |
+// "Restore" makes WHITEBLUE current; "hide" hides the cursor.
+#include <array>
+#include <initializer_list>
+
+#include "browse_commands.h"
+#include "command_slots.h"
+#include "error_screen.h"
+#include "index_seam.h"
+#include "keys.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+struct Call {
+  Program& p;
+  DispatchVars& d;
+  int& FLD_PTR;
+
+  SessionState& S() { return p.S; }
+  void restore() { p.colour(p.S.WHITEBLUE); }
+  void hide() { CURSOR(p.console, "off"); }
+};
+
+using Handler = int (*)(Call&);
+
+struct Entry {
+  std::array<int, 2> keys;
+  Handler run;
+};
+
+void no_index_refusal(Program& p) {
+  SessionState& S = p.S;
+  p.console.save_screen();
+  DRAWBOX(p.console, S.SINGLEBOX, 10, 30, 14, 49, S.YELLOWRED, true);
+  p.say(11, 31, "  No active index");
+  p.say(12, 31, " Cannot do a seek");
+  p.say(13, 31, "     <RETURN>");
+  p.colour(S.WHITEBLUE);
+  p.console.inkey(15);
+  p.console.clear_screen();
+  p.console.restore_screen();
+}
+
+const Entry kDispatch[] = {
+    {{K_ESC, K_ESC}, [](Call& c) { c.S().LEAVE = true; return 0; }},
+    {{K_ENTER, K_ENTER}, [](Call& c) { EDITREC(c.p, c.d.EDITFIELD); return 1; }},
+    {{K_TAB, K_SHIFT_TAB}, [](Call& c) { TAB_KEY(c.p, c.FLD_PTR, c.d.KEYSTROKE); return 1; }},
+    {{K_F1, K_F1}, [](Call& c) { HELP(c.p, "USERFUNC", 95, "NULL"); c.restore(); return 1; }},
+    {{K_SH_F1, K_SH_F1}, [](Call& c) { CURSORHELP(c.p); c.restore(); return 1; }},
+    {{K_F2, K_SH_F2},
+     [](Call& c) {
+       if (!c.S().has_index(c.S().CURRENTFIL)) {
+         no_index_refusal(c.p);
+         return 1;
+       }
+       SEEKREC(c.p, c.d.KEYSTROKE == K_SH_F2);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
+    {{K_F3, K_F3}, [](Call& c) { LOCATEREC(c.p); c.restore(); c.hide(); return 2; }},
+    {{K_F4, K_F4}, [](Call& c) { COPYREC(c.p); c.restore(); c.hide(); return 2; }},
+    {{K_F5, K_F5},
+     [](Call& c) {
+       if (c.S().CURRENTPRO != "REARRANGE") REARRANGE(c.p, c.S().COLHEAD);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
+    {{K_F6, K_F6}, [](Call& c) { APPENDREC(c.p, c.S().COLHEAD); c.restore(); c.hide(); return 2; }},
+    {{K_F7, K_F7},
+     [](Call& c) {
+       c.d.PACKED = false;
+       DELETREC(c.p, c.d);
+       c.restore();
+       c.hide();
+       return c.d.PACKED ? 0 : 2;
+     }},
+    {{K_F8, K_F8},
+     [](Call& c) {
+       c.d.DIFF_FILE = false;
+       FILEMENU(c.p, c.d);
+       if (c.S().NUMFILES == 0) c.S().LEAVE = true;
+       if (c.S().NUMFILES == 0 || c.d.DIFF_FILE) {
+         c.restore();
+         c.hide();
+         return 0;
+       }
+       draw_index_text(c.p);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
+    {{'G', 'g'}, [](Call& c) { GOTOREC(c.p); c.restore(); return 2; }},
+    {{'C', 'c'},
+     [](Call& c) {
+       if (c.S().SEARCHED) CONTINUE(c.p);
+       return 2;
+     }},
+    {{'W', 'w'}, [](Call& c) { SWITCH(c.p); c.restore(); return 0; }},
+};
+
+std::string field_under_highlight(const SessionState& S, int FLD_PTR) {
+  const ValueArray* list = &S.COLHEAD;
+  if (S.CURRENTVIE == 2 && S.NEWFIELDS) list = &*S.NEWFIELDS;
+  if (FLD_PTR < 1 || FLD_PTR > list->size()) return {};
+  return (*list)[FLD_PTR].text();
+}
+
+// Runs one command. A fault ends the command, not the session: the error line, a key,
+// the screen and the work area as they were before, and the browse redraws.
+int run_command(Call& c, Handler run) {
+  const std::string screen = c.p.console.save_screen_image();
+  const int area = c.p.areas.selected();
+  try {
+    return run(c);
+  } catch (const Fault& fault) {
+    show_fault_and_wait(c.p, fault);
+    c.p.controls.fields().clear();
+    c.p.controls.menu().clear();
+    c.p.areas.select(area);
+    c.p.console.restore_screen_image(screen);
+    c.restore();
+    c.hide();
+    return 2;
+  }
+}
+
+}  // namespace
+
+void status_display(Program& p) {
+  SessionState& S = p.S;
+  WorkArea& a = p.area();
+  p.colour(S.YELLOWBLUE);
+  p.console.say(24, 48, Value::number(a.recno()), "999,999");
+  p.say(24, 55, "/");
+  p.console.say(24, 56, Value::number(a.record_count()), "999,999");
+  p.say(24, 70, a.deleted() ? "DELETED" : "       ");
+  p.colour(S.WHITEBLUE);
+}
+
+void draw_index_text(Program& p) {
+  SessionState& S = p.S;
+  p.colour(S.YELLOWBLUE);
+  p.console.clear_rect(23, 20, 23, 68);
+  if (S.has_index(S.CURRENTFIL))
+    p.say(23, 20, "INDEXED ON: " + index_key(p.area()).substr(0, 30));
+  else
+    p.say(23, 20, "NO ACTIVE INDEX");
+}
+
+int USERFUNC(Program& p, int MODE, int FLD_PTR) {
+  ProcFrame frame(p, "USERFUNC");
+  DispatchVars d;
+  d.KEYSTROKE = p.console.last_key();
+  d.EDITFIELD = field_under_highlight(p.S, FLD_PTR);
+  if (MODE < 4) {
+    frame.at();
+    status_display(p);
+    return 1;
+  }
+  Call c{p, d, FLD_PTR};
+  for (const Entry& e : kDispatch)
+    if (d.KEYSTROKE == e.keys[0] || d.KEYSTROKE == e.keys[1]) {
+      frame.at();
+      return run_command(c, e.run);
+    }
+  return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,176 @@
+// file_selection.cpp: the directory scan, the file-selection screen, and the opening of the
+// picked files with the index question.
+//
+// Screen of the selection (rows and columns 0-based):
+//   | Row, column          | What                                                  |
+//   |----------------------|-------------------------------------------------------|
+//   | 5, 5                 | "Which file(s) would you like to edit? "              |
+//   | 6..22, 7..22         | the file list box (list in rows 7..21, columns 9..20) |
+//   | 7, 9, .., 15; 30     | "Area 1: " .. "Area 5: "                              |
+//   | same rows; 38        | the picked names, in WHITEBLUE                        |
+// Invariants:
+//  1. FILES1 holds "EDIT MODE", "EXIT TO DOS", then the names not yet picked in ascending
+//     order; a picked name leaves it for the rest of the pass.
+//  2. INDEXES holds at most 50 names; an index chosen for one file leaves it, so no other
+//     file of the pass can take it.
+#include <algorithm>
+
+#include "error_screen.h"
+#include "index_seam.h"
+#include "list_chooser.h"
+#include "quorvel.h"
+#include "screen_functions.h"
+#include "table_files.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kIndexListRoom = 50;
+
+// The file and index lists of the pass.
+int scan_directory(Program& p) {
+  SessionState& S = p.S;
+  const std::vector<DirEntry> tables = list_files("*.DBF");
+  const int DBF_COUNT = static_cast<int>(tables.size());
+  S.FILES1 = ValueArray(std::min(DBF_COUNT + 2, ValueArray::kMaxSize));
+  const std::vector<DirEntry> indexes = list_files("*.NTX");
+  int INDEX_COUN = static_cast<int>(indexes.size());
+  if (INDEX_COUN != 0)
+    INDEX_COUN = 2000 - INDEX_COUN > kIndexListRoom ? kIndexListRoom : 2000 - INDEX_COUN;
+  S.INDEXES = ValueArray(std::max(INDEX_COUN, 1));
+  for (int i = 0; i < DBF_COUNT && i < S.FILES1.size(); ++i)
+    S.FILES1[i + 1] = Value::character(tables[static_cast<std::size_t>(i)].name);
+  for (int i = 0; i < S.INDEXES.size() && i < static_cast<int>(indexes.size()); ++i)
+    S.INDEXES[i + 1] = Value::character(indexes[static_cast<std::size_t>(i)].name);
+  S.INDEXES.sort();
+  S.FILES1.insert(1);
+  S.FILES1[1] = Value::character("EDIT MODE");
+  S.FILES1.insert(2);
+  S.FILES1[2] = Value::character("EXIT TO DOS");
+  S.FILES1.sort(3);
+  return INDEX_COUN;
+}
+
+}  // namespace
+
+bool choose_files(Program& p) {
+  ProcFrame frame(p, "QUORVEL");
+  SessionState& S = p.S;
+  S.INDEX_COUN = scan_directory(p);
+  for (int i = 0; i < kSlots; ++i) p.say(7 + 2 * i, 30, "Area " + std::to_string(i + 1) + ": ");
+  p.say(5, 5, "Which file(s) would you like to edit? ");
+  DRAWBOX(p.console, S.FRAME, 6, 7, 22, 22, S.YELLOWBLUE, true);
+  const WaitContext where{"QUORVEL", 0, "MC"};
+  frame.at();
+  int MC = achoice(p.console, 7, 9, 21, 20, S.FILES1, where);
+  while ((MC != 1 || S.NUMFILES == 0) && MC != 2 && S.NUMFILES < kSlots && MC != 0) {
+    if (MC != 1) {
+      ++S.NUMFILES;
+      S.FILE_PICK[S.NUMFILES] = S.FILES1[MC];
+      p.colour(S.WHITEBLUE);
+      p.say(7 + 2 * (S.NUMFILES - 1), 38, S.FILE_PICK[S.NUMFILES].text());
+      p.colour(S.YELLOWBLUE);
+      S.FILES1.remove(MC);
+      p.console.clear_rect(7, 9, 21, 20);
+    }
+    frame.at();
+    MC = achoice(p.console, 7, 9, 21, 20, S.FILES1, where);
+  }
+  if (MC == 0 || S.FILES1[MC].text() == "EXIT TO DOS") return false;
+  S.FILES1.remove(1);
+  p.console.clear_rect(4, 2, 23, 78);
+  return true;
+}
+
+namespace {
+
+// Opens `name` shared in the current area; a fault that is not another station's use asks
+// whether to try again. False when another program holds the file.
+bool open_table(Program& p, ProcFrame& frame, const std::string& name) {
+  for (;;) {
+    try {
+      frame.at();
+      return p.areas.use(name, OpenMode::Shared);
+    } catch (const Fault& fault) {
+      if (!ask_retry(p, fault)) throw ProgramEnd{1, error_line({frame.name(), 0}, fault.message())};
+    }
+  }
+}
+
+void open_index_asking(Program& p, ProcFrame& frame, const std::string& name) {
+  for (;;) {
+    try {
+      frame.at();
+      open_index(p.area(), name, &p.functions);
+      return;
+    } catch (const Fault& fault) {
+      if (!ask_retry(p, fault)) throw ProgramEnd{1, error_line({frame.name(), 0}, fault.message())};
+    }
+  }
+}
+
+void in_use_notice(Program& p, const std::string& FILETOUSE) {
+  SessionState& S = p.S;
+  p.console.save_screen();
+  DRAWBOX(p.console, S.FRAME, 10, 25, 12, 55, S.YELLOWRED, true);
+  p.say(11, 26, FILETOUSE + " already in use");
+  p.colour(S.YELLOWBLUE);
+  p.console.inkey(15);
+  p.console.restore_screen();
+}
+
+void no_index_notice(Program& p) {
+  SessionState& S = p.S;
+  p.console.bell();
+  DRAWBOX(p.console, S.SINGLEBOX, 8, 7, 12, 22, S.YELLOWRED, true);
+  p.say(9, 8, "No index files");
+  p.say(10, 8, "available.");
+  p.say(11, 8, "<RETURN>");
+  p.console.inkey(20);
+}
+
+void ask_for_index(Program& p, ProcFrame& frame, int I, const std::string& FILETOUSE) {
+  SessionState& S = p.S;
+  p.console.clear_rect(5, 5, 5, 70);
+  p.say(5, 5, "Would you like to use an index for " + FILETOUSE);
+  p.controls.menu().prompt(5, 54, "Yes");
+  p.controls.menu().prompt(6, 54, "No ");
+  const int ANS = p.controls.menu_to(1, {"QUORVEL", 0, "ANS"});
+  if (ANS == 1 && S.INDEX_COUN > 0) {
+    p.say(7, 5, "Choose your index file: ");
+    DRAWBOX(p.console, S.FRAME, 8, 7, 23, 22, S.YELLOWBLUE, true);
+    const int I_FILE = achoice(p.console, 9, 9, 22, 20, S.INDEXES, {"QUORVEL", 0, "I_FILE"});
+    if (I_FILE != 0) {
+      const std::string INDEXTOUSE = S.INDEXES[I_FILE].text();
+      S.INDEX_PICK[I] = Value::character(INDEXTOUSE);
+      S.INDEXES.remove(I_FILE);
+      open_index_asking(p, frame, INDEXTOUSE);
+    }
+  } else if (ANS == 1) {
+    no_index_notice(p);
+  }
+}
+
+}  // namespace
+
+void open_picked_files(Program& p) {
+  ProcFrame frame(p, "QUORVEL");
+  SessionState& S = p.S;
+  const int picked = S.NUMFILES;
+  for (int I = 1; I <= picked; ++I) {
+    p.areas.select(I);
+    const std::string FILETOUSE = S.FILE_PICK[I].text();
+    if (!open_table(p, frame, FILETOUSE)) {
+      in_use_notice(p, FILETOUSE);
+      S.FILE_PICK[I] = Value::character(" ");
+      --S.NUMFILES;
+      continue;
+    }
+    ask_for_index(p, frame, I, FILETOUSE);
+    S.NUMFIELDS[I] = Value::number(p.area().table().field_count());
+    S.POSITION[I] = Value::number(p.area().recno());
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,23 @@
+// quorvel_program.cpp: the program context and the procedure frames.
+#include "quorvel_program.h"
+
+#include <exception>
+
+#include "register_program_functions.h"
+
+namespace qv {
+
+Program::Program(Controls& c) : console(c.console()), controls(c) {
+  register_program_functions(*this);
+}
+
+ProcFrame::ProcFrame(Program& p, const char* name, std::source_location where)
+    : p_(p), name_(name), line_(static_cast<int>(where.line())),
+      uncaught_(std::uncaught_exceptions()) {}
+
+ProcFrame::~ProcFrame() {
+  if (std::uncaught_exceptions() > uncaught_ && p_.fault_at.procedure.empty())
+    p_.fault_at = {name_, line_};
+}
+
+}  // namespace qv

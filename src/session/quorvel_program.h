@@ -1,0 +1,79 @@
+// quorvel_program.h: what every procedure of the program reaches: the console and its
+// controls, the work areas, the expression environment, the session state, and the frames
+// of the procedures that are running (for the error line).
+//
+// Invariants:
+//  1. One Program per run of QUORVEL; the console and controls outlive it.
+//  2. `S` is the session state of the current pass; `scope` always names it.
+//  3. A ProcFrame lives while its procedure runs. When a Fault unwinds through frames, the
+//     innermost one records its name and the line of its last at() call into `fault_at`
+//     (the outer ones leave it alone), so that the catcher can draw the error line.
+#pragma once
+
+#include <source_location>
+#include <string>
+
+#include "console.h"
+#include "controls.h"
+#include "function_registry.h"
+#include "session_state.h"
+#include "table_context.h"
+#include "work_areas.h"
+
+namespace qv {
+
+struct FaultPlace {
+  std::string procedure;
+  int line = 0;
+};
+
+struct Program {
+  explicit Program(Controls& controls);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Console& console;
+  Controls& controls;
+  WorkAreas areas;
+  TableContext data{areas};
+  SessionState S;
+  SessionScope scope{S};
+  FunctionRegistry functions;
+  FaultPlace fault_at;
+
+  // Helpers used by every procedure.
+  void colour(const std::string& text) { console.set_colour(text); }
+  void say(int row, int col, std::string_view text) { console.write(row, col, text); }
+  WorkArea& area() { return areas.current(); }
+};
+
+// Marks a running procedure for the error line; see invariant 3.
+class ProcFrame {
+ public:
+  ProcFrame(Program& p, const char* name,
+            std::source_location where = std::source_location::current());
+  ~ProcFrame();
+  ProcFrame(const ProcFrame&) = delete;
+  ProcFrame& operator=(const ProcFrame&) = delete;
+
+  // Records the line of the call that follows.
+  void at(std::source_location where = std::source_location::current()) {
+    line_ = static_cast<int>(where.line());
+  }
+  const char* name() const { return name_; }
+
+ private:
+  Program& p_;
+  const char* name_;
+  int line_;
+  int uncaught_;
+};
+
+// Thrown to end the program from deep inside a pass (a fault outside a command, N at the
+// retry question, no file opened); QUORVEL catches it and returns.
+struct ProgramEnd {
+  int status = 0;
+  std::string message;  // the error line, for the caller to repeat after the screen is gone
+};
+
+}  // namespace qv

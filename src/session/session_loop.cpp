@@ -1,0 +1,102 @@
+// session_loop.cpp: the browse session: one browse run after another on the current file
+// until the dispatcher ends the session.
+//
+// The browse screen (rows and columns 0-based):
+//   | Row, column | Text                                                        | Colour     |
+//   |-------------|-------------------------------------------------------------|------------|
+//   | 1, 1        | "<RETURN> Allows editing of that field     <ESC> Ends edit session" | YELLOWBLUE |
+//   | 3..22, 1..79| the browse window: headings 3, separator 4, rows 5..21, 22  | WHITEBLUE  |
+//   | 23, 1       | "File: " and the file's name                                | YELLOWBLUE |
+//   | 23, 20      | "INDEXED ON: " and 30 characters of the key, or             | YELLOWBLUE |
+//   |             | "NO ACTIVE INDEX"                                           |            |
+//   | 24, 1       | "<F1> HELP"                                                 | YELLOWBLUE |
+//   | 24, 40      | "Record: ", then the status display from column 48          | YELLOWBLUE |
+// Invariants:
+//  1. Every browse run starts in the full-fields view with Continue disabled.
+//  2. The session ends only when LEAVE is true after a browse run.
+#include "browse_commands.h"
+#include "browse_control.h"
+#include "quorvel.h"
+
+namespace qv {
+
+namespace {
+
+void fill_columns(Program& p) {
+  SessionState& S = p.S;
+  const int n = std::max(1, static_cast<int>(S.NUMFIELDS[S.CURRENTFIL].number()));
+  S.COLHEAD = ValueArray(n);
+  S.FIELDLEN = ValueArray(n);
+  const auto& fields = p.area().table().fields();
+  for (int i = 0; i < n && i < static_cast<int>(fields.size()); ++i) {
+    S.COLHEAD[i + 1] = Value::character(fields[static_cast<std::size_t>(i)].name);
+    S.FIELDLEN[i + 1] = Value::number(fields[static_cast<std::size_t>(i)].width);
+  }
+}
+
+void draw_browse_frame(Program& p) {
+  SessionState& S = p.S;
+  p.console.clear_screen();
+  p.colour(S.YELLOWBLUE);
+  p.say(1, 1, "<RETURN> Allows editing of that field     <ESC> Ends edit session");
+  p.say(23, 1, "File: " + S.file_pick(S.CURRENTFIL));
+  draw_index_text(p);
+  p.say(24, 40, "Record: ");
+  p.say(24, 1, "<F1> HELP");
+  p.colour(S.WHITEBLUE);
+}
+
+void position_table(Program& p) {
+  WorkArea& a = p.area();
+  if (a.bof()) {
+    while (!a.eof() && a.deleted()) a.skip(1);
+  } else {
+    a.go_to(static_cast<std::uint32_t>(p.S.POSITION[p.S.CURRENTFIL].number()));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> column_texts(const ValueArray& list) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= list.size() && list[i].is_character(); ++i) out.push_back(list[i].text());
+  return out;
+}
+
+void browse_run(Program& p, const ValueArray& columns) {
+  BrowseSetup setup;
+  setup.top = 3;
+  setup.left = 1;
+  setup.bottom = 22;
+  setup.right = 79;
+  setup.columns = column_texts(columns);
+  setup.headings = setup.columns;
+  setup.heading_separator = "\xCD";
+  setup.column_separator = "\xBA";
+  setup.footing_separator = "\xCD";
+  const ExpressionEnv env{&p.data, &p.scope, &p.functions};
+  dbedit(p.console, p.area(), env, setup,
+         [&p](int mode, int column) { return USERFUNC(p, mode, column); },
+         {"USERFUNC", 0, ""});
+}
+
+void run_session(Program& p) {
+  ProcFrame frame(p, "QUORVEL");
+  SessionState& S = p.S;
+  S.CURRENTFIL = 1;
+  while (S.CURRENTFIL < kSlots && S.slot_free(S.CURRENTFIL)) ++S.CURRENTFIL;
+  S.LEAVE = false;
+  while (!S.LEAVE) {
+    S.CURRENTVIE = 1;
+    p.areas.select(S.CURRENTFIL);
+    fill_columns(p);
+    draw_browse_frame(p);
+    frame.at();
+    position_table(p);
+    S.SEARCHED = false;
+    frame.at();
+    browse_run(p, S.COLHEAD);
+  }
+}
+
+}  // namespace qv
