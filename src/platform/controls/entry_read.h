@@ -8,7 +8,8 @@
 //   | Key                         | Effect                                            |
 //   |-----------------------------|---------------------------------------------------|
 //   | Enter, Down, Right at end   | next field; from the last one the read ends        |
-//   | Up                          | previous field; from a read's only field it ends   |
+//   | Up                          | previous field; a read of one field ends; on the   |
+//   |                             | first of several fields nothing happens            |
 //   | Left at start               | previous field; on the first one nothing happens   |
 //   | PgUp, PgDn, Ctrl-End        | the read ends                                      |
 //   | Esc                         | the read ends; the field being edited keeps its    |
@@ -26,7 +27,7 @@
 //  4. A field that would run past the screen's right edge is shown through a window up to
 //     that edge, scrolling sideways as with "@S".
 //  5. After read() no field is pending; clear() drops them without reading (the console's
-//     screen clear does so through its clear hook).
+//     screen clear does so through the hook that Controls installs).
 #pragma once
 
 #include <functional>
