@@ -40,9 +40,9 @@ Map map_of(const Bytes& b) {
 }
 
 // Opens the file and uses it every way; returns the message of the first Fault, or "".
-std::string first_fault(const std::string& path) {
+std::string first_fault(const std::string& path, NtxUse use = NtxUse::Exclusive) {
   try {
-    NtxIndex index(path, NtxUse::Exclusive);
+    NtxIndex index(path, use);
     for (bool ok = index.first(); ok; ok = index.next()) {}
     for (bool ok = index.last(); ok; ok = index.prev()) {}
     index.seek("K5", false);
@@ -78,8 +78,10 @@ TEST_P(DamageTest, IsAFaultNamingTheFile) {
   ASSERT_NE(m.inner, m.leaf);
   GetParam().apply(bytes, m);
   ntx_test::write_bytes(path, bytes);
-  const std::string message = first_fault(path);
-  EXPECT_NE(message.find(path), std::string::npos) << "message: '" << message << "'";
+  for (NtxUse use : {NtxUse::Exclusive, NtxUse::Shared}) {
+    const std::string message = first_fault(path, use);
+    EXPECT_NE(message.find(path), std::string::npos) << "message: '" << message << "'";
+  }
 }
 
 const Damage kDamages[] = {

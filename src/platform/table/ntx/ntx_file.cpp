@@ -102,6 +102,11 @@ bool File::refresh() {
   return true;
 }
 
+void File::reread() {
+  drop_cache();
+  read_header();
+}
+
 void File::check_children(const Node& node) {
   for (const Item& item : node.items) {
     if (item.child == 0) continue;

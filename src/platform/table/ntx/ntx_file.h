@@ -46,6 +46,8 @@ class File {
   bool refresh();
   // Reads the version counter again and tells whether it differs from the cached one.
   bool version_moved();
+  // Drops the cache and reads the header again, whatever the version counter says.
+  void reread();
 
   std::shared_ptr<const Node> node(std::uint32_t offset);
 

@@ -1,7 +1,8 @@
 // ntx_index.cpp: cursor, seek and changes over one open index.
 #include "ntx_index.h"
 
-#include <set>
+#include <chrono>
+#include <thread>
 
 #include "fault.h"
 #include "ntx_edit.h"
@@ -15,7 +16,7 @@ using ntx::Path;
 
 namespace {
 
-constexpr int kReadAttempts = 4;
+constexpr int kReadAttempts = 5;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -77,19 +78,23 @@ void NtxIndex::restore(const CursorState& s) {
   run_length_ = s.run_length;
 }
 
-// Runs a reading operation; in shared use, again when the pages changed under it.
+// Runs a reading operation; in shared use, again when the pages changed under it. A page
+// that looked damaged may have been read while another station was writing it, before its
+// version increment: that is tried again after a short pause, and only damage that stays
+// is a Fault.
 template <class F>
 auto NtxIndex::reading(F&& op) {
   const CursorState start = save();
   for (int attempt = 1;; ++attempt) {
     const bool last_try = attempt == kReadAttempts || !file_->shared();
     try {
-      file_->refresh();
+      if (attempt == 1) file_->refresh(); else file_->reread();
       fresh_path();
       auto result = op();
       if (last_try || !file_->version_moved()) return result;
     } catch (const Fault&) {
-      if (last_try || !file_->version_moved()) throw;
+      if (last_try) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
     }
     restore(start);
   }

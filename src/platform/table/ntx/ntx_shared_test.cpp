@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "fault.h"
 #include "ntx_build.h"
 #include "ntx_index.h"
 #include "ntx_test_util.h"
@@ -164,6 +165,57 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
   EXPECT_EQ(ntx_test::walk_file(path).entries, std::vector<Entry>(expected.begin(), expected.end()));
   NtxIndex index(path, NtxUse::Shared);
   EXPECT_EQ(index.check().entries, expected.size());
+}
+
+// One process changes the index while another walks and seeks it: the reader never sees
+// damage, its walks stay in key order, and it ends up seeing exactly what was written.
+TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 4);
+  constexpr std::uint32_t kWrites = 3000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      NtxIndex index(path, NtxUse::Shared);
+      for (std::uint32_t r = 1; r <= kWrites; ++r) {
+        while (index.insert(key_of(r * 7), r) == ChangeResult::Busy) {}
+        if (r % 4 == 0)
+          while (index.erase(key_of((r - 2) * 7), r - 2) == ChangeResult::Busy) {}
+      }
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  NtxIndex reader(path, NtxUse::Shared, false);
+  int walks = 0, status = 0;
+  std::string fault;
+  for (;;) {
+    const bool done = waitpid(child, &status, WNOHANG) == child;
+    try {
+      std::string before;
+      for (bool ok = reader.first(); ok; ok = reader.next()) {
+        ASSERT_LE(before, reader.key());
+        before = reader.key();
+      }
+      reader.seek(key_of(walks), true);
+    } catch (const Fault& f) {
+      fault = f.message();
+    }
+    ++walks;
+    if (done) break;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fault, "");
+  std::set<Entry> expected;
+  for (std::uint32_t r = 1; r <= kWrites; ++r)
+    if (r % 4 != 2) expected.insert(Entry{key_of(r * 7), r});
+  std::vector<Entry> seen;
+  for (bool ok = reader.first(); ok; ok = reader.next()) seen.emplace_back(reader.key(), reader.recno());
+  EXPECT_EQ(seen, std::vector<Entry>(expected.begin(), expected.end()));
+  EXPECT_GT(walks, 1);
 }
 
 }  // namespace
