@@ -126,7 +126,7 @@ void BM_RandomSeeks(benchmark::State& state) {
   }
   if (found != probes.size() * state.iterations()) state.SkipWithError("a key was not found");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * probes.size()));
-  state.SetLabel(shared ? "shared (version check per seek)" : "exclusive");
+  state.SetLabel(shared ? "shared (version and lock checks per seek)" : "exclusive");
 }
 BENCHMARK(BM_RandomSeeks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

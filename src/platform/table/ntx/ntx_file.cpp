@@ -102,6 +102,10 @@ bool File::refresh() {
   return true;
 }
 
+bool File::writer_active() {
+  return !locked_ && locked_elsewhere(fd_, kIndexLockOffset, 1, path_);
+}
+
 void File::reread() {
   drop_cache();
   read_header();

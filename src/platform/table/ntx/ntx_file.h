@@ -46,6 +46,8 @@ class File {
   bool refresh();
   // Reads the version counter again and tells whether it differs from the cached one.
   bool version_moved();
+  // Shared use: another station holds the index lock, so pages may be half written.
+  bool writer_active();
   // Drops the cache and reads the header again, whatever the version counter says.
   void reread();
 

@@ -78,7 +78,8 @@ void NtxIndex::restore(const CursorState& s) {
   run_length_ = s.run_length;
 }
 
-// Runs a reading operation; in shared use, again when the pages changed under it. A page
+// Runs a reading operation; in shared use, again when the pages changed under it (the
+// version counter moved, or another station holds the index lock and is writing). A page
 // that looked damaged may have been read while another station was writing it, before its
 // version increment: that is tried again after a short pause, and only damage that stays
 // is a Fault.
@@ -87,15 +88,18 @@ auto NtxIndex::reading(F&& op) {
   const CursorState start = save();
   for (int attempt = 1;; ++attempt) {
     const bool last_try = attempt == kReadAttempts || !file_->shared();
+    bool pause = true;
     try {
       if (attempt == 1) file_->refresh(); else file_->reread();
       fresh_path();
       auto result = op();
-      if (last_try || !file_->version_moved()) return result;
+      if (last_try) return result;
+      if (file_->version_moved()) pause = false;  // the change is complete: read it now
+      else if (!file_->writer_active()) return result;
     } catch (const Fault&) {
       if (last_try) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
     }
+    if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
     restore(start);
   }
 }

@@ -108,6 +108,9 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   const auto before = ntx_test::read_bytes(path);
   EXPECT_EQ(a.insert(key_of(3), 3), ChangeResult::Busy);
   EXPECT_EQ(ntx_test::read_bytes(path), before);
+  // Reading goes on while the lock is held (after a short wait for the writer).
+  EXPECT_EQ(a.seek(key_of(2), false), SeekResult::Found);
+  EXPECT_EQ(a.recno(), 1u);
   // A change in progress here holds the lock against the others.
   unlock(holder, 1'000'000'000, 1);
   bool refused_meanwhile = false;

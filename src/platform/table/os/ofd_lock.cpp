@@ -31,6 +31,14 @@ bool try_lock(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind,
   throw Fault(file_name + ": cannot lock: " + std::strerror(errno));
 }
 
+bool locked_elsewhere(int fd, std::uint64_t offset, std::uint64_t length,
+                      const std::string& file_name) {
+  struct flock fl = range(F_WRLCK, offset, length);
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+    throw Fault(file_name + ": cannot test a lock: " + std::strerror(errno));
+  return fl.l_type != F_UNLCK;
+}
+
 void unlock(int fd, std::uint64_t offset, std::uint64_t length) {
   struct flock fl = range(F_UNLCK, offset, length);
   fcntl(fd, F_OFD_SETLK, &fl);

@@ -20,5 +20,9 @@ enum class LockKind { Shared, Exclusive };
 bool try_lock(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind,
               const std::string& file_name);
 void unlock(int fd, std::uint64_t offset, std::uint64_t length);
+// True when a lock held through another open file description (or by another program)
+// overlaps the range. Only asks: takes and disturbs nothing.
+bool locked_elsewhere(int fd, std::uint64_t offset, std::uint64_t length,
+                      const std::string& file_name);
 
 }  // namespace qv
