@@ -48,7 +48,7 @@ int scan_directory(Program& p) {
   S.FILES1[1] = Value::character("EDIT MODE");
   S.FILES1.insert(2);
   S.FILES1[2] = Value::character("EXIT TO DOS");
-  S.FILES1.sort(3);
+  if (S.FILES1.size() >= 3) S.FILES1.sort(3);  // no names: nothing to sort
   return INDEX_COUN;
 }
 

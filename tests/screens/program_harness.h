@@ -1,0 +1,127 @@
+// program_harness.h: the whole program on the headless console, in a temporary directory.
+//
+// Each test gets a fresh directory, made current for the test's length, with the tables it
+// writes there; the program runs from QUORVEL on with the test's script of keys.
+// Invariants:
+//  1. The directory is removed and the previous current directory restored afterwards.
+//  2. Tables are written through the engine (exclusive opens, closed before the program
+//     runs), so the program finds them as another program left them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "dbf_table.h"
+#include "headless.h"
+#include "keys.h"
+#include "quorvel.h"
+#include "quorvel_program.h"
+
+namespace qv::screens {
+
+struct Row {
+  std::vector<Value> values;
+  bool deleted = false;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  explicit ProgramTest(int mode = 3) : h_(mode) {
+    char name[] = "/tmp/qvscreensXXXXXX";
+    dir_ = mkdtemp(name);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~ProgramTest() override {
+    program_.reset();
+    controls_.reset();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  Headless& h() { return h_; }
+  Program& program() { make(); return *program_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs QUORVEL; true when it returned by itself (not stopped at the script's end).
+  bool run() {
+    make();
+    return h_.run([&] { status_ = QUORVEL(*program_, &message_); });
+  }
+  int status() const { return status_; }
+  const std::string& message() const { return message_; }
+
+  // A table of `fields` holding `rows`, written and closed.
+  void table(const std::string& name, const std::vector<FieldInfo>& fields,
+             const std::vector<Row>& rows) {
+    DbfTable::create(path(name), fields);
+    auto t = DbfTable::open(path(name), OpenMode::Exclusive);
+    for (const Row& r : rows) {
+      t->append_blank();
+      for (std::size_t i = 0; i < r.values.size(); ++i)
+        t->replace(static_cast<int>(i), r.values[i]);
+      if (r.deleted) t->set_deleted(true);
+    }
+    t->close();
+  }
+  // A table NAME C(12), QTY N(5) of `n` records ("NAME1", 1), ("NAME2", 2), ...
+  void names_table(const std::string& name, int n) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= n; ++i)
+      rows.push_back({{Value::character("NAME" + std::to_string(i)), Value::number(i, 5, 0)}});
+    table(name, {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}}, rows);
+  }
+  // Copies a fixture file of another program into the directory.
+  void fixture(const std::string& name) {
+    std::filesystem::copy_file(std::string(QUORVEL_FIXTURE_DIR) + "/xbase/" + name, path(name));
+  }
+
+  // Script pieces.
+  Headless& past_title() { return h_.keys({K_ENTER}); }
+  // From the file list: the entry `n` (1-based) chosen with Down and Enter.
+  Headless& choose(int n) {
+    std::vector<int> k(static_cast<std::size_t>(n - 1), K_DOWN);
+    k.push_back(K_ENTER);
+    return h_.keys(k);
+  }
+  // "EDIT MODE": the picks so far are opened.
+  Headless& edit_mode() { return h_.keys({K_HOME, K_ENTER}); }
+  // The index question answered No.
+  Headless& no_index() { return h_.keys({K_DOWN, K_ENTER}); }
+  // Past the title, entry `n` of the file list picked and opened without an index.
+  Headless& browse_entry(int n) {
+    past_title();
+    choose(n);
+    edit_mode();
+    return no_index();
+  }
+
+ private:
+  void make() {
+    if (!controls_) controls_ = std::make_unique<Controls>(h_.console());
+    if (!program_) program_ = std::make_unique<Program>(*controls_);
+  }
+
+  Headless h_;
+  std::unique_ptr<Controls> controls_;
+  std::unique_ptr<Program> program_;
+  std::string dir_;
+  std::filesystem::path old_;
+  int status_ = -1;
+  std::string message_;
+};
+
+class MonochromeProgramTest : public ProgramTest {
+ protected:
+  MonochromeProgramTest() : ProgramTest(7) {}
+};
+
+}  // namespace qv::screens
