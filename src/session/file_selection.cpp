@@ -41,9 +41,12 @@ int scan_directory(Program& p) {
   S.INDEXES = ValueArray(std::max(INDEX_COUN, 1));
   for (int i = 0; i < DBF_COUNT && i < S.FILES1.size(); ++i)
     S.FILES1[i + 1] = Value::character(tables[static_cast<std::size_t>(i)].name);
-  for (int i = 0; i < S.INDEXES.size() && i < static_cast<int>(indexes.size()); ++i)
+  const int listed = std::min(S.INDEXES.size(), static_cast<int>(indexes.size()));
+  for (int i = 0; i < listed; ++i)
     S.INDEXES[i + 1] = Value::character(indexes[static_cast<std::size_t>(i)].name);
-  S.INDEXES.sort();
+  // The list has room for 50 names however few were found: only the names are sorted, so
+  // the empty room stays behind them where the list chooser stops.
+  if (listed > 0) S.INDEXES.sort(1, listed);
   S.FILES1.insert(1);
   S.FILES1[1] = Value::character("EDIT MODE");
   S.FILES1.insert(2);

@@ -16,12 +16,14 @@ const std::string kSingleBox = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3";
 const std::string kTempFrame(8, '\xDB');
 
 // F1 in every wait state that honours bindings shows the help box; the wait's own colour
-// is put back afterwards, so the interrupted control goes on drawing as before.
+// and cursor are put back afterwards, so the interrupted control goes on as before.
 void bind_help(Program& p) {
   p.console.bind_key(K_F1, [&p](const WaitContext& where) {
     const std::string colour = p.console.colour_text();
+    const int row = p.console.cursor_row(), col = p.console.cursor_col();
     HELP(p, where.procedure, where.line, where.variable);
     p.console.set_colour(colour);
+    p.console.set_cursor(row, col);
   });
 }
 
