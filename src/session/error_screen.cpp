@@ -35,8 +35,12 @@ void end_on_fault(Program& p, const Fault& fault) {
   throw ProgramEnd{1, line};
 }
 
-bool ask_retry(Program& p, const Fault& fault) {
-  draw(p, take_line(p, fault) + "  Retry? (Y/N)");
+bool ask_retry(Program& p, const Fault& fault, const FaultPlace& where) {
+  static constexpr std::string_view kQuestion = "  Retry? (Y/N)";
+  p.fault_at = {};
+  std::string line = error_line(where, fault.message());
+  if (line.size() + kQuestion.size() > 80) line.resize(80 - kQuestion.size());
+  draw(p, line + std::string(kQuestion));
   for (;;) {
     const int key = p.console.inkey(0).key;
     if (key == 'Y' || key == 'y') return true;

@@ -27,7 +27,8 @@ std::string error_line(const FaultPlace& where, const std::string& message);
 void show_fault_and_wait(Program& p, const Fault& fault);
 // Draws the line, waits for a key and ends the program (throws ProgramEnd).
 [[noreturn]] void end_on_fault(Program& p, const Fault& fault);
-// A failed open: the line with "Retry? (Y/N)"; true for Y, false for N (other keys wait on).
-bool ask_retry(Program& p, const Fault& fault);
+// A failed open, caught inside the procedure at `where`: the line with "Retry? (Y/N)"
+// (the message cut so that the question shows); true for Y, false for N (other keys wait).
+bool ask_retry(Program& p, const Fault& fault, const FaultPlace& where);
 
 }  // namespace qv

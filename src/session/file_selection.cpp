@@ -96,7 +96,8 @@ bool open_table(Program& p, ProcFrame& frame, const std::string& name) {
       frame.at();
       return p.areas.use(name, OpenMode::Shared);
     } catch (const Fault& fault) {
-      if (!ask_retry(p, fault)) throw ProgramEnd{1, error_line({frame.name(), 0}, fault.message())};
+      if (!ask_retry(p, fault, frame.place()))
+        throw ProgramEnd{1, error_line(frame.place(), fault.message())};
     }
   }
 }
@@ -108,7 +109,8 @@ void open_index_asking(Program& p, ProcFrame& frame, const std::string& name) {
       open_index(p.area(), name, &p.functions);
       return;
     } catch (const Fault& fault) {
-      if (!ask_retry(p, fault)) throw ProgramEnd{1, error_line({frame.name(), 0}, fault.message())};
+      if (!ask_retry(p, fault, frame.place()))
+        throw ProgramEnd{1, error_line(frame.place(), fault.message())};
     }
   }
 }

@@ -61,6 +61,7 @@ class ProcFrame {
     line_ = static_cast<int>(where.line());
   }
   const char* name() const { return name_; }
+  FaultPlace place() const { return {name_, line_}; }
 
  private:
   Program& p_;

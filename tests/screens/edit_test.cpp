@@ -1,0 +1,318 @@
+// edit_test.cpp: editing a field in place under the record lock, next to other stations in
+// the same process (each open of a table holds its own locks), the memo box, and faults.
+#include <fstream>
+
+#include "colour_text.h"
+#include "control_keys.h"
+#include "number_format.h"
+#include "dbf_table.h"
+#include "ntx_build.h"
+#include "ntx_index.h"
+#include "ntx_key_list.h"
+#include "program_harness.h"
+
+namespace qv::screens {
+namespace {
+
+// Another station: its own shared open of a table.
+class Station {
+ public:
+  explicit Station(const std::string& path) : t_(DbfTable::open(path, OpenMode::Shared)) {}
+  DbfTable& table() { return *t_; }
+  Value field(std::uint32_t recno, const char* name) {
+    t_->load(recno);
+    return t_->field_value(t_->field_index(name));
+  }
+  void write(std::uint32_t recno, const char* name, const Value& v) {
+    t_->load(recno);
+    ASSERT_TRUE(t_->lock_record());
+    t_->replace(t_->field_index(name), v);
+    t_->unlock();
+  }
+
+ private:
+  std::unique_ptr<DbfTable> t_;
+};
+
+Value text12(const std::string& s) {
+  std::string t = s;
+  t.resize(12, ' ');
+  return Value::character(t);
+}
+
+class EditTest : public ProgramTest {
+ protected:
+  void SetUp() override { names_table("A.DBF", 3); }
+  Value stored(std::uint32_t recno, const char* name) { return Station(path("A.DBF")).field(recno, name); }
+};
+
+TEST_F(EditTest, EnteredValueIsWrittenAndTheHighlightMovesRight) {
+  browse_entry(3).keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.cursor_row(), 5);
+    EXPECT_EQ(s.cursor_col(), 1);
+    EXPECT_EQ(s.attr(5, 1), parse_colour_text("w+/b,w+/r+").enhanced);
+  });
+  h().keys({ctl::kCtrlY}).type("ZED").keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(5, 1, 12), "ZED         ");
+    EXPECT_EQ(s.cursor_col(), 14);  // the next column
+    EXPECT_FALSE(s.cursor_visible());
+    EXPECT_EQ(s.text(24, 48, 15), "      1/      3");  // the indicator is gone
+    EXPECT_EQ(stored(1, "NAME"), text12("ZED"));
+    EXPECT_EQ(stored(2, "NAME"), text12("NAME2"));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(EditTest, EscOrAnUnchangedValueWritesNothing) {
+  // Another station changes the field while the entry is open; neither Esc nor Enter on
+  // the unchanged value may put the old value back.
+  for (int ending : {K_ESC, K_ENTER}) {
+    SCOPED_TRACE(ending);
+    Headless fresh;
+    Controls controls(fresh.console());
+    Program p(controls);
+    fresh.keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER, K_ENTER});
+    fresh.then([&](const Screen&) {
+      Station(path("A.DBF")).write(1, "NAME", text12("OTHER"));
+    });
+    fresh.keys({ending}).then([&](const Screen& s) {
+      EXPECT_EQ(s.cursor_col(), 14);  // still moved right
+      EXPECT_EQ(stored(1, "NAME"), text12("OTHER"));
+    });
+    fresh.keys({K_LEFT, K_ENTER, K_ESC}).then([&](const Screen& s) {
+      EXPECT_EQ(s.text(5, 1, 12), "OTHER       ");  // the row read again
+    });
+    EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
+  }
+}
+
+TEST_F(EditTest, OnlyTheEditedFieldIsWrittenOverAnotherStationsChange) {
+  browse_entry(3).keys({K_ENTER}).then([&](const Screen&) {
+    Station(path("A.DBF")).write(1, "QTY", Value::number(77, 5, 0));
+  });
+  h().keys({ctl::kCtrlY}).type("MINE").keys({K_ENTER}).then([&](const Screen&) {
+    EXPECT_EQ(stored(1, "NAME"), text12("MINE"));
+    EXPECT_EQ(stored(1, "QTY").number(), 77);
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(EditTest, NumbersDatesAndLogicalsAreTypedInTheirOwnForm) {
+  table("T.DBF", {{"QTY", 'N', 5, 0, 0}, {"SINCE", 'D', 8, 0, 0}, {"OK", 'L', 1, 0, 0}},
+        {{{Value::number(5, 5, 0), Value::date(Date()), Value::logical(false)}}});
+  browse_entry(4);  // T.DBF after A.DBF
+  h().keys({K_ENTER}).type("42").keys({K_ENTER});
+  h().keys({K_ENTER}).type("031587").keys({K_ENTER});
+  h().keys({K_ENTER}).type("T").keys({K_ENTER}).then([&](const Screen&) {
+    Station t(path("T.DBF"));
+    EXPECT_EQ(t.field(1, "QTY").number(), 42);
+    EXPECT_EQ(t.field(1, "SINCE").display_text(), "03/15/87");
+    EXPECT_TRUE(t.field(1, "OK").logical_value());
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(EditTest, LockHeldByAnotherStationRefusesTheEdit) {
+  struct Case {
+    const char* what;
+    bool whole_file;
+  };
+  for (const Case c : {Case{"record lock", false}, Case{"file lock", true}}) {
+    SCOPED_TRACE(c.what);
+    Station other(path("A.DBF"));
+    other.table().load(1);
+    ASSERT_TRUE(c.whole_file ? other.table().lock_file() : other.table().lock_record());
+    Headless fresh;
+    Controls controls(fresh.console());
+    Program p(controls);
+    std::string before;
+    fresh.keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER});
+    fresh.then([&](const Screen& s) { before = s.dump(); });
+    fresh.keys({K_ENTER, ctl::kCtrlY}).type("LOST").keys({K_ENTER}).then([&](const Screen& s) {
+      EXPECT_EQ(s.bells(), 1);
+      EXPECT_EQ(s.ch(10, 25), 218);
+      EXPECT_EQ(s.ch(14, 55), 217);
+      EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
+      EXPECT_EQ(s.text(12, 27, 16), "TRY AGAIN LATER.");
+      EXPECT_EQ(s.text(13, 27, 20), "<RETURN> TO CONTINUE");
+      EXPECT_EQ(s.attr(11, 27), parse_colour_text("gr++/r+").standard);
+      EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+    });
+    fresh.keys({K_ENTER}).then([&](const Screen& s) {
+      EXPECT_EQ(s.dump(), before);  // the box gone, the stored value shown
+      EXPECT_EQ(s.cursor_col(), 1);  // the highlight stays
+      EXPECT_FALSE(s.cursor_visible());
+      EXPECT_EQ(stored(1, "NAME"), text12("NAME1"));
+    });
+    EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
+    other.table().unlock();
+  }
+}
+
+TEST_F(EditTest, EditOfAKeyFieldMovesItsIndexEntry) {
+  NtxKeyList pairs(12);
+  for (int i = 1; i <= 3; ++i) pairs.add(text12("NAME" + std::to_string(i)).text(), i);
+  NtxBuildOptions options;
+  options.key_expression = "NAME";
+  build_ntx(path("A.NTX"), options, pairs);
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, A.NTX
+  h().keys({K_ENTER, ctl::kCtrlY}).type("AAA").keys({K_ENTER}).then([&](const Screen& s) {
+    NtxIndex index(path("A.NTX"), NtxUse::Shared);
+    EXPECT_EQ(index.seek("AAA", false), SeekResult::Found);
+    EXPECT_EQ(index.recno(), 1u);
+    EXPECT_EQ(index.seek("NAME1", false), SeekResult::NotFound);
+    EXPECT_EQ(index.check().entries, 3u);
+    EXPECT_EQ(s.text(5, 1, 3), "AAA");
+  });
+  // In key order the record now leads the file; change it to sort last.
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("ZZZ").keys({K_ENTER, K_CTRL_PGUP}).then(
+      [](const Screen& s) {
+        EXPECT_EQ(s.text(5, 1, 5), "NAME2");
+        EXPECT_EQ(s.text(7, 1, 3), "ZZZ");
+      });
+  EXPECT_FALSE(run());
+}
+
+class MemoTest : public ProgramTest {
+ protected:
+  // M.DBF: NAME C(8), NOTES M, one record; its memo holds `memo` ("" leaves it blank).
+  void memo_table(const std::string& memo) {
+    table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+          {{{Value::character("ONE"), Value::memo(memo)}}});
+  }
+  std::string stored_memo() { return Station(path("M.DBF")).field(1, "NOTES").text(); }
+  // The browse on M.DBF with the highlight on NOTES, then Enter.
+  Headless& open_memo() { return browse_entry(3).keys({K_RIGHT, K_ENTER}); }
+};
+
+TEST_F(MemoTest, MemoShowsAMarkerAndEnterOpensItsBox) {
+  memo_table("first line\r\nsecond line");
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 10, 4), "Memo"); });
+  h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.ch(4, 5), 201);
+    EXPECT_EQ(s.ch(20, 74), 188);
+    EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES");
+    EXPECT_EQ(s.text(6, 6, 11), "first line ");
+    EXPECT_EQ(s.text(7, 6, 11), "second line");
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.cursor_row(), 6);
+    EXPECT_EQ(s.cursor_col(), 6);
+  });
+  h().keys({K_DOWN, K_END}).type("!").keys({K_CTRL_END}).then([&](const Screen& s) {
+    EXPECT_EQ(stored_memo(), "first line\r\nsecond line!");
+    EXPECT_EQ(s.text(5, 1, 3), "ONE");  // the box is gone
+    EXPECT_FALSE(s.cursor_visible());
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(MemoTest, LongTextWrapsAtTheBoxWidthAndEscKeepsTheStoredMemo) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
+  memo_table(words + " " + words);
+  open_memo().then([&](const Screen& s) {
+    // The first line breaks after its last blank within the 68 columns.
+    EXPECT_EQ(s.text(6, 6, 68), words + std::string(68 - words.size(), ' '));
+    EXPECT_EQ(s.text(7, 6, 5), "alpha");
+  });
+  h().type("xyz").keys({K_ESC}).then([&](const Screen&) {
+    EXPECT_EQ(stored_memo(), words + " " + words);
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(MemoTest, MemoOfAnotherStationsLockedRecordIsNotWritten) {
+  memo_table("");
+  Station other(path("M.DBF"));
+  other.table().load(1);
+  ASSERT_TRUE(other.table().lock_record());
+  open_memo().type("mine").keys({K_CTRL_END}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
+  });
+  h().keys({K_ENTER}).then([&](const Screen&) { EXPECT_EQ(stored_memo(), ""); });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(MemoTest, FaultInACommandShowsTheErrorLineAndTheBrowseGoesOn) {
+  // A table with a memo field and no memo file yet; another program puts a memo file there
+  // that this open cannot use, so saving the memo faults.
+  memo_table("");
+  std::filesystem::remove(path("M.DBT"));
+  std::string before;
+  browse_entry(3).keys({K_RIGHT}).then([&](const Screen& s) { before = s.dump(); });
+  h().keys({K_ENTER}).then([&](const Screen&) {
+    std::ofstream(path("M.DBT"), std::ios::binary) << "x";
+  });
+  h().type("note").keys({K_CTRL_END}).then([&](const Screen& s) {
+    const std::string line = s.row(0);
+    EXPECT_EQ(line.substr(0, 18), "Proc EDITREC line ");
+    EXPECT_NE(line.find("M.DBT"), std::string::npos) << line;
+    EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+    // The lock was given back: another station can lock the record.
+    Station other(path("M.DBF"));
+    other.table().load(1);
+    EXPECT_TRUE(other.table().lock_record());
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.dump(), before);  // the screen as before the command
+    EXPECT_FALSE(s.cursor_visible());
+  });
+  h().keys({K_LEFT}).then([](const Screen& s) {
+    EXPECT_EQ(s.cursor_col(), 1);  // the browse goes on
+  });
+  EXPECT_FALSE(run());
+  EXPECT_EQ(status(), -1);
+}
+
+TEST_F(ProgramTest, DamagedTableAsksRetryAndNEndsTheProgram) {
+  names_table("A.DBF", 1);
+  std::ofstream(path("BAD.DBF"), std::ios::binary) << std::string(40, '\x7F');
+  past_title();
+  choose(4);  // BAD.DBF
+  edit_mode().then([](const Screen& s) {
+    const std::string line = s.row(0);
+    EXPECT_EQ(line.substr(0, 5), "Proc ");
+    EXPECT_NE(line.find("Retry? (Y/N)"), std::string::npos) << line;
+  });
+  h().keys({'x'}).then([](const Screen& s) {  // only Y or N answer
+    EXPECT_NE(s.row(0).find("Retry? (Y/N)"), std::string::npos);
+  });
+  h().keys({'n'});
+  EXPECT_TRUE(run());
+  EXPECT_EQ(status(), 1);
+  EXPECT_EQ(message().substr(0, 5), "Proc ");
+}
+
+TEST_F(ProgramTest, RetryOpensTheTableOnceItIsSound) {
+  std::ofstream(path("A.DBF"), std::ios::binary) << std::string(40, '\x7F');
+  past_title();
+  choose(3);
+  edit_mode().then([&](const Screen&) {
+    std::filesystem::remove(path("A.DBF"));
+    names_table("A.DBF", 2);
+  });
+  h().keys({'Y'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(5, 5, 39), "Would you like to use an index for A.DB");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, FaultOutsideACommandEndsTheProgram) {
+  // A memo pointer into a memo file that is gone: the browse cannot show the record.
+  table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+        {{{Value::character("ONE"), Value::memo("text")}}});
+  std::filesystem::remove(path("M.DBT"));
+  browse_entry(3).then([](const Screen& s) {
+    EXPECT_EQ(s.row(0).substr(0, 5), "Proc ");
+  });
+  h().keys({K_ENTER});
+  EXPECT_TRUE(run());
+  EXPECT_EQ(status(), 1);
+  EXPECT_NE(message().find("M.DBT"), std::string::npos) << message();
+}
+
+}  // namespace
+}  // namespace qv::screens
