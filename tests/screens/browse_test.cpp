@@ -188,6 +188,23 @@ TEST_F(ProgramTest, EscBringsBackTheSelectionWithEveryFileAndNoPick) {
   EXPECT_FALSE(run());
 }
 
+TEST_F(ProgramTest, EndOfABrowseRunRebuildsTheBrowseAtTheRememberedRecord) {
+  names_table("A.DBF", 5);
+  browse_entry(3).keys({K_DOWN, K_DOWN}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 7), "      3");
+  });
+  // W ends the run (the switch is cancelled); the session builds the browse again on the
+  // same file at its POSITION, with Continue disabled.
+  h().keys({'W'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 7), "      1");
+    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_FALSE(program().S.LEAVE);
+    EXPECT_FALSE(program().S.SEARCHED);
+    EXPECT_EQ(program().S.CURRENTVIE, 1);
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(ProgramTest, LongIndexKeyIsCutToThirtyCharacters) {
   names_table("A.DBF", 3);
   const std::string key = "SUBSTR(NAME,1,12)+SUBSTR(NAME,1,12)";

@@ -180,8 +180,11 @@ TEST_F(ProgramTest, EscInTheIndexQuestionOpensWithoutIndex) {
   past_title();
   choose(3);
   edit_mode();
+  // The browse starts with the Esc of the question as the last key: its idle calls must
+  // not take it for the Esc that ends the session.
   h().keys({K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_FALSE(program().S.LEAVE);
     EXPECT_EQ(program().S.INDEXES[1].text(), "XBNAME.NTX");
   });
   EXPECT_FALSE(run());
