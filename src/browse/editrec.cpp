@@ -10,7 +10,9 @@
 //      for a key and the value typed is dropped.
 //   4. The right-arrow key goes into the keyboard buffer after an ended entry (not after a
 //      refused lock), so the highlight moves one column on.
-// Invariant: the record lock is never left held when EDITREC returns or a fault leaves it.
+// Invariants:
+//  1. The record lock is never left held when EDITREC returns or a fault leaves it.
+//  2. At the end of file (an empty table) Enter does nothing: there is no record to write.
 #include "browse_commands.h"
 #include "keys.h"
 #include "screen_functions.h"
@@ -72,6 +74,9 @@ bool write_under_lock(Program& p, const std::string& name, const Value& value) {
 void EDITREC(Program& p, const std::string& EDITFIELD) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;
+  // An empty table (or the end of file) has no record to edit: nothing to enter, nothing
+  // to lock.
+  if (p.area().eof()) return;
   frame.at();
   const Value stored = p.area().field(EDITFIELD);
   if (stored.is_memo()) {

@@ -80,7 +80,7 @@ void start_pass(Program& p) {
   S.TEMPFRAME = kTempFrame;
   S.SINGLEBOX = kSingleBox;
   S.TRUEVALUE = Value::logical(true);
-  S.TRUE = "truevalue";
+  S.TRUE = Value::character("truevalue");
   S.CURRENTPRO = "EDITFILE";
   p.colour(S.YELLOWBLUE);
   S.NUMFILES = 0;

@@ -17,6 +17,7 @@ std::string upper(std::string_view s) {
 Value* SessionScope::find(std::string_view name) {
   const std::string key = upper(name);
   if (key == "TRUEVALUE") return &state_->TRUEVALUE;
+  if (key == "TRUE") return &state_->TRUE;
   auto it = state_->named.find(key);
   return it == state_->named.end() ? nullptr : &it->second;
 }

@@ -8,8 +8,9 @@
 //     1 to 5. A free slot holds the single blank " " in FILE_PICK and INDEX_PICK.
 //  3. FILES1 and INDEXES are lists for the list chooser: it shows them up to their first
 //     empty element.
-//  4. Variables that expressions may name (TRUEVALUE, and the working variables that later
-//     procedures create by name) are reached through SessionScope, by upper-case name.
+//  4. Variables that expressions may name (TRUE, TRUEVALUE, and the working variables that
+//     later procedures create by name) are reached through SessionScope, without regard to
+//     case.
 #pragma once
 
 #include <map>
@@ -49,8 +50,9 @@ struct SessionState {
   bool LEAVE = false;
   bool SEARCHED = false;
 
-  // Other shared variables.
-  std::string TRUE;
+  // Other shared variables. TRUE holds the text "truevalue", the always-true condition that
+  // expressions name as `true`; evaluating it reads TRUEVALUE.
+  Value TRUE;
   Value TRUEVALUE;
   double RECCOUNT = 0;
   double ATREC = 0;

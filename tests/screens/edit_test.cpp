@@ -150,6 +150,21 @@ TEST_F(EditTest, LockHeldByAnotherStationRefusesTheEdit) {
   }
 }
 
+TEST_F(ProgramTest, EnterOnAnEmptyTableDoesNothing) {
+  table("EMPTY.DBF", {{"NAME", 'C', 8, 0, 0}}, {});
+  std::string before;
+  browse_entry(3).then([&](const Screen& s) { before = s.dump(); });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.dump(), before);
+    EXPECT_FALSE(s.cursor_visible());  // no entry field
+  });
+  h().type("X").keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("RECORD LOCKED"));
+    EXPECT_EQ(Station(path("EMPTY.DBF")).table().record_count(), 0u);
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(EditTest, EditOfAKeyFieldMovesItsIndexEntry) {
   NtxKeyList pairs(12);
   for (int i = 1; i <= 3; ++i) pairs.add(text12("NAME" + std::to_string(i)).text(), i);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "colour_text.h"
+#include "expression.h"
 #include "program_harness.h"
 
 namespace qv::screens {
@@ -127,6 +128,32 @@ TEST_F(ProgramTest, NoTableInTheDirectoryLeavesOnlyTheTwoEntries) {
   });
   h().keys({K_DOWN, K_ENTER});
   EXPECT_TRUE(run());
+}
+
+TEST_F(ProgramTest, PassSetsTheSessionStateOfTheDictionary) {
+  past_title().then([&](const Screen&) {
+    Program& p = program();
+    const SessionState& S = p.S;
+    EXPECT_TRUE(S.COLOR);
+    EXPECT_EQ(S.YELLOWBLUE, "gr+/b,w+/r");
+    EXPECT_EQ(S.WHITEBLUE, "w+/b,w+/r+");
+    EXPECT_EQ(S.YELLOWBLAC, "gr++/n,w+/r+");
+    EXPECT_EQ(S.YELLOWRED, "gr++/r+,r+/gr++");
+    EXPECT_EQ(S.DEFAULTCOL, "w/n,n/w");
+    EXPECT_EQ(S.FRAME, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA");
+    EXPECT_EQ(S.SINGLEBOX, "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3");
+    EXPECT_EQ(S.TEMPFRAME, std::string(8, '\xDB'));
+    EXPECT_EQ(S.CURRENTPRO, "EDITFILE");
+    EXPECT_EQ(S.NUMFILES, 0);
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(S.slot_free(i) && !S.has_index(i));
+    EXPECT_TRUE(p.controls.wrap());
+    // The always-true condition: the text in TRUE names TRUEVALUE, and expressions see TRUE
+    // itself by name.
+    EXPECT_TRUE(Expression::compile(S.TRUE.text(), p.data, &p.scope, &p.functions)
+                    .evaluate_condition());
+    EXPECT_EQ(Expression::compile("true", p.data, &p.scope).evaluate().text(), "truevalue");
+  });
+  EXPECT_FALSE(run());
 }
 
 TEST_F(MonochromeProgramTest, EveryScreenUsesTheTwoMonochromeSettings) {
