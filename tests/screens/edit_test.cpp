@@ -64,6 +64,32 @@ TEST_F(EditTest, EnteredValueIsWrittenAndTheHighlightMovesRight) {
   EXPECT_FALSE(run());
 }
 
+// Sees the screen whenever the program's table is about to change a record.
+class WriteProbe final : public TableObserver {
+ public:
+  explicit WriteProbe(Headless& h) : h_(h) {}
+  void on_table_event(DbfTable&, TableEvent event) override {
+    if (event == TableEvent::Changing) indicator.push_back(h_.screen().text(24, 60, 6));
+  }
+  std::vector<std::string> indicator;  // row 24 from column 60 at each write
+
+ private:
+  Headless& h_;
+};
+
+TEST_F(EditTest, LockedShowsWhileTheWriteHappensAndOnlyThen) {
+  WriteProbe probe(h());
+  browse_entry(3).then([&](const Screen&) { program().area().table().set_observer(&probe); });
+  h().keys({K_ENTER, K_ESC}).then([&](const Screen&) { EXPECT_TRUE(probe.indicator.empty()); });
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("NEW").keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(probe.indicator, std::vector<std::string>{"LOCKED"});
+    // Gone again, and the status display repaired the count under it.
+    EXPECT_EQ(s.text(24, 48, 15), "      1/      3");
+    program().area().table().set_observer(nullptr);
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(EditTest, EscOrAnUnchangedValueWritesNothing) {
   // Another station changes the field while the entry is open; neither Esc nor Enter on
   // the unchanged value may put the old value back.
