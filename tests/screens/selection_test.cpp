@@ -205,5 +205,52 @@ TEST_F(ProgramTest, F1InTheFileListShowsHelpAndKeepsTheEntry) {
   EXPECT_FALSE(run());
 }
 
+TEST_F(ProgramTest, F1ShowsTheHelpBoxInEveryWaitThatHonoursBindings) {
+  fixture("XBCUST.DBF");
+  fixture("XBCUST.DBT");
+  fixture("XBNAME.NTX");
+  struct Case {
+    const char* wait;
+    std::vector<int> keys;  // from the title on, to the wait
+    const char* shows;      // on screen at that wait
+  };
+  const std::vector<Case> cases = {
+      {"index question", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER},
+       "Would you like to use an index"},
+      {"index list", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_ENTER},
+       "Choose your index file"},
+      {"entry field", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER,
+                       K_ENTER},
+       "<RETURN> Allows editing"},
+      {"memo box", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER,
+                    K_END, K_ENTER},
+       "Memo: NOTES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    Headless fresh;
+    Controls controls(fresh.console());
+    Program p(controls);
+    std::string before;
+    int row = -1, col = -1;
+    fresh.keys(c.keys).then([&](const Screen& s) {
+      EXPECT_TRUE(s.contains(c.shows)) << s.dump();
+      before = s.dump();
+      row = s.cursor_row();
+      col = s.cursor_col();
+    });
+    fresh.keys({K_F1}).then([](const Screen& s) {
+      EXPECT_EQ(s.text(5, 11, 28), " F1: Calls this help box    ");
+      EXPECT_EQ(s.wait_limit_ms(), 20000);
+    });
+    fresh.keys({K_ENTER}).then([&](const Screen& s) {
+      EXPECT_EQ(s.dump(), before);  // the wait goes on where it was
+      EXPECT_EQ(s.cursor_row(), row);
+      EXPECT_EQ(s.cursor_col(), col);
+    });
+    EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
+  }
+}
+
 }  // namespace
 }  // namespace qv::screens
