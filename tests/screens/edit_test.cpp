@@ -69,9 +69,12 @@ class WriteProbe final : public TableObserver {
  public:
   explicit WriteProbe(Headless& h) : h_(h) {}
   void on_table_event(DbfTable&, TableEvent event) override {
-    if (event == TableEvent::Changing) indicator.push_back(h_.screen().text(24, 60, 6));
+    if (event != TableEvent::Changing) return;
+    indicator.push_back(h_.screen().text(24, 60, 6));
+    colours.push_back(h_.screen().attr(24, 60));
   }
   std::vector<std::string> indicator;  // row 24 from column 60 at each write
+  std::vector<std::uint8_t> colours;   // its attribute then
 
  private:
   Headless& h_;
@@ -83,6 +86,7 @@ TEST_F(EditTest, LockedShowsWhileTheWriteHappensAndOnlyThen) {
   h().keys({K_ENTER, K_ESC}).then([&](const Screen&) { EXPECT_TRUE(probe.indicator.empty()); });
   h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("NEW").keys({K_ENTER}).then([&](const Screen& s) {
     EXPECT_EQ(probe.indicator, std::vector<std::string>{"LOCKED"});
+    EXPECT_EQ(probe.colours, std::vector<std::uint8_t>{parse_colour_text("gr+/b").standard});
     // Gone again, and the status display repaired the count under it.
     EXPECT_EQ(s.text(24, 48, 15), "      1/      3");
     program().area().table().set_observer(nullptr);
