@@ -90,8 +90,10 @@ void start_pass(Program& p) {
   }
 }
 
-int QUORVEL(Program& p, std::string* end_message) {
-  bind_help(p);
+namespace {
+
+// The passes, until the user leaves or no picked file opens; a fault ends the program.
+void passes(Program& p) {
   try {
     title_screen(p);
     for (;;) {
@@ -99,27 +101,30 @@ int QUORVEL(Program& p, std::string* end_message) {
       if (!choose_files(p)) {
         p.colour(p.S.DEFAULTCOL);
         p.console.clear_screen();
-        break;
+        return;
       }
       open_picked_files(p);
-      if (p.S.NUMFILES == 0) break;  // every pick was in use: end, screen as it is
+      if (p.S.NUMFILES == 0) return;  // every pick was in use: end, screen as it is
       run_session(p);
     }
-  } catch (const ProgramEnd& end) {
-    p.areas.close_all();
-    if (end_message) *end_message = end.message;
-    return end.status;
   } catch (const Fault& fault) {
-    try {
-      end_on_fault(p, fault);
-    } catch (const ProgramEnd& end) {
-      p.areas.close_all();
-      if (end_message) *end_message = end.message;
-      return end.status;
-    }
+    end_on_fault(p, fault);
+  }
+}
+
+}  // namespace
+
+int QUORVEL(Program& p, std::string* end_message) {
+  bind_help(p);
+  int status = 0;
+  try {
+    passes(p);
+  } catch (const ProgramEnd& end) {
+    if (end_message) *end_message = end.message;
+    status = end.status;
   }
   p.areas.close_all();
-  return 0;
+  return status;
 }
 
 }  // namespace qv
