@@ -43,7 +43,10 @@ bool ask_retry(Program& p, const Fault& fault, const FaultPlace& where) {
   draw(p, line + std::string(kQuestion));
   for (;;) {
     const int key = p.console.inkey(0).key;
-    if (key == 'Y' || key == 'y') return true;
+    if (key == 'Y' || key == 'y') {
+      p.console.clear_rect(0, 0, 0, 79);
+      return true;
+    }
     if (key == 'N' || key == 'n') return false;
   }
 }
