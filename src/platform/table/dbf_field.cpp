@@ -60,17 +60,17 @@ bool fast_number(std::string_view s, double* out) {
 
 }  // namespace
 
+double decode_number(std::string_view bytes) {
+  double v = 0;
+  if (fast_number(bytes, &v)) return v;
+  const ParsedNumber p = parse_number(bytes);
+  return p.ok ? p.value : 0;
+}
+
 Value decode_field(const FieldInfo& f, std::string_view bytes) {
   switch (f.type) {
     case 'C': return Value::character(std::string(bytes));
-    case 'N': {
-      double v = 0;
-      if (!fast_number(bytes, &v)) {
-        const ParsedNumber p = parse_number(bytes);
-        v = p.ok ? p.value : 0;
-      }
-      return Value::number(v, f.width, f.decimals);
-    }
+    case 'N': return Value::number(decode_number(bytes), f.width, f.decimals);
     case 'D': return Value::date(Date::from_dbf(bytes));
     case 'L': {
       const char c = bytes.empty() ? ' ' : bytes[0];

@@ -2,6 +2,7 @@
 #include "table_context.h"
 
 #include "fault.h"
+#include "record_context.h"
 
 namespace qv {
 
@@ -15,12 +16,23 @@ std::optional<FieldRef> TableContext::resolve_field(std::string_view alias, std:
   return FieldRef{n, i};
 }
 
-Value TableContext::field_value(const FieldRef& ref) {
+DbfTable& TableContext::table_of(const FieldRef& ref) {
   WorkArea& a = areas_.area(ref.area);
   if (!a.in_use()) throw Fault("work area " + std::to_string(ref.area) + " is not in use");
   DbfTable& t = a.table();
   if (ref.index < 0 || ref.index >= t.field_count()) throw Fault("field reference out of range");
-  return t.field_value(ref.index);
+  return t;
+}
+
+Value TableContext::field_value(const FieldRef& ref) { return table_of(ref).field_value(ref.index); }
+FieldShape TableContext::field_shape(const FieldRef& ref) {
+  return record_field_shape(table_of(ref), ref.index);
+}
+std::string_view TableContext::field_text(const FieldRef& ref, std::string& scratch) {
+  return record_field_text(table_of(ref), ref.index, scratch);
+}
+double TableContext::field_number(const FieldRef& ref) {
+  return record_field_number(table_of(ref), ref.index);
 }
 
 double TableContext::record_number() { return areas_.current().recno(); }

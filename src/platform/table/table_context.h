@@ -7,6 +7,8 @@
 //     longer in use is a Fault.
 //  3. The record state (RECNO, RECCOUNT, DELETED, EOF, BOF, FOUND) is the current area's;
 //     an empty current area reads as record 0 of 0, at end and beginning of file.
+//  4. field_shape, field_text and field_number read the record buffer directly
+//     (record_context.h): no Value is built per field and evaluation.
 #pragma once
 
 #include "expr_context.h"
@@ -20,6 +22,9 @@ class TableContext : public DataContext {
 
   std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override;
   Value field_value(const FieldRef& ref) override;
+  FieldShape field_shape(const FieldRef& ref) override;
+  std::string_view field_text(const FieldRef& ref, std::string& scratch) override;
+  double field_number(const FieldRef& ref) override;
   double record_number() override;
   double record_count() override;
   bool deleted() override;
@@ -28,6 +33,7 @@ class TableContext : public DataContext {
   bool found() override;
 
  private:
+  DbfTable& table_of(const FieldRef& ref);
   WorkAreas& areas_;
 };
 

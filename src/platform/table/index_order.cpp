@@ -1,0 +1,307 @@
+// index_order.cpp: the index of a work area: navigation, the change hook, build and seek.
+#include "index_order.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fault.h"
+#include "ntx_build.h"
+#include "ntx_key_list.h"
+#include "ntx_numeric_key.h"
+#include "ofd_lock.h"
+#include "table_files.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kBusyTries = 200;
+constexpr auto kBusyPause = std::chrono::milliseconds(10);
+
+template <class Change>
+void retry_while_busy(const std::string& path, Change change) {
+  for (int tries = 0; tries < kBusyTries; ++tries) {
+    if (change() == ChangeResult::Done) return;
+    std::this_thread::sleep_for(kBusyPause);
+  }
+  throw Fault("index busy: " + path);
+}
+
+struct KeyShape {
+  char type = 'C';
+  std::uint16_t size = 0;
+  std::uint16_t decimals = 0;
+};
+
+// The key type and size of a new index: the key's value on the first record (the blank
+// record of an empty table).
+KeyShape shape_of_key(DbfTable& table, const Expression& key) {
+  table.load(1);
+  const Value v = key.evaluate();
+  KeyShape s;
+  if (v.is_number()) {
+    s.type = 'N';
+    s.size = static_cast<std::uint16_t>(v.width() > 0 ? v.width() : 10);
+    s.decimals = static_cast<std::uint16_t>(v.decimals() > 0 ? v.decimals() : 0);
+  } else {
+    std::string text;
+    append_key_text(v, text);
+    s.type = v.is_date() ? 'D' : 'C';
+    s.size = static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  }
+  return s;
+}
+
+// Every record's key (deleted records included) into `pairs`; the buffer ends at end of file.
+void collect_keys(DbfTable& table, const Expression& key, const KeyShape& shape,
+                  NtxKeyList& pairs) {
+  const std::uint32_t count = table.record_count();
+  pairs.reserve(count);
+  std::string k;
+  table.begin_scan();
+  try {
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      table.load(n);
+      record_key_text(key, shape.type, shape.size, shape.decimals, k);
+      pairs.add(k, n);
+    }
+  } catch (...) {
+    table.end_scan();
+    table.load(0);
+    throw;
+  }
+  table.end_scan();
+  table.load(0);
+}
+
+std::string trimmed_right(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+char key_type_of(const Expression& key) {
+  const char t = key.result_type();
+  return t == 'N' || t == 'D' ? t : 'C';
+}
+
+void record_key_text(const Expression& key, char type, std::uint16_t size, std::uint16_t decimals,
+                     std::string& out) {
+  out.clear();
+  if (type == 'N') {
+    const Value v = key.evaluate();
+    if (v.is_number()) {
+      out = numeric_key(v.number(), size, decimals);
+      return;
+    }
+    append_key_text(v, out);
+  } else {
+    key.evaluate_key(out);
+  }
+  out.resize(size, ' ');
+}
+
+// --- the open mark ---------------------------------------------------------------------
+
+OpenMark::OpenMark(const std::string& path, bool exclusive) {
+  fd_ = ::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd_ < 0 && exclusive) {
+    // A file we may not write is still replaced by the rename; ask whether anyone has it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw Fault("open error " + path);
+    held_ = !locked_elsewhere(fd_, kOpenMark, 1, path);
+    return;
+  }
+  if (fd_ < 0) throw Fault("open error " + path);
+  held_ = try_lock(fd_, kOpenMark, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, path);
+}
+
+OpenMark::~OpenMark() { release(); }
+
+void OpenMark::release() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops its lock
+  fd_ = -1;
+  held_ = false;
+}
+
+// --- IndexOrder ------------------------------------------------------------------------
+
+IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionRegistry* functions)
+    : path_(path),
+      functions_(functions),
+      use_(table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared),
+      mark_(open_mark(path)),
+      index_(std::make_unique<NtxIndex>(path, use_)),
+      context_(table),
+      key_(Expression::compile(index_->key_expression(), context_, nullptr, functions)),
+      key_type_(key_type_of(key_)) {}
+
+IndexOrder::~IndexOrder() = default;
+
+std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path) {
+  auto mark = std::make_unique<OpenMark>(path, false);
+  if (!mark->held()) throw Fault("index in use: " + path + " is being built elsewhere");
+  return mark;
+}
+
+std::string IndexOrder::key_of_buffer() {
+  std::string out;
+  record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), out);
+  return out;
+}
+
+std::uint32_t IndexOrder::first(DbfTable&) { return index_->first() ? index_->recno() : 0; }
+std::uint32_t IndexOrder::last(DbfTable&) { return index_->last() ? index_->recno() : 0; }
+
+std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
+  stand_on(table, recno);
+  return index_->next() ? index_->recno() : 0;
+}
+
+std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
+  stand_on(table, recno);
+  return index_->prev() ? index_->recno() : 0;
+}
+
+// Puts the cursor on record `recno`'s entry, unless it stands there already.
+void IndexOrder::stand_on(DbfTable& table, std::uint32_t recno) {
+  if (table.recno() != recno || !table.at_record()) table.load(recno);
+  record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
+  if (index_->on_entry() && index_->recno() == recno && index_->key() == scratch_) return;
+  index_->go_to(scratch_, recno);
+}
+
+void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
+  switch (event) {
+    case TableEvent::Changing:
+      before_ = table.at_record() ? key_of_buffer() : std::string();
+      break;
+    case TableEvent::Changed: {
+      if (!table.at_record()) break;
+      const std::string after = key_of_buffer();
+      if (after != before_)
+        retry_while_busy(path_, [&] { return index_->replace(before_, after, table.recno()); });
+      break;
+    }
+    case TableEvent::Appended: {
+      const std::string key = key_of_buffer();
+      retry_while_busy(path_, [&] { return index_->insert(key, table.recno()); });
+      break;
+    }
+    case TableEvent::Rewritten:
+      rebuild(table);
+      break;
+  }
+}
+
+void IndexOrder::rebuild(DbfTable& table) {
+  NtxBuildOptions options;
+  options.key_expression = index_->key_expression();
+  options.key_decimals = index_->key_decimals();
+  options.unique = index_->unique();
+  const KeyShape shape{key_type_, index_->key_size(), index_->key_decimals()};
+  NtxKeyList pairs(shape.size);
+  collect_keys(table, key_, shape, pairs);
+  index_.reset();
+  mark_.reset();
+  build_ntx(path_, options, pairs);
+  mark_ = open_mark(path_);
+  index_ = std::make_unique<NtxIndex>(path_, use_);
+}
+
+// --- the area's calls --------------------------------------------------------------------
+
+std::string index_file_name(std::string_view name) {
+  std::string n = trimmed_right(name);
+  while (!n.empty() && n.front() == ' ') n.erase(0, 1);
+  const auto slash = n.find_last_of("/:");
+  const std::string leaf = slash == std::string::npos ? n : n.substr(slash + 1);
+  if (leaf.find('.') == std::string::npos) n += ".NTX";
+  return n;
+}
+
+IndexOrder* index_order(const WorkArea& area) { return dynamic_cast<IndexOrder*>(area.order()); }
+
+void open_index(WorkArea& area, const std::string& name, const FunctionRegistry* functions) {
+  DbfTable& table = area.table();
+  area.set_order(nullptr);
+  const std::string path = resolve_path(index_file_name(name));
+  if (!file_exists(path)) throw Fault("open error " + name);
+  area.set_order(std::make_unique<IndexOrder>(table, path, functions));
+  area.go_top();
+}
+
+void close_indexes(WorkArea& area) {
+  if (area.in_use()) area.set_order(nullptr);
+}
+
+std::string index_key(const WorkArea& area) {
+  const IndexOrder* order = index_order(area);
+  return order ? order->expression() : std::string();
+}
+
+std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const std::string& name,
+                          const FunctionRegistry* functions) {
+  DbfTable& table = area.table();
+  area.set_order(nullptr);
+  const std::string path = resolve_path(index_file_name(name));
+  NtxBuildOptions options;
+  options.key_expression = trimmed_right(key_expression);
+  RecordContext context(table);
+  const Expression key = Expression::compile(options.key_expression, context, nullptr, functions);
+
+  // The old file stays marked as ours until the new one has replaced it.
+  std::unique_ptr<OpenMark> old_mark;
+  if (file_exists(path)) {
+    old_mark = std::make_unique<OpenMark>(path, true);
+    if (!old_mark->held()) throw Fault("index in use: " + path + " is open elsewhere");
+  }
+
+  // A shared table is read under the file lock, so no record changes while its key is read.
+  const bool lock_here = !table.exclusive() && !table.file_locked();
+  if (lock_here && !table.lock_file())
+    throw Fault("file is in use: " + table.path() + " cannot be locked to build " + path);
+  std::uint64_t written = 0;
+  try {
+    const KeyShape shape = shape_of_key(table, key);
+    options.key_decimals = shape.decimals;
+    NtxKeyList pairs(shape.size);
+    collect_keys(table, key, shape, pairs);
+    written = build_ntx(path, options, pairs);
+  } catch (...) {
+    if (lock_here) table.unlock();
+    throw;
+  }
+  if (lock_here) table.unlock();
+  area.set_order(std::make_unique<IndexOrder>(table, path, functions));
+  area.go_top();
+  return written;
+}
+
+bool seek(WorkArea& area, const Value& value, bool soft) {
+  IndexOrder* order = index_order(area);
+  if (!order) throw Fault("no index in use: seek needs an index");
+  NtxIndex& index = order->index();
+  std::string text;
+  if (value.is_number()) {
+    if (order->key_type() != 'N') throw Fault("Type mismatch");
+    text = numeric_key(value.number(), index.key_size(), index.key_decimals());
+  } else if (value.is_date()) {
+    if (order->key_type() != 'D') throw Fault("Type mismatch");
+    append_key_text(value, text);
+  } else if (value.is_text()) {
+    text = value.text();
+  } else {
+    throw Fault("Type mismatch");
+  }
+  const SeekResult r = index.seek(text, soft);
+  area.go_to(r == SeekResult::NotFound ? 0 : index.recno());
+  area.set_found(r == SeekResult::Found);
+  return area.found();
+}
+
+}  // namespace qv

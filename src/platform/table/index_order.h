@@ -1,0 +1,124 @@
+// index_order.h: an .NTX index as the record order of a work area, kept current by every
+// change of its table; opening, closing, building and seeking.
+//
+// Invariants:
+//  1. An area has at most one open index; opening or building one closes the one before.
+//  2. The key of a record is the key expression evaluated on that record in the area's own
+//     table (RecordContext): never on the current record of another area.
+//  3. Every change of the table passes the index at once through the table's change hook:
+//     a replace that changes the key moves its entry, append blank inserts one, pack and zap
+//     build the file again. A change that finds the index busy (another station changing
+//     it) is tried again for about two seconds, then it is the Fault "index busy"; the table
+//     write itself is not undone.
+//  4. Skipping keeps the index cursor: when it stands on the record being left (same record
+//     number and key), the step is one move of the cursor, not a search from the root.
+//  5. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
+//     the tables); a build takes that byte exclusively, so it never replaces a file that
+//     another area or station has open.
+//  6. Key text: character values as they are, cut or padded to the key size; numbers by
+//     numeric_key (width = key size, the header's decimals); dates as DTOS; logicals T/F.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "expression.h"
+#include "function_registry.h"
+#include "ntx_index.h"
+#include "record_context.h"
+#include "work_areas.h"
+
+namespace qv {
+
+// The open mark of an index file, held while the descriptor lives.
+class OpenMark {
+ public:
+  // Shared: taken unless a build holds the file. Exclusive: taken unless anyone has it open.
+  OpenMark(const std::string& path, bool exclusive);
+  ~OpenMark();
+  OpenMark(const OpenMark&) = delete;
+  OpenMark& operator=(const OpenMark&) = delete;
+  bool held() const { return held_; }
+  void release();
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+class IndexOrder final : public RecordOrder {
+ public:
+  // Opens the index file at `path` over `table`; Fault when it is damaged, its key does not
+  // compile against the table, or a build holds it.
+  IndexOrder(DbfTable& table, const std::string& path, const FunctionRegistry* functions);
+  ~IndexOrder() override;
+
+  const std::string& path() const { return path_; }
+  const std::string& expression() const { return index_->key_expression(); }
+  // 'C', 'N' or 'D': the type of the key expression's value.
+  char key_type() const { return key_type_; }
+  NtxIndex& index() { return *index_; }
+  // The key of the record in the table's buffer, as the index stores it.
+  std::string key_of_buffer();
+
+  std::uint32_t first(DbfTable& table) override;
+  std::uint32_t last(DbfTable& table) override;
+  std::uint32_t next(DbfTable& table, std::uint32_t recno) override;
+  std::uint32_t previous(DbfTable& table, std::uint32_t recno) override;
+  void on_table_event(DbfTable& table, TableEvent event) override;
+
+ private:
+  static std::unique_ptr<OpenMark> open_mark(const std::string& path);
+  void stand_on(DbfTable& table, std::uint32_t recno);
+  void rebuild(DbfTable& table);
+
+  std::string path_;
+  const FunctionRegistry* functions_;
+  NtxUse use_;
+  std::unique_ptr<OpenMark> mark_;
+  std::unique_ptr<NtxIndex> index_;
+  RecordContext context_;
+  Expression key_;
+  char key_type_ = 'C';
+  std::string before_;   // the key before a change (Changing event)
+  std::string scratch_;  // the key of the record a skip leaves
+};
+
+// The key type of an index over `key`: 'N' or 'D' when its value on the table's current
+// record is a number or a date, else 'C'.
+char key_type_of(const Expression& key);
+// The key of the table's current record under `key`, for an index of that type, key size
+// and decimals (invariant 6), into `out`.
+void record_key_text(const Expression& key, char type, std::uint16_t size, std::uint16_t decimals,
+                     std::string& out);
+
+// The file name of an index as typed: ".NTX" added when the last part has no extension.
+std::string index_file_name(std::string_view name);
+
+// Closes the area's index, opens `name` (drive prefix and letter case as for tables) and
+// goes to the first record in index order. A missing or damaged file is a Fault.
+void open_index(WorkArea& area, const std::string& name,
+                const FunctionRegistry* functions = nullptr);
+void close_indexes(WorkArea& area);
+// The key expression of the area's index as the file stores it (INDEXKEY), "" when none.
+std::string index_key(const WorkArea& area);
+// The area's open index, or nullptr.
+IndexOrder* index_order(const WorkArea& area);
+
+// Builds the index of `key_expression` over every record of the area's table (deleted ones
+// included) into the file `name`, replacing a file of that name; it becomes the area's
+// only index and the first record in key order is current. A shared table is held under
+// the file lock while its records are read. Returns the number of keys written.
+std::uint64_t build_index(WorkArea& area, std::string_view key_expression,
+                          const std::string& name, const FunctionRegistry* functions = nullptr);
+
+// Seeks `value` (a text: the first key that begins with it, a blank text the first key; a
+// number: an equal key; a date: its DTOS key) in the area's index. Found: stands on the
+// record, FOUND() true. Not found: soft seek stands on the next greater key (FOUND() false,
+// not at end of file) or, past every key, at end of file; a plain seek goes to end of file.
+// Returns found(). Fault when the area has no index or the value's type does not fit it.
+bool seek(WorkArea& area, const Value& value, bool soft);
+
+}  // namespace qv

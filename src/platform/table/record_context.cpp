@@ -1,0 +1,40 @@
+// record_context.cpp: field fast paths over a table's record buffer.
+#include "record_context.h"
+
+#include "dbf_field.h"
+
+namespace qv {
+
+namespace {
+const FieldInfo& info(const DbfTable& table, int index) {
+  return table.fields().at(static_cast<std::size_t>(index));
+}
+}  // namespace
+
+FieldShape record_field_shape(DbfTable& table, int index) {
+  const FieldInfo& f = info(table, index);
+  if (f.type == 'C') return {ValueType::Character, f.width, 0};
+  if (f.type == 'N') return {ValueType::Numeric, f.width, f.decimals};
+  const Value v = table.field_value(index);
+  return {v.type(), v.width(), v.decimals()};
+}
+
+std::string_view record_field_text(DbfTable& table, int index, std::string& scratch) {
+  if (info(table, index).type == 'C') return table.field_bytes(index);
+  scratch = table.field_value(index).text();
+  return scratch;
+}
+
+double record_field_number(DbfTable& table, int index) {
+  if (info(table, index).type == 'N') return decode_number(table.field_bytes(index));
+  return table.field_value(index).number();
+}
+
+std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias, std::string_view name) {
+  if (!alias.empty()) return std::nullopt;
+  const int i = table_.field_index(name);
+  if (i < 0) return std::nullopt;
+  return FieldRef{0, i};
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+// table_check.h: whole-file checks of a table and of an index against its table.
+//
+// Each check reads everything and returns the first problem found as a message that names
+// the file and the record or entry ("" when the file is sound). Reading never changes a
+// file and never follows a pointer outside it.
+// Table: the header's record count against the file size (one 0x1A after the last record
+// allowed), every record's deletion flag (' ' or '*'), every memo pointer (blank, or a
+// block number inside the .DBT).
+// Index: the tree itself (page shape, children inside the file, no page reached twice, keys
+// in order), then every record of the table exactly once with the key its record gives
+// now, and no entry for a record the table does not have.
+#pragma once
+
+#include <string>
+
+#include "dbf_table.h"
+#include "function_registry.h"
+
+namespace qv {
+
+std::string check_table(const std::string& path);
+std::string check_index(DbfTable& table, const std::string& index_path,
+                        const FunctionRegistry* functions = nullptr);
+
+}  // namespace qv
