@@ -19,6 +19,11 @@ namespace qv {
 int USERFUNC(Program& p, int MODE, int FLD_PTR);
 void EDITREC(Program& p, const std::string& EDITFIELD);
 bool LOCKED(Program& p);
+// Writes `value` into field `name` of the current record under the record's lock, with
+// "LOCKED" at row 24, column 60 meanwhile (the caller removes it); the lock is released
+// however the write ends. False when the lock was refused: the lock-failure box has been
+// shown and nothing was written.
+bool write_under_lock(Program& p, const std::string& name, const Value& value);
 void HELP(Program& p, const std::string& CALLPRG, int LINENUM, const std::string& INPUTVAR);
 void CURSORHELP(Program& p);
 

@@ -51,8 +51,6 @@ void lock_failure_box(Program& p) {
 
 bool LOCKED(Program& p) { return p.area().lock_record(); }
 
-// Writes `value` into field `name` of the current record under its lock; false when the
-// lock was refused (the box has been shown then).
 bool write_under_lock(Program& p, const std::string& name, const Value& value) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;

@@ -24,8 +24,6 @@
 
 namespace qv {
 
-bool write_under_lock(Program& p, const std::string& name, const Value& value);
-
 namespace {
 
 constexpr int kTop = 6, kLeft = 6, kRows = 13, kWidth = 68;
