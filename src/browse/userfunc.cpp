@@ -26,7 +26,7 @@
 #include "browse_commands.h"
 #include "command_slots.h"
 #include "error_screen.h"
-#include "index_seam.h"
+#include "index_order.h"
 #include "keys.h"
 #include "screen_functions.h"
 

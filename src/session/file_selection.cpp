@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "error_screen.h"
-#include "index_seam.h"
+#include "index_order.h"
 #include "list_chooser.h"
 #include "quorvel.h"
 #include "screen_functions.h"
