@@ -13,7 +13,7 @@ const FieldInfo& info(const DbfTable& table, int index) {
 
 FieldShape record_field_shape(DbfTable& table, int index) {
   const FieldInfo& f = info(table, index);
-  if (f.type == 'C') return {ValueType::Character, f.width, 0};
+  if (f.type == 'C') return {ValueType::Character, 0, 0};  // a text's width is its length
   if (f.type == 'N') return {ValueType::Numeric, f.width, f.decimals};
   const Value v = table.field_value(index);
   return {v.type(), v.width(), v.decimals()};
