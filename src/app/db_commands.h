@@ -21,6 +21,8 @@ struct DbCommand {
 
 int db_info(const DbArgs& args);
 int db_dump(const DbArgs& args);
+int db_index(const DbArgs& args);
+int db_check(const DbArgs& args);
 int db_pack(const DbArgs& args);
 int db_demo(const DbArgs& args);
 

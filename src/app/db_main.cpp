@@ -13,7 +13,10 @@ namespace {
 
 const DbCommand kCommands[] = {
     {"info", "FILE", "header, code page byte and fields of a table", db_info},
-    {"dump", "FILE", "the records as CSV on standard output", db_dump},
+    {"dump", "FILE [--index INDEX.NTX] [--for EXPR]",
+     "the records as CSV on standard output (in index order; only where EXPR is true)", db_dump},
+    {"index", "FILE KEYEXPR OUT.NTX", "build an index of KEYEXPR over every record", db_index},
+    {"check", "FILE [INDEX.NTX]", "check the table, and the index against it", db_check},
     {"pack", "FILE", "remove deleted records and compact the memo file", db_pack},
     {"demo", "DIR", "write the sample tables into DIR", db_demo},
 };

@@ -1,0 +1,32 @@
+// db_check.cpp: quorvel-db check FILE [INDEX.NTX] — the table, and an index against it.
+//
+// Exit status 0 and one line per file when everything is sound; otherwise status 1 and a
+// message on standard error that names the first problem (table_check.h lists the checks).
+#include <cstdio>
+
+#include "db_commands.h"
+#include "dbf_table.h"
+#include "index_order.h"
+#include "table_check.h"
+#include "table_files.h"
+#include "work_areas.h"
+
+namespace qv {
+
+int db_check(const DbArgs& args) {
+  if (args.empty() || args.size() > 2) return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
+  const std::string path = resolve_path(table_file_name(args[0]));
+  if (const std::string problem = check_table(path); !problem.empty()) return db_fail(problem);
+  auto table = DbfTable::open(path, OpenMode::Shared);
+  if (!table) return db_fail(path + ": in use by another program");
+  std::printf("%s: %u records, sound\n", path.c_str(), table->record_count());
+  if (args.size() == 2) {
+    const std::string index = resolve_path(index_file_name(args[1]));
+    if (const std::string problem = check_index(*table, index); !problem.empty())
+      return db_fail(problem);
+    std::printf("%s: every record once, with the key it gives now\n", index.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
+}
+
+}  // namespace qv

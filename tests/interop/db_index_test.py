@@ -1,0 +1,146 @@
+"""quorvel-db index, check, dump --index and dump --for on tables written by python3-dbf.
+
+The expected orders and filters are worked out here from the rows with plain Python, so the
+tool is checked against an independent model. Run by CTest as:
+/usr/bin/python3 db_index_test.py --db EXE DbIndexTest.test_X
+"""
+import csv
+import datetime
+import io
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import dbf
+
+DB = None
+ENCODING = "cp437"
+FIELDS = "NAME C(12); AMOUNT N(9,2); QTY N(5,0); SINCE D"
+
+
+def make_rows(count, seed):
+    rng = random.Random(seed)
+    names = ["SMITH", "ADAMS", "jones", "Baker", "ZED", "", "ANNA", "ANN", "ÅSTRÖM"]
+    rows = []
+    for i in range(count):
+        since = None if i % 17 == 0 else datetime.date(1950, 1, 1) + datetime.timedelta(days=rng.randrange(30000))
+        rows.append((rng.random() < 0.1, rng.choice(names), round(rng.uniform(-5000, 5000), 2), i + 1, since))
+    return rows
+
+
+class DbIndexTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qvdbindex")
+        self.addCleanup(shutil.rmtree, self.dir)
+        self.rows = make_rows(400, 11)
+        table = dbf.Table(self.path("T.DBF"), FIELDS, dbf_type="db3", codepage=ENCODING)
+        table.open(mode=dbf.READ_WRITE)
+        for deleted, *values in self.rows:
+            table.append(tuple(values))
+            if deleted:
+                dbf.delete(table[-1])
+        table.close()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def db(self, *args):
+        return subprocess.run([DB] + list(args), capture_output=True, check=False)
+
+    def ok(self, *args):
+        result = self.db(*args)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(ENCODING))
+        return result.stdout.decode(ENCODING)
+
+    def dumped_recnos(self, *options):
+        rows = list(csv.reader(io.StringIO(self.ok("dump", self.path("T.DBF"), *options), newline="")))
+        return [int(r[3]) for r in rows[1:]]  # QTY holds the record number
+
+    def test_IndexThenDumpInKeyOrder(self):
+        def name_key(r):
+            return r[1].encode(ENCODING).ljust(12)
+        def since_key(r):
+            return r[4].strftime("%Y%m%d") if r[4] else "        "
+        cases = [
+            ("NAME", name_key),
+            ("upper(name)", lambda r: name_key(r).upper()),
+            ("AMOUNT", lambda r: r[2]),
+            ("SINCE", since_key),
+            ("DTOS(SINCE)+NAME", lambda r: (since_key(r), name_key(r))),
+        ]
+        for key, sort_key in cases:
+            with self.subTest(key=key):
+                out = self.ok("index", self.path("T.DBF"), key, self.path("K"))
+                self.assertIn("400 keys", out)
+                self.assertTrue(os.path.exists(self.path("K.NTX")))
+                expected = [r[3] for r in sorted(self.rows, key=lambda r: (sort_key(r), r[3]))]
+                self.assertEqual(self.dumped_recnos("--index", self.path("K.NTX")), expected)
+                self.ok("check", self.path("T.DBF"), self.path("K.NTX"))
+
+    def test_DumpForFilters(self):
+        cases = [
+            ("AMOUNT > 100 .AND. 'A' $ NAME", lambda r: r[2] > 100 and "A" in r[1]),
+            ("DELETED()", lambda r: r[0]),
+            ("NAME = 'ANN'", lambda r: r[1].startswith("ANN")),  # begins with, as dBase compares
+            ("TRIM(NAME) == 'ANN'", lambda r: r[1] == "ANN"),  # exact: not ANNA
+            ("YEAR(SINCE) < 1970 .AND. .NOT. EMPTY(SINCE)", lambda r: r[4] is not None and r[4].year < 1970),
+        ]
+        for condition, keep in cases:
+            with self.subTest(condition=condition):
+                expected = [r[3] for r in self.rows if keep(r)]
+                self.assertGreater(len(expected), 0)
+                self.assertEqual(self.dumped_recnos("--for", condition), expected)
+        # Both options: the filtered records in key order.
+        self.ok("index", self.path("T.DBF"), "AMOUNT", self.path("A.NTX"))
+        expected = [r[3] for r in sorted(self.rows, key=lambda r: (r[2], r[3])) if r[1] == "ZED"]
+        self.assertEqual(self.dumped_recnos("--for", "TRIM(NAME) == 'ZED'", "--index", self.path("A.NTX")), expected)
+
+    def test_DumpForRefusesWhatIsNoCondition(self):
+        for condition, message in [("NAME", "Condition not logical"), ("AMOUNT >", "Syntax error"),
+                                   ("NOSUCH > 1", "NOSUCH")]:
+            with self.subTest(condition=condition):
+                result = self.db("dump", self.path("T.DBF"), "--for", condition)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(message, result.stderr.decode(ENCODING))
+
+    def test_CheckNamesTheFirstProblem(self):
+        self.ok("index", self.path("T.DBF"), "NAME", self.path("N.NTX"))
+        out = self.ok("check", self.path("T.DBF"), self.path("N.NTX"))
+        self.assertIn("400 records", out)
+        # Another program changes a key field without the index: the index no longer matches.
+        table = dbf.Table(self.path("T.DBF"), codepage=ENCODING)
+        table.open(mode=dbf.READ_WRITE)
+        with table[9] as record:
+            record.name = "CHANGED"
+        table.close()
+        result = self.db("check", self.path("T.DBF"), self.path("N.NTX"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("record 10", result.stderr.decode(ENCODING))
+        # A header count that disagrees with the file size.
+        with open(self.path("T.DBF"), "r+b") as f:
+            f.seek(4)
+            f.write(struct.pack("<I", 401))
+        result = self.db("check", self.path("T.DBF"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("header counts 401 records, the file holds 400", result.stderr.decode(ENCODING))
+
+    def test_UsageErrors(self):
+        for args in (["index", self.path("T.DBF"), "NAME"], ["check"], ["dump", self.path("T.DBF"), "--for"],
+                     ["index", self.path("T.DBF"), "NAME + 1", self.path("X.NTX")]):
+            with self.subTest(args=args):
+                result = self.db(*args)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertNotEqual(result.stderr, b"")
+
+
+if __name__ == "__main__":
+    argv = sys.argv[1:]
+    DB = argv[argv.index("--db") + 1]
+    rest = [a for i, a in enumerate(argv) if a != "--db" and (i == 0 or argv[i - 1] != "--db")]
+    unittest.main(argv=[sys.argv[0]] + rest)
