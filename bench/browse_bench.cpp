@@ -13,9 +13,7 @@
 // exclusive one; 0 for record order, 1 for the order of an .NTX index on NAME, whose keys
 // ("CUSTOMER NUMBER 1", "CUSTOMER NUMBER 10", ...) do not follow the record numbers.
 //
-// TODO(index order): until indexes are wired into the work areas, the index order is a
-// read-only RecordOrder over the index file written here (NameOrder below); switch to the
-// work area's own index opening when it exists.
+// The index order is the work area's own index (open_index) over the file written here.
 //
 // Run: build/bench/browse_bench
 #include <benchmark/benchmark.h>
@@ -29,9 +27,9 @@
 #include "browse_control.h"
 #include "dbf_header.h"
 #include "headless.h"
+#include "index_order.h"
 #include "keys.h"
 #include "ntx_build.h"
-#include "ntx_index.h"
 #include "table_context.h"
 #include "table_io.h"
 #include "value.h"
@@ -103,29 +101,6 @@ std::string generate_index(std::uint32_t n) {
   return path;
 }
 
-// The order of an index on NAME, read-only: the record loaded in the table is the one the
-// engine asks about, so its NAME bytes are its key.
-class NameOrder final : public RecordOrder {
- public:
-  explicit NameOrder(const std::string& path) : index_(path, NtxUse::Shared, false) {}
-  std::uint32_t first(DbfTable&) override { return index_.first() ? index_.recno() : 0; }
-  std::uint32_t last(DbfTable&) override { return index_.last() ? index_.recno() : 0; }
-  std::uint32_t next(DbfTable& t, std::uint32_t recno) override {
-    return stand(t, recno) && index_.next() ? index_.recno() : 0;
-  }
-  std::uint32_t previous(DbfTable& t, std::uint32_t recno) override {
-    return stand(t, recno) && index_.prev() ? index_.recno() : 0;
-  }
-  void on_table_event(DbfTable&, TableEvent) override {}
-
- private:
-  bool stand(DbfTable& t, std::uint32_t recno) {
-    if (index_.on_entry() && index_.recno() == recno) return true;
-    return index_.go_to(t.field_bytes(t.field_index("NAME")), recno);
-  }
-  NtxIndex index_;
-};
-
 constexpr int kKeys = 10000;
 
 void BM_BrowsePaging(benchmark::State& state) {
@@ -138,7 +113,7 @@ void BM_BrowsePaging(benchmark::State& state) {
     state.SkipWithError("table refused");
     return;
   }
-  if (indexed) areas.current().set_order(std::make_unique<NameOrder>(generate_index(records)));
+  if (indexed) open_index(areas.current(), generate_index(records));
   TableContext ctx(areas);
   BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
   for (const auto& f : kFields) setup.columns.push_back(f.name);

@@ -123,15 +123,17 @@ bool DbfTable::load(std::uint32_t n) {
   }
   recno_ = n;
   at_record_ = true;
+  // Read ahead only for a step next to the record before: a jump (an index order, go to)
+  // reads its one record instead of a whole window.
+  const bool forward = n == last_loaded_ + 1, backward = n + 1 == last_loaded_;
+  last_loaded_ = n;
   const bool may_read_ahead = mode_ == OpenMode::Exclusive || scanning_;
-  if (may_read_ahead) {
-    if (!read_from_window(n)) {
-      fill_window(n);
-      if (!read_from_window(n)) read_record_from_file(n);
-    }
-  } else {
-    read_record_from_file(n);
+  if (may_read_ahead && read_from_window(n)) return true;
+  if (may_read_ahead && (forward || backward)) {
+    fill_window(n, backward);
+    if (read_from_window(n)) return true;
   }
+  read_record_from_file(n);
   return true;
 }
 
@@ -147,13 +149,13 @@ bool DbfTable::read_from_window(std::uint32_t n) {
   return true;
 }
 
-void DbfTable::fill_window(std::uint32_t n) {
+void DbfTable::fill_window(std::uint32_t n, bool backward) {
   const std::uint32_t count = mode_ == OpenMode::Exclusive ? count_ : count_from_file();
   scan_count_ = count;
   const std::size_t rl = header_.record_length;
   const std::uint32_t cap = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / rl));
   std::uint32_t first = n;
-  if (window_records_ > 0 && n + 1 == window_first_) first = n >= cap ? n - cap + 1 : 1;  // going back
+  if (backward) first = n >= cap ? n - cap + 1 : 1;  // the window ends at n
   if (first > count) {
     drop_window();
     return;

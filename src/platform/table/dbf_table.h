@@ -9,7 +9,8 @@
 //  1. Shared use trusts no cache across moves: load() reads the record from the file (a
 //     read-ahead buffer serves only between begin_scan and end_scan), lock_record() and
 //     lock_file() read the current record again, and record_count() follows the file size.
-//     Exclusive use reads through a read-ahead buffer that every write keeps up to date.
+//     Exclusive use reads through a read-ahead buffer that every write keeps up to date;
+//     only a step next to the record loaded before fills it, a jump reads one record.
 //  2. A write (replace, set_deleted) to a shared table needs the lock of the current record
 //     or the file lock, else it is the Fault "lock required". Writes at the end-of-file
 //     position (no record) change nothing.
@@ -127,7 +128,7 @@ class DbfTable {
   std::uint32_t count_from_file();
   void read_record_from_file(std::uint32_t n);
   bool read_from_window(std::uint32_t n);
-  void fill_window(std::uint32_t n);
+  void fill_window(std::uint32_t n, bool backward);
   void patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes);
   void drop_window() { window_records_ = 0; }
   void release_locks();
@@ -156,6 +157,7 @@ class DbfTable {
   std::string window_;               // read-ahead: window_records_ records from window_first_
   std::uint32_t window_first_ = 0;
   std::uint32_t window_records_ = 0;
+  std::uint32_t last_loaded_ = 0;    // the record loaded before: steps next to it read ahead
 
   std::uint32_t locked_record_ = 0;
   bool file_locked_ = false;
