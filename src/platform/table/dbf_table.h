@@ -70,6 +70,7 @@ class DbfTable {
   const std::string& memo_path() const { return memo_path_; }
   OpenMode mode() const { return mode_; }
   bool exclusive() const { return mode_ == OpenMode::Exclusive; }
+  bool writable() const { return file_.writable(); }  // false: a read-only file, no locks
   const DbfHeader& header() const { return header_; }
   const std::vector<FieldInfo>& fields() const { return header_.fields; }
   int field_count() const { return static_cast<int>(header_.fields.size()); }

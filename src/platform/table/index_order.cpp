@@ -134,8 +134,9 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
     : path_(path),
       functions_(functions),
       use_(table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared),
+      writable_(table.writable()),
       mark_(open_mark(path)),
-      index_(std::make_unique<NtxIndex>(path, use_)),
+      index_(std::make_unique<NtxIndex>(path, use_, writable_)),
       context_(table),
       key_(Expression::compile(index_->key_expression(), context_, nullptr, functions)),
       key_type_(key_type_of(key_)) {}
@@ -210,7 +211,7 @@ void IndexOrder::rebuild(DbfTable& table) {
   mark_.reset();
   build_ntx(path_, options, pairs);
   mark_ = open_mark(path_);
-  index_ = std::make_unique<NtxIndex>(path_, use_);
+  index_ = std::make_unique<NtxIndex>(path_, use_, writable_);
 }
 
 // --- the area's calls --------------------------------------------------------------------
@@ -262,7 +263,8 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
   }
 
   // A shared table is read under the file lock, so no record changes while its key is read.
-  const bool lock_here = !table.exclusive() && !table.file_locked();
+  // A read-only file takes no locks (and this station cannot change it).
+  const bool lock_here = !table.exclusive() && !table.file_locked() && table.writable();
   if (lock_here && !table.lock_file())
     throw Fault("file is in use: " + table.path() + " cannot be locked to build " + path);
   std::uint64_t written = 0;

@@ -50,8 +50,9 @@ class OpenMark {
 
 class IndexOrder final : public RecordOrder {
  public:
-  // Opens the index file at `path` over `table`; Fault when it is damaged, its key does not
-  // compile against the table, or a build holds it.
+  // Opens the index file at `path` over `table` (read-only when the table is); Fault when it
+  // is damaged or not writable beside a writable table, its key does not compile against
+  // the table, or a build holds it.
   IndexOrder(DbfTable& table, const std::string& path, const FunctionRegistry* functions);
   ~IndexOrder() override;
 
@@ -77,6 +78,7 @@ class IndexOrder final : public RecordOrder {
   std::string path_;
   const FunctionRegistry* functions_;
   NtxUse use_;
+  bool writable_;  // the index is opened for writing unless its table is read-only
   std::unique_ptr<OpenMark> mark_;
   std::unique_ptr<NtxIndex> index_;
   RecordContext context_;
