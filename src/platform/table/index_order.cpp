@@ -132,7 +132,6 @@ void OpenMark::release() {
 
 IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionRegistry* functions)
     : path_(path),
-      functions_(functions),
       use_(table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared),
       writable_(table.writable()),
       mark_(open_mark(path)),

@@ -76,7 +76,6 @@ class IndexOrder final : public RecordOrder {
   void rebuild(DbfTable& table);
 
   std::string path_;
-  const FunctionRegistry* functions_;
   NtxUse use_;
   bool writable_;  // the index is opened for writing unless its table is read-only
   std::unique_ptr<OpenMark> mark_;
