@@ -184,7 +184,8 @@ std::string encode_dbf_header(const DbfHeader& h) {
     std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
     d[11] = f.type;
     d[16] = static_cast<char>(f.width & 0xFF);
-    d[17] = static_cast<char>(f.decimals);
+    // A C field wider than 255 (read from another writer) keeps its high byte here.
+    d[17] = static_cast<char>(f.type == 'C' ? f.width >> 8 : f.decimals);
   }
   out[32 + 32 * h.fields.size()] = 0x0D;
   return out;

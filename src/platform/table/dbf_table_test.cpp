@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "dbf_field.h"
 #include "fault.h"
@@ -321,6 +322,68 @@ TEST(DbtMemo, LaggingNextFreeNumberDoesNotOverwrite) {
   EXPECT_EQ(t->field_bytes(4), "         2");
   t->load(1);
   EXPECT_EQ(t->field_value(4).text(), "first");
+}
+
+// A next free number far past the end of the file is damage: believing it would put the
+// memo terabytes out, in a file full of holes that then reads as zeros.
+TEST(DbtMemo, NextFreeNumberFarPastTheEndIsNotBelieved) {
+  struct Case { std::uint32_t stated; std::uint32_t block; };
+  const Case cases[] = {{12, 12}, {130, 130}, {131, 2}, {0x79790000u, 2}, {0xFFFFFFFFu, 2}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string p = dir.file("T.DBF"), m = dir.file("T.DBT");
+    DbfTable::create(p, qv::tt::sample_fields());
+    auto t = open_x(p);
+    t->append_blank();
+    t->replace(4, Value::memo("first"));  // block 1; the file holds 2 blocks
+    std::string dbt = read_all(m);
+    for (int i = 0; i < 4; ++i) dbt[i] = static_cast<char>((c.stated >> (8 * i)) & 0xFF);
+    write_all(m, dbt);
+    t->append_blank();
+    t->replace(4, Value::memo("second"));
+    EXPECT_EQ(memo_block_of(t->field_bytes(4), p), c.block) << c.stated;
+    EXPECT_EQ(std::filesystem::file_size(m), (c.block + 1) * 512ull) << c.stated;
+    EXPECT_EQ(t->field_value(4).text(), "second") << c.stated;
+    t->load(1);
+    EXPECT_EQ(t->field_value(4).text(), "first") << c.stated;
+  }
+}
+
+// A C field wider than 255 (another writer keeps the high byte of its width in the decimals
+// byte) survives a pack, which writes the header anew.
+TEST(DbfTable, PackKeepsACharacterFieldWiderThan255) {
+  TempDir dir;
+  const std::string p = dir.file("WIDE.DBF");
+  auto descriptor = [](const char* name, char type, int low, int high) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), name, std::strlen(name));
+    d[11] = type;
+    d[16] = static_cast<char>(low);
+    d[17] = static_cast<char>(high);
+    return d;
+  };
+  const int hl = 32 + 2 * 32 + 1, rl = 1 + 300 + 3;
+  std::string bytes(32, '\0');
+  bytes[0] = 0x03;
+  bytes[4] = 3;
+  bytes[8] = static_cast<char>(hl);
+  bytes[10] = static_cast<char>(rl & 0xFF);
+  bytes[11] = static_cast<char>(rl >> 8);
+  bytes += descriptor("WIDE", 'C', 300 & 0xFF, 300 >> 8) + descriptor("QTY", 'N', 3, 0) + "\x0D";
+  for (char c : {'a', 'b', 'c'})
+    bytes += std::string(1, c == 'b' ? '*' : ' ') + std::string(299, c) + "|" + "  7";
+  write_all(p, bytes + "\x1A");
+  open_x(p)->pack();
+  auto t = open_x(p);
+  ASSERT_EQ(t->fields()[0].width, 300);
+  EXPECT_EQ(t->fields()[1].offset, 301);
+  EXPECT_EQ(t->record_count(), 2u);
+  ASSERT_TRUE(t->load(2));
+  EXPECT_EQ(t->field_value(0).text(), std::string(299, 'c') + "|");
+  EXPECT_EQ(t->field_value(1).number(), 7);
+  const std::string header = read_all(p).substr(32, 32);
+  EXPECT_EQ(static_cast<unsigned char>(header[16]), 300 & 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(header[17]), 300 >> 8);
 }
 
 TEST(DbtMemo, BlockPastTheEndIsAFault) {

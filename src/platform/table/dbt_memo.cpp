@@ -13,6 +13,9 @@ namespace qv {
 namespace {
 
 constexpr std::uint64_t kAllocationLock = 1000000000ULL;
+// How far the header's next free block may run ahead of the end of the file and still be
+// believed: one memo of 64 KB, the most an old program writes at once.
+constexpr std::uint64_t kMaxLeadBlocks = 65536 / kMemoBlock;
 
 // The allocation lock is held only while a few blocks are written, so a writer that finds
 // it taken tries again for a short while instead of failing the user's edit.
@@ -69,7 +72,10 @@ std::uint32_t DbtMemo::next_free() const {
   file_.read_at(0, h, 4);
   const std::uint32_t stated = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
   const std::uint64_t blocks = (file_.size() + kMemoBlock - 1) / kMemoBlock;
-  const std::uint64_t next = std::max<std::uint64_t>({stated, blocks, 1});
+  // A number further past the end than another writer can have moved it ahead of its
+  // blocks is damage: trusting it would leave a hole of up to two terabytes in the file.
+  const std::uint64_t trusted = stated <= blocks + kMaxLeadBlocks ? stated : 0;
+  const std::uint64_t next = std::max<std::uint64_t>({trusted, blocks, 1});
   if (next > 0xFFFFFFF0ULL) throw Fault(file_.name() + ": memo file full");
   return static_cast<std::uint32_t>(next);
 }

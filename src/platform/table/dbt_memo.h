@@ -6,7 +6,9 @@
 //  1. A new or changed memo is written as new blocks at the end of the file; old blocks are
 //     never overwritten, so a reader that still holds an old block number reads the old text.
 //  2. The next free block written is always past every block in use: the larger of the
-//     header's number and the file size in blocks (some writers let the number lag).
+//     header's number and the file size in blocks (some writers let the number lag). A
+//     header number more than 128 blocks (64 KB) past the end of the file is damage and
+//     is not used, so a memo is never written far past the end.
 //  3. In shared use the block allocation happens under a lock of the memo file (byte
 //     1,000,000,000 of the .DBT), so two writers never take the same blocks.
 //  4. A block number at or past the end of the file, or block 0, is a Fault naming the file;
