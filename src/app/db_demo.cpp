@@ -2,7 +2,9 @@
 //
 // CUSTOMER.DBF (+ CUSTOMER.DBT): 300 customers with C, N with decimals, D, L and M fields,
 // every seventh marked deleted; ORDERS.DBF: 800 orders of those customers; EMPTY.DBF: the
-// customer fields and no records. The data are the same on every run (a fixed generator).
+// customer fields and no records; CUSTNAME.NTX (NAME) over the customers and ORDCUST.NTX
+// (CUSTNO) over the orders, built by the engine's own index build. The data are the same on
+// every run (a fixed generator).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,6 +14,9 @@
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "fault.h"
+#include "index_order.h"
+#include "work_areas.h"
 
 namespace qv {
 namespace {
@@ -85,6 +90,13 @@ void orders(const std::string& path) {
   }
 }
 
+// Builds `ntx` in `dir` over `table` on `key`; the table is opened shared, as the editor does.
+void index(const std::string& dir, const char* table, const char* key, const char* ntx) {
+  WorkAreas areas;
+  if (!areas.use(dir + table, OpenMode::Shared)) throw Fault(dir + table + ": in use by another program");
+  build_index(areas.current(), key, dir + ntx);
+}
+
 }  // namespace
 
 int db_demo(const DbArgs& args) {
@@ -95,7 +107,11 @@ int db_demo(const DbArgs& args) {
   customers(dir + "CUSTOMER.DBF", true);
   orders(dir + "ORDERS.DBF");
   customers(dir + "EMPTY.DBF", false);
-  std::printf("%sCUSTOMER.DBF, %sORDERS.DBF, %sEMPTY.DBF written\n", dir.c_str(), dir.c_str(), dir.c_str());
+  index(dir, "CUSTOMER.DBF", "NAME", "CUSTNAME.NTX");
+  index(dir, "ORDERS.DBF", "CUSTNO", "ORDCUST.NTX");
+  const char* d = dir.c_str();
+  std::printf("%sCUSTOMER.DBF, %sORDERS.DBF, %sEMPTY.DBF, %sCUSTNAME.NTX, %sORDCUST.NTX written\n", d, d,
+              d, d, d);
   return 0;
 }
 

@@ -183,6 +183,18 @@ class InteropTest(unittest.TestCase):
         empty = dbfread.DBF(self.path("demo/EMPTY.DBF"), encoding=ENCODING, load=True)
         self.assertEqual(len(empty.records) + len(empty.deleted), 0)
         self.assertEqual(len(empty.fields), len(customers.fields))
+        # Each index lists every record of its table (deleted ones too) in key order, ties in
+        # record order (the running number `seq` follows it): what sorting the records gives.
+        for table, ntx, key, seq in (("CUSTOMER.DBF", "CUSTNAME.NTX", "NAME", "CUSTNO"),
+                                     ("ORDERS.DBF", "ORDCUST.NTX", "CUSTNO", "ORDERNO")):
+            raw = dbfread.DBF(self.path("demo/" + table), encoding=ENCODING, raw=True, load=True)
+            numeric = key != "NAME"
+            order = lambda r: (float(r[key]) if numeric else r[key], int(r[seq]))
+            expected = [r[key] for r in sorted(raw.records + raw.deleted, key=order)]
+            dump = run(DB, "dump", self.path("demo/" + table), "--index",
+                       self.path("demo/" + ntx)).decode(ENCODING)
+            rows = list(csv.DictReader(io.StringIO(dump, newline="")))
+            self.assertEqual([r[key].encode(ENCODING) for r in rows], expected, ntx)
 
     def test_FixtureOfAnotherWriter(self):
         for name in ("XBCUST.DBF", "XBCUST.DBT"):

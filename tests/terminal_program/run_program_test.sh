@@ -79,7 +79,8 @@ wait_for "Would you like to use an index for XBCUST.DBF" || fail "no index quest
 tm send-keys -t t Enter
 wait_for "Choose your index file:" || fail "no index list"
 wait_for "XBNAME.NTX" || fail "the index is not listed"
-tm send-keys -t t Enter
+wait_for "CUSTNAME.NTX" || fail "the demo's index is not listed"
+tm send-keys -t t X Enter
 
 # 3. The browse, in index order.
 wait_for "INDEXED ON: name" || fail "no index text"
