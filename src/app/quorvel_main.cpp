@@ -5,6 +5,11 @@
 // puts it back on every way out (a normal end, an end by fault, an exception, SIGINT,
 // SIGTERM, SIGHUP). An end by fault repeats the error line on standard error once the
 // terminal is back, since the screen that showed it is gone.
+//
+// SIGINT, SIGTERM and SIGHUP arrive here as SignalEnd, thrown at the next key wait or
+// refresh and passed by every command: the work areas are closed (each table's header
+// written as on any close), then the terminal is restored, and the exit status is 128 plus
+// the signal's number, as a shell reports a process ended by that signal.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -31,7 +36,13 @@ int main(int argc, char** argv) {
     qv::Console console(backend, clock);
     qv::Controls controls(console);
     qv::Program program(controls);
-    status = qv::QUORVEL(program, &message);
+    try {
+      status = qv::QUORVEL(program, &message);
+    } catch (const qv::SignalEnd& end) {
+      program.areas.close_all();
+      message = "ended by signal " + std::to_string(end.signal) + "; the tables are closed";
+      status = 128 + end.signal;
+    }
   } catch (const std::exception& e) {
     message = e.what();
     status = 2;

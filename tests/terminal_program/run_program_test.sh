@@ -17,7 +17,7 @@ if ! /usr/bin/python3 -c "import dbf" 2>/dev/null; then
 fi
 
 sock="quorvel-program-test-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
+. "$here/tmux_helpers.sh"
 work=$(mktemp -d)
 holder=
 cleanup() {
@@ -28,24 +28,6 @@ cleanup() {
 trap cleanup EXIT
 term=tmux-256color
 infocmp "$term" >/dev/null 2>&1 || term=screen
-
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
-
-# Waits until the pane shows (or, with "!", no longer shows) a text; at most 10 seconds.
-wait_for() {
-  local negate=0
-  if [ "$1" = "!" ]; then negate=1; shift; fi
-  for _ in $(seq 1 100); do
-    if tm capture-pane -p -t t | grep -qF -- "$1"; then
-      [ $negate -eq 0 ] && return 0
-    else
-      [ $negate -eq 1 ] && return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-row() { tm capture-pane -p -t t | sed -n "$(( $1 + 1 ))p"; }
 
 mkdir "$work/tables"
 "$quorvel_db" demo "$work/tables" >/dev/null

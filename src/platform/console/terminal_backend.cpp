@@ -37,6 +37,10 @@ struct Restore {
 };
 Restore g_restore;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_signal = 0;  // the noted signal of invariant 5
+int g_wake[2] = {-1, -1};                  // the self-pipe: the handler writes, key waits poll
+// Without a self-pipe a key wait looks at the note at least this often.
+constexpr int kNoPipeWaitMs = 200;
 std::terminate_handler g_previous_terminate = nullptr;
 const int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous_actions[3];
@@ -62,11 +66,35 @@ void restore_raw() {
   if (g_restore.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
 }
 
-void on_fatal_signal(int sig) {
+// The immediate way out: the terminal back, then the signal's default action.
+void end_now(int sig) {
   if (g_restore.hook) g_restore.hook(sig);
   restore_raw();
   signal(sig, SIG_DFL);
-  raise(sig);
+  raise(sig);  // blocked until the handler returns, then fatal
+}
+
+// Async-signal-safe: the first signal is only noted and wakes the key wait.
+void on_fatal_signal(int sig) {
+  if (g_signal != 0 || !g_restore.active) {
+    end_now(sig);
+    return;
+  }
+  g_signal = sig;
+  if (g_wake[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = write(g_wake[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+  }
+}
+
+void close_wake_pipe() {
+  for (int& fd : g_wake) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 void on_winch(int) { g_resized = 1; }
@@ -93,9 +121,18 @@ std::optional<std::string> terminfo_string(const char* cap) {
 
 void TerminalBackend::set_signal_hook(void (*hook)(int)) { g_restore.hook = hook; }
 
+int TerminalBackend::pending_signal() { return g_signal; }
+
+void TerminalBackend::throw_if_signalled() {
+  // Not while unwinding: a destructor that draws must not end the process by a second throw.
+  if (g_signal != 0 && std::uncaught_exceptions() == 0) throw SignalEnd{g_signal};
+}
+
 TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
   std::setlocale(LC_ALL, "");
   if (tcgetattr(STDIN_FILENO, &g_restore.saved) == 0) g_restore.have_termios = true;
+  g_signal = 0;
+  if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
 
   // Our handlers go in first, so that ncurses leaves these signals to us.
   struct sigaction sa {};
@@ -112,6 +149,7 @@ TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
   if (screen == nullptr) {
     for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &g_previous_actions[i], nullptr);
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
+    close_wake_pipe();
     throw Fault("cannot open the terminal");
   }
   raw();
@@ -146,6 +184,7 @@ TerminalBackend::~TerminalBackend() {
   std::set_terminate(g_previous_terminate);
   for (int i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &g_previous_actions[i], nullptr);
   sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  close_wake_pipe();
   delscreen(static_cast<SCREEN*>(screen_));
 }
 
@@ -229,6 +268,7 @@ void TerminalBackend::present(const VideoAdapter& adapter) {
 }
 
 void TerminalBackend::changed(const VideoAdapter& adapter) {
+  throw_if_signalled();  // the refresh points of long work
   if (adapter.version() == shown_version_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_frame_ >= std::chrono::milliseconds(kMinFrameMs)) present(adapter);
@@ -243,10 +283,17 @@ void TerminalBackend::apply_resize() {
 }
 
 bool TerminalBackend::read_input(int timeout_ms) {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  const int n = poll(&p, 1, timeout_ms);
+  if (g_wake[0] < 0 && (timeout_ms < 0 || timeout_ms > kNoPipeWaitMs)) timeout_ms = kNoPipeWaitMs;
+  pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int n = poll(p, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
   if (n < 0 && errno == EINTR) return false;  // a resize or another signal: look again
   if (n == 0) return false;
+  if (g_wake[0] >= 0 && (p[1].revents & POLLIN)) {
+    char drain[16];
+    while (read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+    return false;  // a noted signal: the caller throws
+  }
   char buf[256];
   const ssize_t got = n > 0 ? read(STDIN_FILENO, buf, sizeof buf) : -1;
   if (got < 0 && errno == EINTR) return false;
@@ -258,6 +305,7 @@ bool TerminalBackend::read_input(int timeout_ms) {
 std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
                                              std::optional<std::int64_t> deadline_ms) {
   for (;;) {
+    throw_if_signalled();
     if (g_resized) present(adapter);
     if (!keys_.empty() && !too_small()) {
       const int key = keys_.front();
@@ -280,6 +328,7 @@ std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
 }
 
 std::optional<int> TerminalBackend::poll_key() {
+  throw_if_signalled();
   if (keys_.empty()) {
     while (read_input(0)) {
     }

@@ -11,11 +11,18 @@
 //  1. One TerminalBackend exists at a time; it owns the terminal from construction to
 //     destruction.
 //  2. The terminal is restored (attributes, cursor, main screen, line settings) on every way
-//     out: destruction, exit(), std::terminate, SIGINT, SIGTERM, SIGHUP. A fatal signal then
-//     takes its default action.
+//     out: destruction, exit(), std::terminate, SIGINT, SIGTERM, SIGHUP.
 //  3. changed() updates the terminal at most every kMinFrameMs; present() at once.
 //  4. A key wait on a terminal whose input has ended (hang-up, end of file) raises a Fault
 //     rather than waiting for ever.
+//  5. SIGINT, SIGTERM and SIGHUP do not end the process where it stands: the handler only
+//     notes the signal and wakes the key wait (a self-pipe beside the terminal's input).
+//     From then on every key wait, poll_key() and changed() throws SignalEnd, unless an
+//     exception is already unwinding, so that the program unwinds to its main, closes its
+//     tables and leaves. The note stays until the back end is destroyed: a handler that
+//     swallows the exception gets it again at the next key wait or refresh.
+//  6. A second such signal, or one that comes while no back end owns the terminal, restores
+//     the terminal at once and takes the signal's default action.
 #pragma once
 
 #include <chrono>
@@ -28,6 +35,12 @@
 #include "key_decoder.h"
 
 namespace qv {
+
+// What a key wait or a refresh throws once SIGINT, SIGTERM or SIGHUP has come (invariant 5).
+// It is no Fault, so the fault handlers of the commands let it pass to the program's main.
+struct SignalEnd {
+  int signal = 0;
+};
 
 class TerminalBackend final : public ConsoleBackend {
  public:
@@ -48,9 +61,13 @@ class TerminalBackend final : public ConsoleBackend {
   std::optional<int> poll_key() override;
   void bell() override;
 
-  // Called from the fatal-signal handler before the terminal is restored; must be
-  // async-signal-safe.
+  // Called from the signal handler before the terminal is restored on the immediate way
+  // out of invariant 6; must be async-signal-safe.
   static void set_signal_hook(void (*hook)(int signal));
+  // The signal noted since construction (0: none); throw_if_signalled() throws SignalEnd for
+  // it unless an exception is already unwinding. Long work may call it at its refresh points.
+  static int pending_signal();
+  static void throw_if_signalled();
 
  private:
   bool too_small() const;
