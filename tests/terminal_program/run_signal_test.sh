@@ -3,7 +3,8 @@
 # field or nothing, and ends the program by a signal. The program must unwind, close the
 # table (a changed table gets today's date in its header), restore the terminal and exit
 # with 128 + the signal's number.
-# usage: run_signal_test.sh QUORVEL FIXTURE_DIR SCRIPT_DIR SIGNAL edit|look
+# `title` sends the signal during the title screen's timed wait, before any table is open.
+# usage: run_signal_test.sh QUORVEL FIXTURE_DIR SCRIPT_DIR SIGNAL edit|look|title
 set -euo pipefail
 quorvel=$1
 fixtures=$2
@@ -50,18 +51,23 @@ tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \
    new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR sh $work/run.sh"
 
 wait_for "<RETURN> to continue" || fail "no title screen"
-tm send-keys -t t Enter
-wait_for "Which file(s) would you like to edit?" || fail "no file selection"
-wait_for "XBCUST.DBF" || fail "the table is not listed"
-tm send-keys -t t X Enter
-wait_for "Area 1: XBCUST.DBF" || fail "the pick is not shown beside Area 1"
-tm send-keys -t t Home Enter
-wait_for "Would you like to use an index for XBCUST.DBF" || fail "no index question"
-tm send-keys -t t Down Enter
-wait_for "File: XBCUST.DBF" || fail "no browse"
+
+# From the title to the browse of XBCUST.DBF without an index.
+open_table() {
+  tm send-keys -t t Enter
+  wait_for "Which file(s) would you like to edit?" || fail "no file selection"
+  wait_for "XBCUST.DBF" || fail "the table is not listed"
+  tm send-keys -t t X Enter
+  wait_for "Area 1: XBCUST.DBF" || fail "the pick is not shown beside Area 1"
+  tm send-keys -t t Home Enter
+  wait_for "Would you like to use an index for XBCUST.DBF" || fail "no index question"
+  tm send-keys -t t Down Enter
+  wait_for "File: XBCUST.DBF" || fail "no browse"
+}
 
 case $action in
   edit)
+    open_table
     tm send-keys -t t Enter C-y
     tm send-keys -t t -l "SIGNALLED"
     tm send-keys -t t Enter
@@ -75,6 +81,9 @@ case $action in
     [ -n "$found" ] || fail "the edit did not reach the file"
     expected_date=$(date +%F) ;;
   look)
+    open_table
+    expected_date=1990-01-01 ;;
+  title)
     expected_date=1990-01-01 ;;
   *) fail "unknown action $action" ;;
 esac
@@ -87,9 +96,10 @@ number=$(kill -l "$signal")
 grep -qF "ended by signal $number" "$work/stderr" || fail "the program did not unwind: $(cat "$work/stderr")"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings not restored"
 wait_for ! "File: XBCUST.DBF" || fail "the program's screen is still shown"
+wait_for ! "<RETURN> to continue" || fail "the title screen is still shown"
 /usr/bin/python3 "$here/check_closed.py" "$work/tables/XBCUST.DBF" "$expected_date" ||
   fail "the table was not closed whole"
-if [ "$action" = look ]; then
+if [ "$action" != edit ]; then
   cmp -s "$work/before.dbf" "$work/tables/XBCUST.DBF" || fail "a table only looked at was changed"
 fi
 echo "PASS"
