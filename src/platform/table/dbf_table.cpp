@@ -208,6 +208,14 @@ void DbfTable::notify(TableEvent event) {
   if (observer_) observer_->on_table_event(*this, event);
 }
 
+void DbfTable::notify_before_write(TableEvent coming) {
+  if (observer_) observer_->before_write(*this, coming);
+}
+
+void DbfTable::notify_abandoned() noexcept {
+  if (observer_) observer_->write_abandoned(*this);
+}
+
 void DbfTable::require_write_lock() const {
   if (mode_ == OpenMode::Exclusive || file_locked_) return;
   if (locked_record_ != 0 && locked_record_ == recno_) return;
@@ -244,9 +252,18 @@ void DbfTable::replace(int index, const Value& value) {
     bytes = encode_field(f, value, path_);
   }
   notify(TableEvent::Changing);
-  std::memcpy(record_.data() + f.offset, bytes.data(), bytes.size());
-  file_.write_at(record_offset(recno_) + static_cast<std::uint64_t>(f.offset), bytes);
-  patch_window(recno_, static_cast<std::size_t>(f.offset), bytes);
+  const std::size_t at = static_cast<std::size_t>(f.offset);
+  const std::string was = record_.substr(at, bytes.size());
+  std::memcpy(record_.data() + at, bytes.data(), bytes.size());
+  try {
+    notify_before_write(TableEvent::Changed);
+    file_.write_at(record_offset(recno_) + at, bytes);
+  } catch (...) {
+    std::memcpy(record_.data() + at, was.data(), was.size());
+    notify_abandoned();
+    throw;
+  }
+  patch_window(recno_, at, bytes);
   mark_changed();
   notify(TableEvent::Changed);
 }
@@ -256,20 +273,34 @@ void DbfTable::set_deleted(bool deleted) {
   require_write_lock();
   const std::string flag(1, deleted ? '*' : ' ');
   notify(TableEvent::Changing);
+  const char was = record_[0];
   record_[0] = flag[0];
-  file_.write_at(record_offset(recno_), flag);
+  try {
+    notify_before_write(TableEvent::Changed);
+    file_.write_at(record_offset(recno_), flag);
+  } catch (...) {
+    record_[0] = was;
+    notify_abandoned();
+    throw;
+  }
   patch_window(recno_, 0, flag);
   mark_changed();
   notify(TableEvent::Changed);
 }
 
+// The observer sees the new record (number and blank bytes) before it is written; a Fault
+// until the record is in the file leaves the table and the buffer as they were, and one
+// after it (the header's count) still ends with Appended, as the record is there.
 bool DbfTable::append_blank() {
   require_writable();
   const bool shared = mode_ == OpenMode::Shared;
   if (shared && !try_lock(file_.fd(), kLockBase, 1, LockKind::Exclusive, path_)) return false;
-  std::uint32_t n = 0;
+  const std::string was_record = record_;
+  const std::uint32_t was_recno = recno_;
+  const bool was_at_record = at_record_;
+  bool shown = false, written = false;
   try {
-    n = (shared ? count_from_file() : count_) + 1;
+    const std::uint32_t n = (shared ? count_from_file() : count_) + 1;
     if (shared) {
       release_locks();
       if (!try_lock(file_.fd(), kLockBase + n, 1, LockKind::Exclusive, path_)) {
@@ -278,21 +309,31 @@ bool DbfTable::append_blank() {
       }
       locked_record_ = n;
     }
-    std::string bytes = blank_record(header_.record_length);
-    bytes += kEndOfFile;
-    file_.write_at(record_offset(n), bytes);
+    recno_ = n;
+    at_record_ = true;
+    record_.assign(header_.record_length, ' ');
+    shown = true;
+    notify_before_write(TableEvent::Appended);
+    file_.write_at(record_offset(n), record_ + kEndOfFile);
+    written = true;
     count_ = n;
     mark_changed();
+    if (window_records_ > 0 && window_first_ + window_records_ == n) drop_window();
     write_header_update(true);
   } catch (...) {
     if (shared) qv::unlock(file_.fd(), kLockBase, 1);
+    if (written) {
+      notify(TableEvent::Appended);
+    } else if (shown) {
+      release_locks();  // the lock of a record that was not added
+      record_ = was_record;
+      recno_ = was_recno;
+      at_record_ = was_at_record;
+      notify_abandoned();
+    }
     throw;
   }
   if (shared) qv::unlock(file_.fd(), kLockBase, 1);
-  if (window_records_ > 0 && window_first_ + window_records_ == n) drop_window();
-  recno_ = n;
-  at_record_ = true;
-  record_.assign(header_.record_length, ' ');
   notify(TableEvent::Appended);
   return true;
 }

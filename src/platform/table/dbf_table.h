@@ -17,6 +17,11 @@
 //  3. Every change passes notify(): TableEvent::Changing with the record as it was in the
 //     buffer, then Changed with the record as written; Appended after a new blank record;
 //     Rewritten after pack or zap. An index keeps itself current through this one hook.
+//     Before the write of a changed or appended record, the observer is shown the record
+//     as it will be written (before_write). A Fault from Changing or before_write stops the
+//     change with nothing written; once Changing has returned (or, for an append,
+//     before_write has been called), either the event that ends the change follows or, on
+//     a Fault before the write was made, write_abandoned.
 //  4. After the last record the file holds one 0x1A; the header's count and date are
 //     written by every append (and the date on close after any change).
 //  5. Memo text goes to new blocks at the end of the .DBT; a memo block past the end of the
@@ -47,6 +52,13 @@ class TableObserver {
  public:
   virtual ~TableObserver() = default;
   virtual void on_table_event(DbfTable& table, TableEvent event) = 0;
+  // The buffer (record number and bytes) holds the record as the coming write puts it in
+  // the file; `coming` is the event that will follow the write (Changed or Appended). A
+  // Fault thrown here stops the change before anything is written.
+  virtual void before_write(DbfTable& table, TableEvent coming) { (void)table, (void)coming; }
+  // The change announced by Changing or before_write ended in a Fault: the event that would
+  // have ended it will not come. Must not throw.
+  virtual void write_abandoned(DbfTable& table) { (void)table; }
 };
 
 class DbfTable {
@@ -124,6 +136,8 @@ class DbfTable {
  private:
   DbfTable() = default;
   void notify(TableEvent event);
+  void notify_before_write(TableEvent coming);
+  void notify_abandoned() noexcept;
   void require_write_lock() const;
   void require_writable() const;
   std::uint32_t count_from_file();

@@ -176,25 +176,59 @@ void IndexOrder::stand_on(DbfTable& table, std::uint32_t recno) {
 }
 
 void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
-  switch (event) {
-    case TableEvent::Changing:
-      before_ = table.at_record() ? key_of_buffer() : std::string();
-      break;
-    case TableEvent::Changed: {
-      if (!table.at_record()) break;
-      const std::string after = key_of_buffer();
-      if (after != before_)
-        retry_while_busy(path_, [&] { return index_->replace(before_, after, table.recno()); });
-      break;
+  if (event == TableEvent::Changing) {
+    before_ = table.at_record() ? key_of_buffer() : std::string();
+    after_known_ = false;
+    return;
+  }
+  if (event == TableEvent::Rewritten) {
+    rebuild(table);
+    return;
+  }
+  // Changed or Appended: the record is written; the index follows under the lock taken
+  // before the write (or, when no before_write came, under one taken now).
+  struct Done {
+    IndexOrder& order;
+    ~Done() {
+      order.after_known_ = false;
+      order.drop_reservation();
     }
-    case TableEvent::Appended: {
-      const std::string key = key_of_buffer();
-      retry_while_busy(path_, [&] { return index_->insert(key, table.recno()); });
-      break;
-    }
-    case TableEvent::Rewritten:
-      rebuild(table);
-      break;
+  } done{*this};
+  if (event == TableEvent::Changed && !table.at_record()) return;
+  if (!after_known_) after_ = key_of_buffer();
+  const std::uint32_t recno = table.recno();
+  if (event == TableEvent::Appended)
+    change_index([&] { return index_->insert(after_, recno); });
+  else if (after_ != before_)
+    change_index([&] { return index_->replace(before_, after_, recno); });
+}
+
+void IndexOrder::before_write(DbfTable&, TableEvent coming) {
+  after_ = key_of_buffer();  // a key that cannot be computed stops the write here
+  after_known_ = true;
+  if (coming == TableEvent::Appended || after_ != before_)
+    retry_while_busy(path_, [&] { return index_->reserve(); });
+}
+
+void IndexOrder::write_abandoned(DbfTable&) {
+  after_known_ = false;
+  drop_reservation();
+}
+
+// Runs an index change: at once under a reserved lock, else trying for the lock.
+template <class Change>
+void IndexOrder::change_index(Change change) {
+  if (index_->reserved()) {
+    change();
+    return;
+  }
+  retry_while_busy(path_, change);
+}
+
+void IndexOrder::drop_reservation() noexcept {
+  try {
+    if (index_ && index_->reserved()) index_->cancel_reservation();
+  } catch (...) {
   }
 }
 

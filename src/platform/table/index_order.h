@@ -7,15 +7,19 @@
 //     table (RecordContext): never on the current record of another area.
 //  3. Every change of the table passes the index at once through the table's change hook:
 //     a replace that changes the key moves its entry, append blank inserts one, pack and zap
-//     build the file again. A change that finds the index busy (another station changing
-//     it) is tried again for about two seconds, then it is the Fault "index busy"; the table
-//     write itself is not undone.
-//  4. Skipping keeps the index cursor: when it stands on the record being left (same record
+//     build the file again.
+//  4. A record's table write and its index change are one step for the other stations: the
+//     new key is computed and the index lock taken before the table is written (before_write),
+//     and held until the index change is made (Changed, Appended). A lock that another
+//     station keeps for about two seconds is the Fault "index busy", and a key that cannot be
+//     computed is its Fault, both with nothing written. Locks are taken in one order: the
+//     record's (and, appending, the table's append lock), then the index's.
+//  5. Skipping keeps the index cursor: when it stands on the record being left (same record
 //     number and key), the step is one move of the cursor, not a search from the root.
-//  5. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
+//  6. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
 //     the tables); a build takes that byte exclusively, so it never replaces a file that
 //     another area or station has open.
-//  6. Key text: character values as they are, cut or padded to the key size; numbers by
+//  7. Key text: character values as they are, cut or padded to the key size; numbers by
 //     numeric_key (width = key size, the header's decimals); dates as DTOS; logicals T/F.
 #pragma once
 
@@ -69,11 +73,16 @@ class IndexOrder final : public RecordOrder {
   std::uint32_t next(DbfTable& table, std::uint32_t recno) override;
   std::uint32_t previous(DbfTable& table, std::uint32_t recno) override;
   void on_table_event(DbfTable& table, TableEvent event) override;
+  void before_write(DbfTable& table, TableEvent coming) override;
+  void write_abandoned(DbfTable& table) override;
 
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path);
   void stand_on(DbfTable& table, std::uint32_t recno);
   void rebuild(DbfTable& table);
+  template <class Change>
+  void change_index(Change change);
+  void drop_reservation() noexcept;
 
   std::string path_;
   NtxUse use_;
@@ -84,6 +93,8 @@ class IndexOrder final : public RecordOrder {
   Expression key_;
   char key_type_ = 'C';
   std::string before_;   // the key before a change (Changing event)
+  std::string after_;    // the key the coming write gives the record (before_write)
+  bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves
 };
 
@@ -91,7 +102,7 @@ class IndexOrder final : public RecordOrder {
 // record is a number or a date, else 'C'.
 char key_type_of(const Expression& key);
 // The key of the table's current record under `key`, for an index of that type, key size
-// and decimals (invariant 6), into `out`.
+// and decimals (invariant 7), into `out`.
 void record_key_text(const Expression& key, char type, std::uint16_t size, std::uint16_t decimals,
                      std::string& out);
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <numeric>
+#include <span>
 #include <tuple>
 
 #include "fault.h"
@@ -298,20 +300,81 @@ TEST_F(IndexOrderTest, BuildRefusesAFileThatAnotherAreaOrStationHasOpen) {
   EXPECT_EQ(index_key(area()), "QTY");
 }
 
-TEST_F(IndexOrderTest, AChangeThatFindsTheIndexBusyFaults) {
+// Runs `change`, which must fault with a message that contains `message`.
+void expect_fault(const std::function<void()>& change, const std::string& message) {
+  try {
+    change();
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_NE(std::string(f.message()).find(message), std::string::npos) << f.message();
+  }
+}
+
+// Another station in the middle of an index change keeps the index lock: a change of a key
+// faults before the table is written, so the table and its index still agree.
+TEST_F(IndexOrderTest, ABusyIndexStopsAKeyChangeBeforeTheTableIsWritten) {
   reopen_shared();
   build_index(area(), "NAME", dir.file("N"));
-  NtxIndex other(dir.file("N.NTX"), NtxUse::Shared);
-  area().go_to(1);
+  const std::string table = dir.file("PEOPLE.DBF"), index = dir.file("N.NTX");
+  const std::string before = tt::read_all(table);
+  {
+    NtxIndex other(index, NtxUse::Shared);
+    ASSERT_EQ(other.reserve(), ChangeResult::Done);
+    area().go_to(2);
+    ASSERT_TRUE(area().lock_record());
+    expect_fault([&] { area().replace("NAME", Value::character("MOVED")); }, "index busy");
+    EXPECT_EQ(area().field("NAME").text(), "ADAMS     ");  // the buffer as it was
+    area().replace("QTY", Value::number(5));  // not in the key: needs no index lock
+    area().replace("QTY", Value::number(-3));
+    area().unlock();
+    expect_fault([&] { areas.append_blank(); }, "index busy");
+    EXPECT_EQ(area().recno(), 2u);
+    EXPECT_EQ(tt::read_all(table), before);
+    other.cancel_reservation();
+  }
+  EXPECT_EQ(check_index(area().table(), index), "");
+
+  // Free again: another station appends the record that was refused here (no lock was
+  // left on it) and both changes go through, into the index.
+  WorkAreas station;
+  ASSERT_TRUE(station.use(table, OpenMode::Shared));
+  open_index(station.current(), index);
+  ASSERT_TRUE(station.append_blank());
+  EXPECT_EQ(station.current().recno(), 7u);
+  station.current().unlock();
+  area().go_to(2);
   ASSERT_TRUE(area().lock_record());
-  ASSERT_EQ(other.change([&](NtxEditor&) {
-    try {
-      area().replace("NAME", Value::character("MOVED"));
-      ADD_FAILURE() << "no fault";
-    } catch (const Fault& f) {
-      EXPECT_NE(std::string(f.message()).find("index busy"), std::string::npos);
-    }
-  }), ChangeResult::Done);
+  area().replace("NAME", Value::character("MOVED"));
+  area().unlock();
+  EXPECT_EQ(walk(area()).front(), 7u);
+  EXPECT_EQ(walk(area())[4], 2u);
+  EXPECT_EQ(check_index(area().table(), index), "");
+}
+
+// A key that cannot be computed on the record as it would be written stops the change with
+// the table unchanged and the index lock free.
+TEST_F(IndexOrderTest, AKeyThatCannotBeComputedStopsTheChangeBeforeTheTableIsWritten) {
+  reopen_shared();
+  FunctionRegistry functions;
+  functions.add("CHECKED", [](std::span<CallArg> args) {
+    const std::string name = args[0].value.text();
+    if (name.rfind("BAD", 0) == 0 || name.find_first_not_of(' ') == std::string::npos)
+      throw Fault("no key for '" + name + "'");
+    return args[0].value;
+  });
+  build_index(area(), "CHECKED(NAME)", dir.file("K"), &functions);
+  const std::string table = dir.file("PEOPLE.DBF"), index = dir.file("K.NTX");
+  const std::string before = tt::read_all(table);
+  area().go_to(3);
+  ASSERT_TRUE(area().lock_record());
+  expect_fault([&] { area().replace("NAME", Value::character("BADGER")); }, "no key for 'BADGER");
+  EXPECT_EQ(area().field("NAME").text(), "JONES     ");
+  expect_fault([&] { areas.append_blank(); }, "no key for '  ");
+  EXPECT_EQ(tt::read_all(table), before);
+  EXPECT_EQ(check_index(area().table(), index, &functions), "");
+  NtxIndex other(index, NtxUse::Shared);
+  EXPECT_EQ(other.reserve(), ChangeResult::Done) << "the index lock was left held";
+  other.cancel_reservation();
 }
 
 TEST_F(IndexOrderTest, BadKeysAndDamagedFilesFault) {

@@ -60,6 +60,7 @@ void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw Fault(os_error(path_, "write"));
     done += static_cast<std::size_t>(r);
+    written_ = true;
   }
   if (offset + n > size_) size_ = offset + n;
 }
@@ -157,6 +158,7 @@ bool File::begin_change() {
     }
   }
   changing_ = true;
+  written_ = false;
   return true;
 }
 
@@ -209,6 +211,11 @@ void File::release(std::uint32_t offset) {
 void File::commit() {
   if (!changing_) return;
   changing_ = false;
+  if (!written_) {
+    if (locked_) unlock(fd_, kIndexLockOffset, 1);
+    locked_ = false;
+    return;
+  }
   header_.version = static_cast<std::uint16_t>(header_.version + 1);
   unsigned char fields[10];
   put16(fields, header_.version);

@@ -11,6 +11,7 @@
 //     written), so a cursor knows when its path must be found again.
 //  4. Pages are written at once (write-through); the header fields that change (version,
 //     root, free list) are written by commit(), which also moves the version counter on.
+//     A change that wrote nothing leaves the header and the counter as they were.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +63,8 @@ class File {
   std::uint32_t free_successor(std::uint32_t offset);
   void release(std::uint32_t offset);
   void set_root(std::uint32_t offset) { header_.root = offset; }
-  // Moves the version counter on, writes the changed header fields, releases the lock.
+  // Moves the version counter on, writes the changed header fields, releases the lock; when
+  // the change wrote nothing, only releases the lock.
   void commit();
   bool changing() const { return changing_; }
 
@@ -83,6 +85,7 @@ class File {
   std::uint64_t size_ = 0;  // file size as last seen
   std::uint64_t epoch_ = 0;
   bool changing_ = false;
+  bool written_ = false;  // a page or the header was written since begin_change
   bool locked_ = false;
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
 };

@@ -1,6 +1,7 @@
 // ntx_index.cpp: cursor, seek and changes over one open index.
 #include "ntx_index.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +17,8 @@ using ntx::Path;
 
 namespace {
 
-constexpr int kReadAttempts = 5;
+// How long a reader waits for another station's change to end before it takes what it reads.
+constexpr auto kReadPatience = std::chrono::seconds(2);
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -78,28 +80,37 @@ void NtxIndex::restore(const CursorState& s) {
   run_length_ = s.run_length;
 }
 
-// Runs a reading operation; in shared use, again when the pages changed under it (the
-// version counter moved, or another station holds the index lock and is writing). A page
-// that looked damaged may have been read while another station was writing it, before its
-// version increment: that is tried again after a short pause, and only damage that stays
-// is a Fault.
+// Runs a reading operation. In shared use the pages it read may be ones another station was
+// writing: while that station still holds the index lock, or when its change moved the
+// version counter meanwhile, the operation is run again from fresh pages (after a pause
+// while the change is under way), for up to kReadPatience. The lock is asked before the
+// counter: a change under way at any of the reads then either holds the lock still or has
+// moved the counter, so a result is trusted only when neither is seen. Damage seen with no
+// change under way is a Fault at once; when the patience runs out, damage is a Fault and a
+// clean result is taken as it stands (every page of it passed its checks).
 template <class F>
 auto NtxIndex::reading(F&& op) {
+  if (!file_->shared()) {
+    fresh_path();
+    return op();
+  }
   const CursorState start = save();
+  const auto give_up = std::chrono::steady_clock::now() + kReadPatience;
   for (int attempt = 1;; ++attempt) {
-    const bool last_try = attempt == kReadAttempts || !file_->shared();
-    bool pause = true;
+    bool writing = false;
     try {
       if (attempt == 1) file_->refresh(); else file_->reread();
       fresh_path();
       auto result = op();
-      if (last_try) return result;
-      if (file_->version_moved()) pause = false;  // the change is complete: read it now
-      else if (!file_->writer_active()) return result;
+      writing = file_->writer_active();
+      if (!writing && !file_->version_moved()) return result;
+      if (std::chrono::steady_clock::now() >= give_up) return result;
     } catch (const Fault&) {
-      if (last_try) throw;
+      writing = file_->writer_active();
+      if (!writing && !file_->version_moved()) throw;
+      if (std::chrono::steady_clock::now() >= give_up) throw;
     }
-    if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+    if (writing) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 10)));
     restore(start);
   }
 }
@@ -246,6 +257,12 @@ ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {
   file_->commit();
   return ChangeResult::Done;
 }
+
+ChangeResult NtxIndex::reserve() {
+  return file_->begin_change() ? ChangeResult::Done : ChangeResult::Busy;
+}
+
+void NtxIndex::cancel_reservation() { file_->commit(); }
 
 ChangeResult NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   return change([&](NtxEditor& e) { e.insert(key, recno); });

@@ -5,9 +5,13 @@
 // Invariants:
 //  1. Before every operation, shared use compares the file's version counter with the one
 //     the cached pages belong to and reads the pages again when it moved; a reading
-//     operation that met pages changing under it (the counter moved meanwhile) is run again.
+//     operation that met pages changing under it (the counter moved meanwhile, or another
+//     station holds the index lock) is run again, for up to about two seconds while the
+//     other station's change is under way. Damage seen with no change under way is a Fault
+//     at once.
 //  2. A change holds the index lock from its first page write to the version increment
-//     that ends it; a refused lock is the return value, nothing is written then.
+//     that ends it; a refused lock is the return value, nothing is written then. The lock
+//     may be taken ahead (reserve), so that a caller holds it across work of its own.
 //  3. The cursor remembers its entry (key, record number), not only its path, so it finds
 //     its place again after any change, its own or another station's.
 //  4. Every page is checked as it is read; damage is a Fault naming the file.
@@ -90,6 +94,13 @@ class NtxIndex {
   ChangeResult insert(std::string_view key, std::uint32_t recno);
   ChangeResult erase(std::string_view key, std::uint32_t recno);
   ChangeResult replace(std::string_view old_key, std::string_view new_key, std::uint32_t recno);
+
+  // Takes the index lock now (one try, shared use) for a change to come: the next change
+  // runs under it and releases it. Busy: another station holds it. Exclusive use: Done.
+  ChangeResult reserve();
+  // Releases a reserved lock that no change used; nothing was written.
+  void cancel_reservation();
+  bool reserved() const { return file_->changing(); }
 
   // Walks the whole tree and the free list; a Fault names the first problem.
   NtxCheckReport check();
