@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "fault.h"
 #include "ntx_build.h"
@@ -108,7 +110,8 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   const auto before = ntx_test::read_bytes(path);
   EXPECT_EQ(a.insert(key_of(3), 3), ChangeResult::Busy);
   EXPECT_EQ(ntx_test::read_bytes(path), before);
-  // Reading goes on while the lock is held (after a short wait for the writer).
+  // Reading goes on while the lock is held: once the reader's patience for the writer has
+  // run out, it takes what it read, as every page of it passed its checks.
   EXPECT_EQ(a.seek(key_of(2), false), SeekResult::Found);
   EXPECT_EQ(a.recno(), 1u);
   // A change in progress here holds the lock against the others.
@@ -126,6 +129,82 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   EXPECT_EQ(version_on_disk(path), (v0 + 3) & 0xFFFF);
   EXPECT_EQ(ntx_test::walk_file(path).entries,
             (std::vector<Entry>{{key_of(2), 1}, {key_of(3), 3}}));
+}
+
+// Another station's change under way: it holds the index lock and has written a page that
+// does not read as a page yet (its key count above the maximum).
+class ChangeUnderWay {
+ public:
+  explicit ChangeUnderWay(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDWR)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_TRUE(try_lock(fd_, 1'000'000'000, 1, LockKind::Exclusive, path));
+    const auto bytes = ntx_test::read_bytes(path);
+    root_ = ntx_test::le32(bytes, 4);
+    count_ = ntx_test::le16(bytes, root_);
+    put16(root_, 0xFFFF);
+    next_version();  // so that a reader with the page in its cache reads it again
+  }
+  // Writes the page whole again and ends the change as a writer does: version, then lock.
+  void finish() {
+    put16(root_, count_);
+    next_version();
+    unlock(fd_, 1'000'000'000, 1);
+  }
+  ~ChangeUnderWay() { ::close(fd_); }
+
+ private:
+  void put16(std::uint32_t at, unsigned v) {
+    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    EXPECT_EQ(::pwrite(fd_, b, 2, at), 2);
+  }
+  void next_version() { put16(2, (version_on_disk(path_) + 1) & 0xFFFF); }
+
+  std::string path_;
+  int fd_;
+  std::uint32_t root_ = 0;
+  unsigned count_ = 0;
+};
+
+// A reader that meets a page another station is still writing waits for that change to end
+// (far longer than a page write takes), then reads the finished pages; damage that stays
+// while the lock is held is a Fault once the reader's patience runs out, never a hang.
+TEST(Shared, AReaderWaitsOutAChangeUnderWayAndFaultsOnDamageThatStays) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 4);
+  {
+    NtxIndex writer(path, NtxUse::Shared);
+    for (unsigned v = 1; v <= 30; ++v) ASSERT_EQ(writer.insert(key_of(v), v), ChangeResult::Done);
+  }
+  NtxIndex reader(path, NtxUse::Shared, false);
+  ASSERT_EQ(reader.seek(key_of(7), false), SeekResult::Found);
+  {
+    ChangeUnderWay change(path);
+    std::thread finisher([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      change.finish();
+    });
+    std::string fault;
+    try {
+      EXPECT_EQ(reader.seek(key_of(12), false), SeekResult::Found);
+      EXPECT_EQ(reader.recno(), 12u);
+    } catch (const Fault& f) {
+      fault = f.message();
+    }
+    finisher.join();
+    EXPECT_EQ(fault, "");
+  }
+  {
+    ChangeUnderWay stuck(path);
+    try {
+      reader.first();
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_NE(std::string(f.message()).find(path), std::string::npos) << f.message();
+    }
+    stuck.finish();
+  }
+  EXPECT_TRUE(reader.first());
+  EXPECT_EQ(reader.recno(), 1u);
 }
 
 // Two processes insert and move their own entries at the same time, retrying refused
