@@ -44,7 +44,10 @@ class Args {
 
 using BuiltinFn = void (*)(const Args& args, Cell& out);
 
-// Texts (builtin_text.cpp).
+// Texts (builtin_text.cpp). set_upper and set_lower write the changed copy of `s` into
+// `out` (never the cell that `s` lies in), reusing its buffer.
+void set_upper(std::string_view s, Cell& out);
+void set_lower(std::string_view s, Cell& out);
 void fn_at(const Args&, Cell&);
 void fn_substr(const Args&, Cell&);
 void fn_left(const Args&, Cell&);

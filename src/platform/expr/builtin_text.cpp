@@ -86,17 +86,29 @@ void fn_right(const Args& a, Cell& out) {
   out.set_text(s.substr(s.size() - n));
 }
 
-void fn_upper(const Args& a, Cell& out) {
-  out.set_text(a.text(0));
-  for (char& c : out.text)
-    if (is_lower(static_cast<unsigned char>(c))) c = static_cast<char>(c - 'a' + 'A');
+namespace {
+
+// Changes the ASCII letters of `s` into `out` without a branch per byte, so that the loop
+// runs over whole vectors: `flip` is 0x20 for a letter of the case being changed.
+void change_case(std::string_view s, Cell& out, unsigned char from) {
+  check_text_size(s.size());
+  out.type = ValueType::Character;
+  out.text.resize(s.size());
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(s.data());
+  unsigned char* to = reinterpret_cast<unsigned char*>(out.text.data());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char flip = static_cast<unsigned char>(static_cast<unsigned char>(in[i] - from) < 26u) << 5;
+    to[i] = in[i] ^ flip;
+  }
 }
 
-void fn_lower(const Args& a, Cell& out) {
-  out.set_text(a.text(0));
-  for (char& c : out.text)
-    if (is_upper(static_cast<unsigned char>(c))) c = static_cast<char>(c - 'A' + 'a');
-}
+}  // namespace
+
+void set_upper(std::string_view s, Cell& out) { change_case(s, out, 'a'); }
+void set_lower(std::string_view s, Cell& out) { change_case(s, out, 'A'); }
+
+void fn_upper(const Args& a, Cell& out) { set_upper(a.text(0), out); }
+void fn_lower(const Args& a, Cell& out) { set_lower(a.text(0), out); }
 
 void fn_rtrim(const Args& a, Cell& out) { out.set_text(rtrimmed(a.text(0))); }
 void fn_ltrim(const Args& a, Cell& out) { out.set_text(ltrimmed(a.text(0))); }

@@ -90,6 +90,65 @@ class Iif final : public Node {
   Cell out_;
 };
 
+// UPPER or LOWER of a character field: the field's bytes are changed straight into the
+// result, without first copying them into the field node's cell.
+class CaseOfField final : public Node {
+ public:
+  CaseOfField(bool upper, FieldRef ref, std::vector<NodePtr> args)
+      : upper_(upper), ref_(ref), args_(std::move(args)) {}
+  const Cell& eval(const Frame& f) override {
+    const std::string_view v = f.data->field_text(ref_, scratch_);
+    if (upper_) set_upper(v, out_);
+    else set_lower(v, out_);
+    return out_;
+  }
+  const FieldRef* upper_of_field() const override { return upper_ ? &ref_ : nullptr; }
+
+ private:
+  bool upper_;
+  FieldRef ref_;
+  std::vector<NodePtr> args_;  // kept so the tree stays whole
+  std::string scratch_;
+  Cell out_;
+};
+
+// YEAR, MONTH or DAY of a date field, read from the field's parts without a day number.
+class PartOfDateField final : public Node {
+ public:
+  enum Part { Year, Month, Day };
+  PartOfDateField(Part part, FieldRef ref, std::vector<NodePtr> args)
+      : part_(part), ref_(ref), args_(std::move(args)) {
+    out_.set_integer(0);  // the type, width and decimals stay; only the number changes
+  }
+  const Cell& eval(const Frame& f) override {
+    const Ymd d = f.data->field_ymd(ref_);
+    out_.number = part_ == Year ? d.year : part_ == Month ? d.month : d.day;
+    return out_;
+  }
+
+ private:
+  Part part_;
+  FieldRef ref_;
+  std::vector<NodePtr> args_;
+  Cell out_;
+};
+
+// The fused node for a call of one of the functions above on a field of the right type.
+NodePtr fused_call(const Builtin& fn, std::vector<NodePtr>& args) {
+  if (args.size() != 1 || !args[0]) return nullptr;
+  FieldShape shape;
+  const FieldRef* ref = args[0]->field(shape);
+  if (!ref) return nullptr;
+  const FieldRef r = *ref;
+  if (shape.type == ValueType::Character && (fn.fn == fn_upper || fn.fn == fn_lower))
+    return std::make_unique<CaseOfField>(fn.fn == fn_upper, r, std::move(args));
+  if (shape.type != ValueType::Date) return nullptr;
+  if (fn.fn == fn_year) return std::make_unique<PartOfDateField>(PartOfDateField::Year, r, std::move(args));
+  if (fn.fn == fn_month) return std::make_unique<PartOfDateField>(PartOfDateField::Month, r, std::move(args));
+  if (fn.fn == fn_day) return std::make_unique<PartOfDateField>(PartOfDateField::Day, r, std::move(args));
+  return nullptr;
+}
+
 }  // namespace
 
 const Builtin* find_builtin(std::string_view upper_name) {
@@ -108,7 +167,7 @@ NodePtr make_builtin_call(const Builtin& fn, std::vector<NodePtr> args) {
   check_depth(depth + 1);
   NodePtr node;
   if (fn.fn == nullptr) node = std::make_unique<Iif>(std::move(args));
-  else node = std::make_unique<BuiltinCall>(fn, std::move(args));
+  else if (!(node = fused_call(fn, args))) node = std::make_unique<BuiltinCall>(fn, std::move(args));
   node->depth = depth + 1;
   return node;
 }

@@ -8,15 +8,17 @@
 //  2. resolve_field is called when an expression is compiled, field_value on every
 //     evaluation; a FieldRef stays valid while the work area it names keeps its table open.
 //  3. Nothing here runs a program, opens a file or reaches the network.
-//  4. field_shape, field_text and field_number are fast paths with defaults built on
-//     field_value; an engine overrides them to skip building a Value per evaluation. They
-//     must agree with field_value (same type, width, decimals, bytes and number).
+//  4. field_shape, field_text, field_number, field_date and field_ymd are fast paths with
+//     defaults built on field_value; an engine overrides them to skip building a Value per
+//     evaluation. They must agree with field_value (same type, width, decimals, bytes,
+//     number and day; field_ymd is field_date(ref).ymd(), {0,0,0} for the empty date).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "date.h"
 #include "value.h"
 
 namespace qv {
@@ -54,6 +56,9 @@ class DataContext {
   }
   // The number held by a numeric field in the current record.
   virtual double field_number(const FieldRef& ref) { return field_value(ref).number(); }
+  // The date held by a date field in the current record, and its parts.
+  virtual Date field_date(const FieldRef& ref) { return field_value(ref).date_value(); }
+  virtual Ymd field_ymd(const FieldRef& ref) { return field_date(ref).ymd(); }
 
   // Record state of the current work area, for RECNO(), RECCOUNT(), DELETED(), EOF(), ...
   virtual double record_number() = 0;

@@ -19,6 +19,17 @@ int depth_of(const std::vector<CallArgNode>& args) {
 
 namespace {
 
+bool logical_operand(const Cell& c) {
+  if (!c.is(ValueType::Logical)) throw Fault("Type mismatch");
+  return c.logical;
+}
+
+}  // namespace
+
+bool Node::test(const Frame& frame) { return logical_operand(eval(frame)); }
+
+namespace {
+
 class Constant final : public Node {
  public:
   explicit Constant(Cell v) : value_(std::move(v)) {}
@@ -38,6 +49,7 @@ class FieldNode final : public Node {
       case ValueType::Numeric:
         out_.set_number(f.data->field_number(ref_), shape_.width, shape_.decimals);
         break;
+      case ValueType::Date: out_.set_date(f.data->field_date(ref_)); break;
       default: out_.assign(f.data->field_value(ref_)); break;
     }
     return out_;
@@ -69,21 +81,19 @@ class VariableNode final : public Node {
   Cell out_;
 };
 
-bool logical_operand(const Cell& c) {
-  if (!c.is(ValueType::Logical)) throw Fault("Type mismatch");
-  return c.logical;
-}
-
 // .AND. and .OR. evaluate both sides, always, left first: a counting function called in the
 // right operand must run for every record whatever the left side gave.
 class Logical final : public Node {
  public:
   Logical(bool is_and, NodePtr l, NodePtr r) : and_(is_and), l_(std::move(l)), r_(std::move(r)) {}
   const Cell& eval(const Frame& f) override {
-    const bool a = logical_operand(l_->eval(f));
-    const bool b = logical_operand(r_->eval(f));
-    out_.set_logical(and_ ? (a && b) : (a || b));
+    out_.set_logical(test(f));
     return out_;
+  }
+  bool test(const Frame& f) override {
+    const bool a = l_->test(f);
+    const bool b = r_->test(f);
+    return and_ ? (a && b) : (a || b);
   }
 
  private:
@@ -97,14 +107,18 @@ class Unary final : public Node {
   enum Kind { Not, Negate, Plus };
   Unary(Kind k, NodePtr operand) : kind_(k), operand_(std::move(operand)) {}
   const Cell& eval(const Frame& f) override {
-    const Cell& v = operand_->eval(f);
     if (kind_ == Not) {
-      out_.set_logical(!logical_operand(v));
-    } else {
-      if (!v.is(ValueType::Numeric)) throw Fault("Type mismatch");
-      out_.set_number(kind_ == Negate ? -v.number : v.number, v.width, v.decimals);
+      out_.set_logical(!operand_->test(f));
+      return out_;
     }
+    const Cell& v = operand_->eval(f);
+    if (!v.is(ValueType::Numeric)) throw Fault("Type mismatch");
+    out_.set_number(kind_ == Negate ? -v.number : v.number, v.width, v.decimals);
     return out_;
+  }
+  bool test(const Frame& f) override {
+    if (kind_ == Not) return !operand_->test(f);
+    return Node::test(f);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "builtin_args.h"
 #include "fault.h"
 
 namespace qv {
@@ -17,9 +18,10 @@ int compare_text(std::string_view left, std::string_view right) {
 }
 
 int compare_numbers(double a, double b) {
+  // Written without branches: the outcome over a table's records is unpredictable.
   const double scale = std::max(std::fabs(a), std::fabs(b));
-  if (std::fabs(a - b) <= scale * 1e-12) return 0;
-  return a < b ? -1 : 1;
+  const int apart = !(std::fabs(a - b) <= scale * 1e-12);
+  return apart * (static_cast<int>(a > b) - static_cast<int>(a < b));
 }
 
 namespace {
@@ -180,14 +182,14 @@ class FieldRelation final : public Node {
       : op_(op), ref_(ref), type_(type), l_(std::move(left)), r_(std::move(right)),
         c_(*r_->constant()) {}
   const Cell& eval(const Frame& f) override {
-    if (type_ == ValueType::Numeric) {
-      out_.set_logical(holds(op_, compare_numbers(f.data->field_number(ref_), c_.number)));
-    } else {
-      const std::string_view v = f.data->field_text(ref_, scratch_);
-      out_.set_logical(op_ == BinaryOp::Exact ? v == std::string_view(c_.text)
-                                              : holds(op_, compare_text(v, c_.text)));
-    }
+    out_.set_logical(test(f));
     return out_;
+  }
+  bool test(const Frame& f) override {
+    if (type_ == ValueType::Numeric)
+      return holds(op_, compare_numbers(f.data->field_number(ref_), c_.number));
+    const std::string_view v = f.data->field_text(ref_, scratch_);
+    return op_ == BinaryOp::Exact ? v == std::string_view(c_.text) : holds(op_, compare_text(v, c_.text));
   }
 
  private:
@@ -200,15 +202,113 @@ class FieldRelation final : public Node {
   Cell out_;
 };
 
+// Any operand compared with a numeric constant (YEAR(SINCE) < 1990): a numeric left side is
+// compared in place; any other goes through apply_binary for its usual result or fault.
+class NumberRelation final : public Node {
+ public:
+  NumberRelation(BinaryOp op, NodePtr left, NodePtr right)
+      : op_(op), l_(std::move(left)), r_(std::move(right)), c_(*r_->constant()) {}
+  const Cell& eval(const Frame& f) override {
+    out_.set_logical(test(f));
+    return out_;
+  }
+  bool test(const Frame& f) override {
+    const Cell& a = l_->eval(f);
+    if (a.is(ValueType::Numeric)) return holds(op_, compare_numbers(a.number, c_.number));
+    apply_binary(op_, a, c_, out_);
+    return out_.logical;
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+  const Cell& c_;
+  Cell out_;
+};
+
+// A constant text to look for. found(hay) is needle $ hay; found_upper(hay) is
+// needle $ UPPER(hay), upper-casing into a buffer kept from one evaluation to the next.
+class Needle {
+ public:
+  explicit Needle(const std::string& text) : w_(text) {}
+  bool found(std::string_view hay) const {
+    return !w_.empty() && hay.find(w_) != std::string_view::npos;
+  }
+  bool found_upper(std::string_view hay) {
+    set_upper(hay, folded_);
+    return found(folded_.text);
+  }
+
+ private:
+  const std::string& w_;
+  Cell folded_;
+};
+
+// A constant text searched for in any operand: a right side that is not a text faults
+// through apply_binary.
+class ContainedConstant final : public Node {
+ public:
+  ContainedConstant(NodePtr left, NodePtr right)
+      : l_(std::move(left)), r_(std::move(right)), needle_(l_->constant()->text) {}
+  const Cell& eval(const Frame& f) override {
+    out_.set_logical(test(f));
+    return out_;
+  }
+  bool test(const Frame& f) override {
+    const Cell& b = r_->eval(f);
+    if (!b.is_text()) {
+      apply_binary(BinaryOp::Contained, *l_->constant(), b, out_);
+      return out_.logical;
+    }
+    return needle_.found(b.text);
+  }
+
+ private:
+  NodePtr l_, r_;
+  Needle needle_;
+  Cell out_;
+};
+
+// A constant text searched for in UPPER of a character field ('ON' $ UPPER(CITY)): the
+// field's bytes are searched where they lie, compared upper-cased.
+class ContainedInUpperField final : public Node {
+ public:
+  ContainedInUpperField(FieldRef ref, NodePtr left, NodePtr right)
+      : ref_(ref), l_(std::move(left)), r_(std::move(right)), needle_(l_->constant()->text) {}
+  const Cell& eval(const Frame& f) override {
+    out_.set_logical(test(f));
+    return out_;
+  }
+  bool test(const Frame& f) override {
+    const std::string_view v = f.data->field_text(ref_, scratch_);
+    return needle_.found_upper(v);
+  }
+
+ private:
+  FieldRef ref_;
+  NodePtr l_, r_;  // kept so the tree stays whole
+  Needle needle_;
+  std::string scratch_;
+  Cell out_;
+};
+
 NodePtr shortcut(BinaryOp op, NodePtr& left, NodePtr& right) {
+  const Cell* lc = left->constant();
+  if (op == BinaryOp::Contained && lc && lc->is_text()) {
+    if (const FieldRef* ref = right->upper_of_field())
+      return std::make_unique<ContainedInUpperField>(*ref, std::move(left), std::move(right));
+    return std::make_unique<ContainedConstant>(std::move(left), std::move(right));
+  }
+  const Cell* c = right->constant();
+  if (!c || !is_relation(op)) return nullptr;
   FieldShape shape;
   const FieldRef* ref = left->field(shape);
-  const Cell* c = right->constant();
-  if (!ref || !c || !is_relation(op)) return nullptr;
-  const bool text = shape.type == ValueType::Character && c->is(ValueType::Character);
-  const bool number = shape.type == ValueType::Numeric && c->is(ValueType::Numeric);
-  if (!text && !number) return nullptr;
-  return std::make_unique<FieldRelation>(op, *ref, shape.type, std::move(left), std::move(right));
+  const bool text = ref && shape.type == ValueType::Character && c->is(ValueType::Character);
+  const bool number = ref && shape.type == ValueType::Numeric && c->is(ValueType::Numeric);
+  if (text || number)
+    return std::make_unique<FieldRelation>(op, *ref, shape.type, std::move(left), std::move(right));
+  if (c->is(ValueType::Numeric)) return std::make_unique<NumberRelation>(op, std::move(left), std::move(right));
+  return nullptr;
 }
 
 }  // namespace

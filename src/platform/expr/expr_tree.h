@@ -6,6 +6,10 @@
 //  2. A tree is never deeper than kMaxDepth nodes, so evaluating and destroying it cannot
 //     run out of stack; the parser faults before building a deeper one.
 //  3. Nodes hold no pointer into the text they were compiled from.
+//  4. test(frame) is eval(frame) read as a logical: the same evaluation, the same faults
+//     ("Type mismatch" for a result that is not logical). Nodes that yield a logical
+//     override it to give the answer without filling a cell; the logical operators read
+//     their operands through it.
 #pragma once
 
 #include <memory>
@@ -31,12 +35,15 @@ class Node {
  public:
   virtual ~Node() = default;
   virtual const Cell& eval(const Frame& frame) = 0;
+  virtual bool test(const Frame& frame);
   // What the operator nodes look at to pick a shortcut for "field op constant".
   virtual const Cell* constant() const { return nullptr; }
   virtual const FieldRef* field(FieldShape& shape) const {
     (void)shape;
     return nullptr;
   }
+  // UPPER of a character field: that field (the operators search its bytes in place).
+  virtual const FieldRef* upper_of_field() const { return nullptr; }
   int depth = 1;  // nodes on the longest path from here to a leaf
 };
 

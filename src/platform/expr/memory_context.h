@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf_date_parts.h"
 #include "expr_context.h"
 #include "number_format.h"
 
@@ -94,6 +95,14 @@ class MemoryTable : public DataContext {
     return decode_number(bytes(fields_.at(static_cast<std::size_t>(ref.index))));
   }
 
+  Date field_date(const FieldRef& ref) override {
+    const MemoryField& f = fields_.at(static_cast<std::size_t>(ref.index));
+    return f.type == 'D' ? Date::from_dbf(bytes(f)) : field_value(ref).date_value();
+  }
+  Ymd field_ymd(const FieldRef& ref) override {
+    const MemoryField& f = fields_.at(static_cast<std::size_t>(ref.index));
+    return f.type == 'D' ? dbf_date_parts(bytes(f)) : field_value(ref).date_value().ymd();
+  }
   // The number of a numeric field's bytes: the exact path for up to 15 digits (an integer
   // divided by a power of ten is rounded once, as strtod rounds), parse_number otherwise.
   static double decode_number(std::string_view raw) {

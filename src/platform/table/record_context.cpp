@@ -1,6 +1,7 @@
 // record_context.cpp: field fast paths over a table's record buffer.
 #include "record_context.h"
 
+#include "dbf_date_parts.h"
 #include "dbf_field.h"
 
 namespace qv {
@@ -8,6 +9,11 @@ namespace qv {
 namespace {
 const FieldInfo& info(const DbfTable& table, int index) {
   return table.fields().at(static_cast<std::size_t>(index));
+}
+
+// The field's bytes in the record buffer, for a FieldInfo already looked up.
+std::string_view bytes_of(const DbfTable& table, const FieldInfo& f) {
+  return table.record_bytes().substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
 }
 }  // namespace
 
@@ -20,14 +26,28 @@ FieldShape record_field_shape(DbfTable& table, int index) {
 }
 
 std::string_view record_field_text(DbfTable& table, int index, std::string& scratch) {
-  if (info(table, index).type == 'C') return table.field_bytes(index);
+  const FieldInfo& f = info(table, index);
+  if (f.type == 'C') return bytes_of(table, f);
   scratch = table.field_value(index).text();
   return scratch;
 }
 
 double record_field_number(DbfTable& table, int index) {
-  if (info(table, index).type == 'N') return decode_number(table.field_bytes(index));
+  const FieldInfo& f = info(table, index);
+  if (f.type == 'N') return decode_number(bytes_of(table, f));
   return table.field_value(index).number();
+}
+
+Date record_field_date(DbfTable& table, int index) {
+  const FieldInfo& f = info(table, index);
+  if (f.type == 'D') return Date::from_dbf(bytes_of(table, f));
+  return table.field_value(index).date_value();
+}
+
+Ymd record_field_ymd(DbfTable& table, int index) {
+  const FieldInfo& f = info(table, index);
+  if (f.type == 'D') return dbf_date_parts(bytes_of(table, f));
+  return table.field_value(index).date_value().ymd();
 }
 
 std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias, std::string_view name) {

@@ -6,8 +6,9 @@
 // RecordContext is the context of an index key: the fields of one table and nothing else,
 // whatever work area is current.
 // Invariants:
-//  1. record_field_shape, record_field_text and record_field_number agree with
-//     DbfTable::field_value: same type, width, decimals, bytes and number.
+//  1. record_field_shape, record_field_text, record_field_number, record_field_date and
+//     record_field_ymd agree with DbfTable::field_value: same type, width, decimals, bytes,
+//     number and day.
 //  2. A view returned by record_field_text is valid until the table's buffer changes.
 //  3. RecordContext resolves names without an alias only, in its own table.
 #pragma once
@@ -24,6 +25,8 @@ namespace qv {
 FieldShape record_field_shape(DbfTable& table, int index);
 std::string_view record_field_text(DbfTable& table, int index, std::string& scratch);
 double record_field_number(DbfTable& table, int index);
+Date record_field_date(DbfTable& table, int index);
+Ymd record_field_ymd(DbfTable& table, int index);
 
 class RecordContext final : public DataContext {
  public:
@@ -36,6 +39,8 @@ class RecordContext final : public DataContext {
     return record_field_text(table_, ref.index, scratch);
   }
   double field_number(const FieldRef& ref) override { return record_field_number(table_, ref.index); }
+  Date field_date(const FieldRef& ref) override { return record_field_date(table_, ref.index); }
+  Ymd field_ymd(const FieldRef& ref) override { return record_field_ymd(table_, ref.index); }
 
   double record_number() override { return table_.recno(); }
   double record_count() override { return table_.record_count(); }

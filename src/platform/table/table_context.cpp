@@ -34,6 +34,8 @@ std::string_view TableContext::field_text(const FieldRef& ref, std::string& scra
 double TableContext::field_number(const FieldRef& ref) {
   return record_field_number(table_of(ref), ref.index);
 }
+Date TableContext::field_date(const FieldRef& ref) { return record_field_date(table_of(ref), ref.index); }
+Ymd TableContext::field_ymd(const FieldRef& ref) { return record_field_ymd(table_of(ref), ref.index); }
 
 double TableContext::record_number() { return areas_.current().recno(); }
 double TableContext::record_count() { return areas_.current().record_count(); }

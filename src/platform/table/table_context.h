@@ -7,7 +7,7 @@
 //     longer in use is a Fault.
 //  3. The record state (RECNO, RECCOUNT, DELETED, EOF, BOF, FOUND) is the current area's;
 //     an empty current area reads as record 0 of 0, at end and beginning of file.
-//  4. field_shape, field_text and field_number read the record buffer directly
+//  4. field_shape, field_text, field_number, field_date and field_ymd read the record buffer directly
 //     (record_context.h): no Value is built per field and evaluation.
 #pragma once
 
@@ -25,6 +25,8 @@ class TableContext : public DataContext {
   FieldShape field_shape(const FieldRef& ref) override;
   std::string_view field_text(const FieldRef& ref, std::string& scratch) override;
   double field_number(const FieldRef& ref) override;
+  Date field_date(const FieldRef& ref) override;
+  Ymd field_ymd(const FieldRef& ref) override;
   double record_number() override;
   double record_count() override;
   bool deleted() override;
