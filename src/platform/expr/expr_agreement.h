@@ -93,6 +93,8 @@ inline const std::vector<AgreementPair>& agreement_pairs() {
       {"'LONDONDERRY' $ UPPER(CITY)", "('LONDONDERRY' + '') $ UPPER(CITY + '')"},
       {"'' $ UPPER(CITY)", "('' + '') $ UPPER(CITY + '')"},
       {"'ond' $ CITY", "('on' + 'd') $ CITY"},
+      {"'on' $ CITY", "('o' + 'n') $ CITY"},
+      {"'N' $ CITY", "('N' + '') $ CITY"},
       {"'ON' $ BALANCE", "('O' + 'N') $ BALANCE"},
       {"'ON' $ UPPER(CITY) .OR. YEAR(SINCE) < 1990",
        "('O' + 'N') $ UPPER(CITY + '') .OR. YEAR(SINCE + 0) < 1990 + 0"},

@@ -227,19 +227,46 @@ class NumberRelation final : public Node {
 };
 
 // A constant text to look for. found(hay) is needle $ hay; found_upper(hay) is
-// needle $ UPPER(hay), upper-casing into a buffer kept from one evaluation to the next.
+// needle $ UPPER(hay). A needle of one or two bytes is looked for in one pass over the text
+// that tests every place and branches on none, so that it runs over whole vectors (and,
+// upper-casing on the fly, builds no copy); a longer one goes through string_view::find,
+// over a copy upper-cased into a buffer kept from one evaluation to the next.
 class Needle {
  public:
   explicit Needle(const std::string& text) : w_(text) {}
   bool found(std::string_view hay) const {
-    return !w_.empty() && hay.find(w_) != std::string_view::npos;
+    if (w_.empty() || hay.size() < w_.size()) return false;
+    if (w_.size() <= 2) return short_found<false>(hay);
+    return hay.find(w_) != std::string_view::npos;
   }
   bool found_upper(std::string_view hay) {
+    check_text_size(hay.size());  // as UPPER itself would
+    if (w_.empty() || hay.size() < w_.size()) return false;
+    if (w_.size() <= 2) return short_found<true>(hay);
     set_upper(hay, folded_);
     return found(folded_.text);
   }
 
  private:
+  static unsigned char upper(unsigned char c) {
+    return static_cast<unsigned char>(c ^ ((static_cast<unsigned char>(c - 'a') < 26u) << 5));
+  }
+  template <bool Fold>
+  bool short_found(std::string_view hay) const {
+    const unsigned char* const h = reinterpret_cast<const unsigned char*>(hay.data());
+    const std::size_t second = w_.size() - 1;  // 0 for a one-byte needle
+    const unsigned char w0 = static_cast<unsigned char>(w_[0]);
+    const unsigned char w1 = static_cast<unsigned char>(w_[second]);
+    const std::size_t places = hay.size() - second;
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < places; ++i) {
+      const unsigned char a = Fold ? upper(h[i]) : h[i];
+      const unsigned char b = Fold ? upper(h[i + second]) : h[i + second];
+      any |= static_cast<unsigned char>((a == w0) & (b == w1));
+    }
+    return any != 0;
+  }
+
   const std::string& w_;
   Cell folded_;
 };
