@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "builtin_args.h"
@@ -180,7 +181,20 @@ class FieldRelation final : public Node {
  public:
   FieldRelation(BinaryOp op, FieldRef ref, ValueType type, NodePtr left, NodePtr right)
       : op_(op), ref_(ref), type_(type), l_(std::move(left)), r_(std::move(right)),
-        c_(*r_->constant()) {}
+        c_(*r_->constant()) {
+    // `=` and `<>` against a constant of one to eight bytes: its bytes as one word, and the
+    // mask of the bytes that count, for a field of eight bytes or more.
+    const std::size_t n = c_.text.size();
+    word_test_ = (op == BinaryOp::Equal || op == BinaryOp::NotEqual) && n >= 1 && n <= 8;
+    if (word_test_) {
+      char bytes[8] = {};
+      std::memcpy(bytes, c_.text.data(), n);
+      std::memcpy(&word_, bytes, 8);
+      std::memset(bytes, 0, 8);
+      std::memset(bytes, 0xFF, n);
+      std::memcpy(&mask_, bytes, 8);
+    }
+  }
   const Cell& eval(const Frame& f) override {
     out_.set_logical(test(f));
     return out_;
@@ -189,6 +203,11 @@ class FieldRelation final : public Node {
     if (type_ == ValueType::Numeric)
       return holds(op_, compare_numbers(f.data->field_number(ref_), c_.number));
     const std::string_view v = f.data->field_text(ref_, scratch_);
+    if (word_test_ && v.size() >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, v.data(), 8);
+      return ((x ^ word_) & mask_) == 0 ? op_ == BinaryOp::Equal : op_ == BinaryOp::NotEqual;
+    }
     return op_ == BinaryOp::Exact ? v == std::string_view(c_.text) : holds(op_, compare_text(v, c_.text));
   }
 
@@ -198,6 +217,8 @@ class FieldRelation final : public Node {
   ValueType type_;
   NodePtr l_, r_;  // kept so the tree stays whole
   const Cell& c_;
+  bool word_test_ = false;
+  std::uint64_t word_ = 0, mask_ = 0;
   std::string scratch_;
   Cell out_;
 };
