@@ -154,17 +154,26 @@ std::string IndexOrder::key_of_buffer() {
   return out;
 }
 
-std::uint32_t IndexOrder::first(DbfTable&) { return index_->first() ? index_->recno() : 0; }
-std::uint32_t IndexOrder::last(DbfTable&) { return index_->last() ? index_->recno() : 0; }
+std::uint32_t IndexOrder::entry_record(DbfTable& table) {
+  const std::uint32_t recno = index_->recno();
+  if (recno == 0 || recno > table.record_count())
+    throw Fault(path_ + ": the index names record " + std::to_string(recno) +
+                ", which the table does not have; the index belongs to another table or is " +
+                "damaged: build it again");
+  return recno;
+}
+
+std::uint32_t IndexOrder::first(DbfTable& table) { return index_->first() ? entry_record(table) : 0; }
+std::uint32_t IndexOrder::last(DbfTable& table) { return index_->last() ? entry_record(table) : 0; }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->next() ? index_->recno() : 0;
+  return index_->next() ? entry_record(table) : 0;
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->prev() ? index_->recno() : 0;
+  return index_->prev() ? entry_record(table) : 0;
 }
 
 // Puts the cursor on record `recno`'s entry, unless it stands there already.
@@ -334,7 +343,7 @@ bool seek(WorkArea& area, const Value& value, bool soft) {
     throw Fault("Type mismatch");
   }
   const SeekResult r = index.seek(text, soft);
-  area.go_to(r == SeekResult::NotFound ? 0 : index.recno());
+  area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
   area.set_found(r == SeekResult::Found);
   return area.found();
 }

@@ -68,6 +68,10 @@ class IndexOrder final : public RecordOrder {
   // The key of the record in the table's buffer, as the index stores it.
   std::string key_of_buffer();
 
+  // The record the index cursor stands on; a Fault naming the index when the table has no
+  // such record (an index of another table, or a damaged one).
+  std::uint32_t entry_record(DbfTable& table);
+
   std::uint32_t first(DbfTable& table) override;
   std::uint32_t last(DbfTable& table) override;
   std::uint32_t next(DbfTable& table, std::uint32_t recno) override;

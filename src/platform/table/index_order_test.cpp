@@ -122,6 +122,30 @@ TEST_F(IndexOrderTest, BuildOrdersEveryRecordByEachKeyType) {
   }
 }
 
+// An index written for another table names records this one does not have: every move onto
+// such an entry is a fault naming the index, never a blank row past the end of the table.
+TEST_F(IndexOrderTest, AnIndexOfAnotherTableIsAFaultNamingIt) {
+  build_index(area(), "NAME", dir.file("PEOPLE.NTX"));
+  write_table(dir.file("FEW.DBF"), {kRows[0], kRows[1], kRows[2]});  // records 1 to 3 only
+  ASSERT_TRUE(areas.use(dir.file("FEW.DBF"), OpenMode::Shared));
+  const auto fault_of = [&](const std::function<void()>& move) -> std::string {
+    try {
+      move();
+    } catch (const Fault& f) {
+      return f.message();
+    }
+    return "";
+  };
+  // In NAME order: ADAMS 2, ADAMS 6, BAKER 5, ...: the second step reaches record 6.
+  EXPECT_NE(fault_of([&] { open_index(area(), dir.file("PEOPLE.NTX")); area().skip(); })
+                .find("PEOPLE.NTX: the index names record 6"),
+            std::string::npos);
+  EXPECT_NE(fault_of([&] { seek(area(), Value::character("BAKER"), false); }).find("record 5"),
+            std::string::npos);
+  EXPECT_EQ(fault_of([&] { seek(area(), Value::character("JONES"), false); }), "");
+  EXPECT_EQ(area().recno(), 3u);
+}
+
 TEST_F(IndexOrderTest, NumericAndDateKeysAreTheirTextForms) {
   build_index(area(), "QTY", dir.file("QTY.NTX"));
   std::vector<std::string> keys;
