@@ -4,9 +4,10 @@
 // directory private to this process. The table is then opened shared (every record walked
 // both ways, every field read, memo text included; a record lock and a write; a shared
 // append), checked, and opened exclusive (walked again, then every kind of write: replace
-// each field, delete and recall, append, pack or zap), and checked once more. A Fault is the
-// expected answer to a damaged image; anything else (a crash, a sanitizer report, a hang,
-// memory without bound) is a finding.
+// each field, delete and recall, append, pack or zap), and checked once more; what a pack or
+// zap wrote must open again and pass the check. A Fault is the expected answer to a damaged
+// image; anything else (a crash, a sanitizer report, a hang, memory without bound) is a
+// finding.
 //
 // Input layout:
 // | Offset | Size | Meaning                                                       |
@@ -20,9 +21,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
