@@ -11,14 +11,6 @@ namespace {
 
 std::uint8_t standard(const char* colour) { return parse_colour_text(colour).standard; }
 
-// Everything on screen except the rows given, for "nothing else changed" checks.
-std::string rows_except(const Screen& s, int from, int to) {
-  std::string out;
-  for (int r = 0; r < 25; ++r)
-    if (r < from || r > to) out += s.row(r);
-  return out;
-}
-
 TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
   names_table("A.DBF", 20);
   browse_entry(3).then([](const Screen& s) {
