@@ -108,6 +108,17 @@ inline const std::vector<AgreementPair>& agreement_pairs() {
       {"NAME = 'SMITH' .AND. BALANCE", "NAME = 'SMITH' + '' .AND. BALANCE + 0"},
       {".NOT. BALANCE > 100 .AND. 'ON' $ UPPER(CITY)",
        ".NOT. BALANCE > 100 + 0 .AND. ('O' + 'N') $ UPPER(CITY + '')"},
+      {"'ond' $ CITY .AND. .NOT. NAME == 'SMITH'",
+       "('on' + 'd') $ CITY .AND. .NOT. NAME == 'SMITH' + ''"},
+      {"MONTH(SINCE) >= 6 .OR. DAY(SINCE) = 31 .OR. YEAR(SINCE) == 0",
+       "MONTH(SINCE + 0) >= 6 + 0 .OR. DAY(SINCE + 0) = 31 + 0 .OR. YEAR(SINCE + 0) == 0 + 0"},
+      {"NAME <= 'SMITH' .OR. CITY > 'M' .AND. CITY # 'Lon'",
+       "NAME <= 'SMITH' + '' .OR. CITY > 'M' + '' .AND. CITY # 'Lon' + ''"},
+      {"NAME # 'SMITHSONIAN' .AND. BALANCE >= -12.5 .AND. BALANCE < 1000",
+       "NAME # 'SMITHSONIAN' + '' .AND. BALANCE >= -12.5 + 0 .AND. BALANCE < 1000 + 0"},
+      {"ACTIVE .AND. 'LONDONDERRY' $ UPPER(CITY) .OR. .NOT. ACTIVE",
+       "ACTIVE = .T. .AND. ('LONDONDERRY' + '') $ UPPER(CITY + '') .OR. ACTIVE = .F."},
+      {"ACTIVE .OR. NAME = 5", "ACTIVE = .T. .OR. NAME = 5 + 0"},
   };
   return pairs;
 }

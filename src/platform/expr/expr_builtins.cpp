@@ -120,6 +120,10 @@ class PartOfDateField final : public Node {
       : part_(part), ref_(ref), args_(std::move(args)) {
     out_.set_integer(0);  // the type, width and decimals stay; only the number changes
   }
+  const FieldRef* date_part_of_field(int& part) const override {
+    part = part_;
+    return &ref_;
+  }
   const Cell& eval(const Frame& f) override {
     const Ymd d = f.data->field_ymd(ref_);
     out_.number = part_ == Year ? d.year : part_ == Month ? d.month : d.day;

@@ -12,6 +12,11 @@
 //     defaults built on field_value; an engine overrides them to skip building a Value per
 //     evaluation. They must agree with field_value (same type, width, decimals, bytes,
 //     number and day; field_ymd is field_date(ref).ymd(), {0,0,0} for the empty date).
+//  5. record_raw and raw_field are optional (the defaults say "not available"): the bytes of
+//     an area's current record as stored (byte 0 the deletion flag) and where a field lies in
+//     them. An engine that answers must answer with the very bytes its field_text,
+//     field_number, field_date, field_ymd and field_value read; record_raw is empty whenever
+//     it cannot promise that (end of file, no record loaded).
 #pragma once
 
 #include <optional>
@@ -26,6 +31,14 @@ namespace qv {
 struct FieldRef {
   int area = 0;    // work area number (1..250)
   int index = -1;  // 0-based field number in that area's table
+};
+
+// Where a field lies in its area's raw record (invariant 5), constant while the table stays open.
+struct RawField {
+  int offset = 0;  // from byte 0 of the record (the deletion flag)
+  int width = 0;
+  char type = ' ';  // as stored: C N D L M ...
+  int decimals = 0;
 };
 
 // The type and size of a field, constant while its table stays open.
@@ -59,6 +72,17 @@ class DataContext {
   // The date held by a date field in the current record, and its parts.
   virtual Date field_date(const FieldRef& ref) { return field_value(ref).date_value(); }
   virtual Ymd field_ymd(const FieldRef& ref) { return field_date(ref).ymd(); }
+
+  // Invariant 5: the raw bytes of `area`'s current record (empty: not available), and the
+  // place of a field in them (asked once when an expression is compiled).
+  virtual std::string_view record_raw(int area) {
+    (void)area;
+    return {};
+  }
+  virtual std::optional<RawField> raw_field(const FieldRef& ref) {
+    (void)ref;
+    return std::nullopt;
+  }
 
   // Record state of the current work area, for RECNO(), RECCOUNT(), DELETED(), EOF(), ...
   virtual double record_number() = 0;

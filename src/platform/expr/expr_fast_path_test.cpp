@@ -40,6 +40,7 @@ const std::vector<std::string> kNames = {"SMITH", "SMITHSONIAN", "", "SMI", "smi
 const std::vector<std::string> kCities = {"London", "toronto", "", "LONDONDERRY", "oN", "\xF6ON", "O"};
 const std::vector<std::string> kBalances = {"150.25", "-12.50", "",   "12abc", "--5",     "1.2.3",
                                             "-0.00",  "99999999", " .5", "100",   "1e5", "-"};
+const std::vector<std::string> kFlags = {"T", "F", " ", "y", "n", "?", "t"};
 const std::vector<std::string> kDates = {"19870115", "",         "20230231", "00000101", "abcdefgh",
                                          "1989123 ", "19891231", "20000229", "19000229", "99991231"};
 
@@ -49,12 +50,15 @@ MemoryTable edge_table() {
   t.add_field("CITY", 'C', 10);
   t.add_field("BALANCE", 'N', 8, 2);
   t.add_field("SINCE", 'D', 8);
+  t.add_field("ACTIVE", 'L', 1);
   for (std::size_t i = 0; i < 2 * kBalances.size(); ++i) {
     t.append();
     t.set("NAME", kNames[i % kNames.size()]);
     t.set("CITY", kCities[(i / 2) % kCities.size()]);
     t.set("BALANCE", kBalances[i % kBalances.size()]);
     t.set("SINCE", kDates[(i * 3) % kDates.size()]);
+    t.set("ACTIVE", kFlags[i % kFlags.size()]);
+    t.set_deleted(i % 5 == 0);
   }
   return t;
 }
@@ -65,6 +69,81 @@ TEST(FastPath, FusedFormsAgreeWithTheGeneralPathOnEveryRecord) {
     SCOPED_TRACE("record " + std::to_string(r));
     t.go(r);
     expect_agreement(t);
+  }
+}
+
+// Counts the fields read one by one, so a test can see whether the flat program answered.
+class CountingContext final : public DataContext {
+ public:
+  explicit CountingContext(MemoryTable& inner) : inner_(inner) {}
+  std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override {
+    return inner_.resolve_field(alias, name);
+  }
+  Value field_value(const FieldRef& ref) override { return ++reads, inner_.field_value(ref); }
+  FieldShape field_shape(const FieldRef& ref) override { return inner_.field_shape(ref); }
+  std::string_view field_text(const FieldRef& ref, std::string& s) override {
+    return ++reads, inner_.field_text(ref, s);
+  }
+  double field_number(const FieldRef& ref) override { return ++reads, inner_.field_number(ref); }
+  Date field_date(const FieldRef& ref) override { return ++reads, inner_.field_date(ref); }
+  Ymd field_ymd(const FieldRef& ref) override { return ++reads, inner_.field_ymd(ref); }
+  std::string_view record_raw(int area) override { return inner_.record_raw(area); }
+  std::optional<RawField> raw_field(const FieldRef& ref) override { return inner_.raw_field(ref); }
+  double record_number() override { return inner_.record_number(); }
+  double record_count() override { return inner_.record_count(); }
+  bool deleted() override { return inner_.deleted(); }
+  bool eof() override { return inner_.eof(); }
+  bool bof() override { return inner_.bof(); }
+  bool found() override { return inner_.found(); }
+  long reads = 0;
+
+ private:
+  MemoryTable& inner_;
+};
+
+TEST(FastPath, FlatProgramAnswersPlainRecordsAndLeavesTheRestToTheTree) {
+  MemoryTable t;
+  t.add_field("NAME", 'C', 8);
+  t.add_field("BALANCE", 'N', 12, 2);
+  t.add_field("SINCE", 'D', 8);
+  t.add_field("ACTIVE", 'L', 1);
+  struct Row {
+    const char* balance;
+    bool flat;  // the flat program can decide the record
+  };
+  const Row rows[] = {{"150.25", true},  {"-12.50", true},        {"12abc", false},
+                      {"", false},       {"1e5", false},         {"-12345678.50", true},
+                      {"1.5", true},     {"123456789012", true}, {"1 5", false}};
+  for (const Row& r : rows) {
+    t.append();
+    t.set("NAME", "SMITH");
+    t.set("BALANCE", r.balance);
+    t.set("SINCE", "19891231");
+    t.set("ACTIVE", "T");
+  }
+  CountingContext counting(t);
+  struct Case {
+    const char* text;
+    bool flat;  // the whole condition is of the shapes read in place
+  };
+  const Case cases[] = {{"NAME = 'SMITH' .AND. BALANCE > 100", true},
+                        {"'MI' $ UPPER(NAME) .OR. YEAR(SINCE) < 1990 .AND. .NOT. ACTIVE", true},
+                        {"NAME = 'SMITH' .AND. LEN(NAME) > 1", false},
+                        {"NAME = 'SMITH' .AND. BALANCE + 0 > 100", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Expression e = Expression::compile(c.text, counting);
+    for (std::size_t i = 0; i <= t.count(); ++i) {
+      SCOPED_TRACE("record " + std::to_string(i));
+      t.go(i);
+      counting.reads = 0;
+      const std::string got = outcome(e);
+      const bool number_read = std::string(c.text).find("BALANCE") != std::string::npos;
+      const bool by_flat = c.flat && i < t.count() && (rows[i].flat || !number_read);
+      EXPECT_EQ(counting.reads == 0, by_flat);
+      GeneralContext general(t);
+      EXPECT_EQ(got, outcome_of(c.text, general));
+    }
   }
 }
 

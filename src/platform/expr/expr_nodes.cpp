@@ -1,6 +1,7 @@
 // expr_nodes.cpp: leaves, logical operators and calls of registered functions.
 #include <algorithm>
 
+#include "expr_flat.h"
 #include "expr_tree.h"
 #include "fault.h"
 
@@ -58,6 +59,9 @@ class FieldNode final : public Node {
     shape = shape_;
     return &ref_;
   }
+  bool flatten(FlatBuilder& b) const override {
+    return shape_.type == ValueType::Logical && b.logical_field(ref_);
+  }
 
  private:
   FieldRef ref_;
@@ -95,6 +99,11 @@ class Logical final : public Node {
     const bool b = r_->test(f);
     return and_ ? (a && b) : (a || b);
   }
+  bool flatten(FlatBuilder& b) const override {
+    if (!l_->flatten(b) || !r_->flatten(b)) return false;
+    b.join(and_ ? FlatOp::And : FlatOp::Or);
+    return true;
+  }
 
  private:
   bool and_;
@@ -119,6 +128,11 @@ class Unary final : public Node {
   bool test(const Frame& f) override {
     if (kind_ == Not) return !operand_->test(f);
     return Node::test(f);
+  }
+  bool flatten(FlatBuilder& b) const override {
+    if (kind_ != Not || !operand_->flatten(b)) return false;
+    b.join(FlatOp::Not);
+    return true;
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "builtin_args.h"
+#include "expr_flat.h"
 #include "fault.h"
 
 namespace qv {
@@ -210,6 +211,10 @@ class FieldRelation final : public Node {
     }
     return op_ == BinaryOp::Exact ? v == std::string_view(c_.text) : holds(op_, compare_text(v, c_.text));
   }
+  bool flatten(FlatBuilder& b) const override {
+    if (type_ == ValueType::Numeric) return b.number_relation(op_, ref_, c_.number);
+    return b.text_relation(op_, ref_, c_.text);
+  }
 
  private:
   BinaryOp op_;
@@ -238,6 +243,11 @@ class NumberRelation final : public Node {
     if (a.is(ValueType::Numeric)) return holds(op_, compare_numbers(a.number, c_.number));
     apply_binary(op_, a, c_, out_);
     return out_.logical;
+  }
+  bool flatten(FlatBuilder& b) const override {
+    int part = 0;
+    const FieldRef* ref = l_->date_part_of_field(part);
+    return ref && b.date_part_relation(op_, *ref, part, c_.number);
   }
 
  private:
@@ -310,6 +320,11 @@ class ContainedConstant final : public Node {
     }
     return needle_.found(b.text);
   }
+  bool flatten(FlatBuilder& b) const override {
+    FieldShape shape;
+    const FieldRef* ref = r_->field(shape);
+    return ref && shape.type == ValueType::Character && b.contains(l_->constant()->text, *ref, false);
+  }
 
  private:
   NodePtr l_, r_;
@@ -331,6 +346,7 @@ class ContainedInUpperField final : public Node {
     const std::string_view v = f.data->field_text(ref_, scratch_);
     return needle_.found_upper(v);
   }
+  bool flatten(FlatBuilder& b) const override { return b.contains(l_->constant()->text, ref_, true); }
 
  private:
   FieldRef ref_;

@@ -10,6 +10,8 @@
 //     ("Type mismatch" for a result that is not logical). Nodes that yield a logical
 //     override it to give the answer without filling a cell; the logical operators read
 //     their operands through it.
+//  5. flatten(builder) describes the node to a FlatBuilder (expr_flat.h) and returns true
+//     only when the node and everything below it can be read in place; the default is false.
 #pragma once
 
 #include <memory>
@@ -31,6 +33,8 @@ struct Frame {
   const FunctionRegistry* functions = nullptr;
 };
 
+class FlatBuilder;
+
 class Node {
  public:
   virtual ~Node() = default;
@@ -44,6 +48,15 @@ class Node {
   }
   // UPPER of a character field: that field (the operators search its bytes in place).
   virtual const FieldRef* upper_of_field() const { return nullptr; }
+  // YEAR (0), MONTH (1) or DAY (2) of a date field: that field and the part.
+  virtual const FieldRef* date_part_of_field(int& part) const {
+    (void)part;
+    return nullptr;
+  }
+  virtual bool flatten(FlatBuilder& builder) const {
+    (void)builder;
+    return false;
+  }
   int depth = 1;  // nodes on the longest path from here to a leaf
 };
 

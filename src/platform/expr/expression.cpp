@@ -1,6 +1,7 @@
 // expression.cpp: compiling, evaluating, macro substitution, TYPE and key texts.
 #include "expression.h"
 
+#include "expr_flat.h"
 #include "expr_parser.h"
 #include "expr_tree.h"
 #include "fault.h"
@@ -53,9 +54,22 @@ struct Expression::Impl {
   std::string text;
   Frame frame;
   NodePtr root;
+  FlatProgram flat;  // empty unless the whole condition reads the record in place
+  mutable Cell flat_result;
   mutable bool busy = false;
 
+  // The flat program's answer when it has one (its result is always logical), else the tree's.
+  bool run_flat(bool& result) const {
+    if (flat.empty()) return false;
+    EvaluationGuard guard(busy);
+    return flat.run(*frame.data, result);
+  }
   const Cell& run() const {
+    bool result;
+    if (run_flat(result)) {
+      flat_result.set_logical(result);
+      return flat_result;
+    }
     EvaluationGuard guard(busy);
     return root->eval(frame);
   }
@@ -72,12 +86,16 @@ Expression Expression::compile(std::string_view text, DataContext& data, Variabl
   impl->text = variables ? macro_substitute(text, *variables) : std::string(text);
   impl->frame = Frame{&data, variables, functions};
   impl->root = parse_expression(impl->text, data, functions);
+  FlatBuilder flat(data);
+  if (impl->root->flatten(flat)) impl->flat = flat.finish();
   return Expression(std::move(impl));
 }
 
 Value Expression::evaluate() const { return impl_->run().to_value(); }
 
 bool Expression::evaluate_condition() const {
+  bool result;
+  if (impl_->run_flat(result)) return result;
   const Cell& c = impl_->run();
   if (!c.is(ValueType::Logical)) throw Fault("Condition not logical");
   return c.logical;

@@ -132,6 +132,16 @@ class MemoryTable : public DataContext {
     return minus ? -v : v;
   }
 
+  // The row as stored, flag byte first; nothing at eof, where the fields read as blanks.
+  std::string_view record_raw(int) override {
+    if (current_ >= count()) return {};
+    return std::string_view(rows_).substr(row_start(), static_cast<std::size_t>(row_width_));
+  }
+  std::optional<RawField> raw_field(const FieldRef& ref) override {
+    const MemoryField& f = fields_.at(static_cast<std::size_t>(ref.index));
+    return RawField{1 + f.offset, f.width, f.type, f.decimals};
+  }
+
   double record_number() override { return static_cast<double>(current_ + 1); }
   double record_count() override { return static_cast<double>(count()); }
   bool deleted() override { return current_ < count() && rows_[row_start()] == '*'; }

@@ -50,6 +50,15 @@ Ymd record_field_ymd(DbfTable& table, int index) {
   return table.field_value(index).date_value().ymd();
 }
 
+std::string_view record_raw_bytes(const DbfTable& table) {
+  return table.at_record() ? table.record_bytes() : std::string_view();
+}
+
+RawField record_raw_field(const DbfTable& table, int index) {
+  const FieldInfo& f = info(table, index);
+  return {f.offset, f.width, f.type, f.decimals};
+}
+
 std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias, std::string_view name) {
   if (!alias.empty()) return std::nullopt;
   const int i = table_.field_index(name);

@@ -11,6 +11,8 @@
 //     number and day.
 //  2. A view returned by record_field_text is valid until the table's buffer changes.
 //  3. RecordContext resolves names without an alias only, in its own table.
+//  4. record_raw_bytes is the record buffer that the functions above read, or empty when the
+//     table is at no record (the expression then reads the fields one by one).
 #pragma once
 
 #include <optional>
@@ -27,6 +29,9 @@ std::string_view record_field_text(DbfTable& table, int index, std::string& scra
 double record_field_number(DbfTable& table, int index);
 Date record_field_date(DbfTable& table, int index);
 Ymd record_field_ymd(DbfTable& table, int index);
+// The raw record (empty when no record is loaded) and a field's place in it.
+std::string_view record_raw_bytes(const DbfTable& table);
+RawField record_raw_field(const DbfTable& table, int index);
 
 class RecordContext final : public DataContext {
  public:
@@ -41,6 +46,10 @@ class RecordContext final : public DataContext {
   double field_number(const FieldRef& ref) override { return record_field_number(table_, ref.index); }
   Date field_date(const FieldRef& ref) override { return record_field_date(table_, ref.index); }
   Ymd field_ymd(const FieldRef& ref) override { return record_field_ymd(table_, ref.index); }
+  std::string_view record_raw(int) override { return record_raw_bytes(table_); }
+  std::optional<RawField> raw_field(const FieldRef& ref) override {
+    return record_raw_field(table_, ref.index);
+  }
 
   double record_number() override { return table_.recno(); }
   double record_count() override { return table_.record_count(); }

@@ -71,7 +71,9 @@ TEST(RecordFastPath, FieldReadsAgreeWithFieldValue) {
       const FieldShape shape = record_field_shape(*table, i);
       EXPECT_EQ(shape.type, v.type());
       std::string scratch;
-      if (v.type() == ValueType::Character) EXPECT_EQ(record_field_text(*table, i, scratch), v.text());
+      if (v.type() == ValueType::Character) {
+        EXPECT_EQ(record_field_text(*table, i, scratch), v.text());
+      }
       if (v.type() == ValueType::Numeric) {
         const double got = record_field_number(*table, i), want = v.number();
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
@@ -87,6 +89,39 @@ TEST(RecordFastPath, FieldReadsAgreeWithFieldValue) {
       }
     }
   }
+}
+
+// The raw record is the buffer the field reads use, and nothing at end of file or in an area
+// that is not in use.
+TEST(RecordFastPath, RawRecordHoldsTheFieldBytesWhereTheyLie) {
+  tt::TempDir dir;
+  const std::string path = write_table(dir);
+  WorkAreas areas;
+  ASSERT_TRUE(areas.use(path, OpenMode::Shared));
+  TableContext context(areas);
+  WorkArea& a = areas.current();
+  const int area = areas.selected();
+  for (std::uint32_t n = 1; n <= kRecords.size() + 1; ++n) {
+    SCOPED_TRACE("record " + std::to_string(n));
+    a.go_to(n);
+    const std::string_view raw = context.record_raw(area);
+    if (n > kRecords.size()) {
+      EXPECT_TRUE(raw.empty());
+      continue;
+    }
+    ASSERT_EQ(raw.size(), 1 + 8 + 10 + 8 + 8 + 1u);
+    EXPECT_EQ(raw[0], kRecords[n - 1][0][0]);
+    for (int i = 0; i < 5; ++i) {
+      const FieldRef ref{area, i};
+      const std::optional<RawField> f = context.raw_field(ref);
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->type, kFields[static_cast<std::size_t>(i)].type);
+      EXPECT_EQ(raw.substr(static_cast<std::size_t>(f->offset), static_cast<std::size_t>(f->width)),
+                a.table().field_bytes(i));
+    }
+  }
+  EXPECT_TRUE(context.record_raw(area + 1).empty());
+  EXPECT_TRUE(context.record_raw(0).empty());
 }
 
 TEST(RecordFastPath, FusedFormsAgreeThroughRecordAndTableContexts) {

@@ -37,6 +37,15 @@ double TableContext::field_number(const FieldRef& ref) {
 Date TableContext::field_date(const FieldRef& ref) { return record_field_date(table_of(ref), ref.index); }
 Ymd TableContext::field_ymd(const FieldRef& ref) { return record_field_ymd(table_of(ref), ref.index); }
 
+std::string_view TableContext::record_raw(int area) {
+  if (area < 1 || area > WorkAreas::kAreas) return {};
+  WorkArea& a = areas_.area(area);
+  return a.in_use() ? record_raw_bytes(a.table()) : std::string_view();
+}
+std::optional<RawField> TableContext::raw_field(const FieldRef& ref) {
+  return record_raw_field(table_of(ref), ref.index);
+}
+
 double TableContext::record_number() { return areas_.current().recno(); }
 double TableContext::record_count() { return areas_.current().record_count(); }
 bool TableContext::deleted() { return areas_.current().deleted(); }

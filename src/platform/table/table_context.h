@@ -9,6 +9,8 @@
 //     an empty current area reads as record 0 of 0, at end and beginning of file.
 //  4. field_shape, field_text, field_number, field_date and field_ymd read the record buffer directly
 //     (record_context.h): no Value is built per field and evaluation.
+//  5. record_raw is the area's record buffer while it holds a record, else empty (an area
+//     not in use, end of file); raw_field is the field's place in that buffer.
 #pragma once
 
 #include "expr_context.h"
@@ -27,6 +29,8 @@ class TableContext : public DataContext {
   double field_number(const FieldRef& ref) override;
   Date field_date(const FieldRef& ref) override;
   Ymd field_ymd(const FieldRef& ref) override;
+  std::string_view record_raw(int area) override;
+  std::optional<RawField> raw_field(const FieldRef& ref) override;
   double record_number() override;
   double record_count() override;
   bool deleted() override;
