@@ -19,13 +19,6 @@ int compare_text(std::string_view left, std::string_view right) {
   return left.size() < right.size() ? -1 : 0;
 }
 
-int compare_numbers(double a, double b) {
-  // Written without branches: the outcome over a table's records is unpredictable.
-  const double scale = std::max(std::fabs(a), std::fabs(b));
-  const int apart = !(std::fabs(a - b) <= scale * 1e-12);
-  return apart * (static_cast<int>(a > b) - static_cast<int>(a < b));
-}
-
 namespace {
 
 [[noreturn]] void mismatch() { throw Fault("Type mismatch"); }

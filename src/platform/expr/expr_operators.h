@@ -24,6 +24,8 @@
 //     "Division by zero"; an infinite result faults with "Numeric overflow".
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "expr_cell.h"
@@ -33,8 +35,14 @@ namespace qv {
 
 // <0, 0, >0: `left` against `right` over the length of `right`.
 int compare_text(std::string_view left, std::string_view right);
-// The same sign rule for two numbers under the tolerance of invariant 2.
-int compare_numbers(double a, double b);
+// The same sign rule for two numbers under the tolerance of invariant 2. Inline, as the
+// per-record comparisons of a condition call it once a record. Written without branches:
+// the outcome over a table's records is unpredictable.
+inline int compare_numbers(double a, double b) {
+  const double scale = std::max(std::fabs(a), std::fabs(b));
+  const int apart = !(std::fabs(a - b) <= scale * 1e-12);
+  return apart * (static_cast<int>(a > b) - static_cast<int>(a < b));
+}
 
 // Applies `op` to evaluated operands (used by the operator nodes and by the tests).
 void apply_binary(BinaryOp op, const Cell& a, const Cell& b, Cell& out);
