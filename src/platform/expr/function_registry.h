@@ -17,21 +17,23 @@
 
 namespace qv {
 
+// A name as the language keeps it: ASCII letters upper-cased, every other byte as it is.
+inline std::string to_upper_name(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 class FunctionRegistry {
  public:
-  void add(std::string_view name, NativeFunction fn) { functions_[upper(name)] = std::move(fn); }
+  void add(std::string_view name, NativeFunction fn) { functions_[to_upper_name(name)] = std::move(fn); }
   const NativeFunction* find(std::string_view name) const {
-    auto it = functions_.find(upper(name));
+    auto it = functions_.find(to_upper_name(name));
     return it == functions_.end() ? nullptr : &it->second;
   }
 
  private:
-  static std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
   std::map<std::string, NativeFunction, std::less<>> functions_;
 };
 

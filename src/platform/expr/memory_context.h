@@ -17,6 +17,7 @@
 
 #include "dbf_date_parts.h"
 #include "expr_context.h"
+#include "function_registry.h"
 #include "number_format.h"
 
 namespace qv {
@@ -31,10 +32,10 @@ struct MemoryField {
 
 class MemoryTable : public DataContext {
  public:
-  explicit MemoryTable(std::string alias = "TEST") : alias_(upper(alias)) {}
+  explicit MemoryTable(std::string alias = "TEST") : alias_(to_upper_name(alias)) {}
 
   void add_field(std::string name, char type, int width, int decimals = 0) {
-    MemoryField f{upper(name), type, type == 'D' ? 8 : type == 'L' ? 1 : width, decimals, row_width_ - 1};
+    MemoryField f{to_upper_name(name), type, type == 'D' ? 8 : type == 'L' ? 1 : width, decimals, row_width_ - 1};
     row_width_ += f.width;
     fields_.push_back(f);
   }
@@ -67,9 +68,9 @@ class MemoryTable : public DataContext {
   void set_found(bool f) { found_ = f; }
 
   std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override {
-    if (!alias.empty() && upper(alias) != alias_ && upper(alias) != "FIELD") return std::nullopt;
+    if (!alias.empty() && to_upper_name(alias) != alias_ && to_upper_name(alias) != "FIELD") return std::nullopt;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (fields_[i].name == upper(name)) return FieldRef{1, static_cast<int>(i)};
+      if (fields_[i].name == to_upper_name(name)) return FieldRef{1, static_cast<int>(i)};
     return std::nullopt;
   }
 
@@ -150,15 +151,9 @@ class MemoryTable : public DataContext {
   bool found() override { return found_; }
 
  private:
-  static std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
   std::size_t index_of(std::string_view name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (fields_[i].name == upper(name)) return i;
+      if (fields_[i].name == to_upper_name(name)) return i;
     return fields_.size();
   }
   std::size_t row_start() const { return current_ * static_cast<std::size_t>(row_width_); }
@@ -181,18 +176,12 @@ class MemoryTable : public DataContext {
 class MemoryScope : public VariableScope {
  public:
   Value* find(std::string_view name) override {
-    auto it = vars_.find(upper(name));
+    auto it = vars_.find(to_upper_name(name));
     return it == vars_.end() ? nullptr : &it->second;
   }
-  void set(std::string_view name, Value v) { vars_[upper(name)] = std::move(v); }
+  void set(std::string_view name, Value v) { vars_[to_upper_name(name)] = std::move(v); }
 
  private:
-  static std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
   std::map<std::string, Value, std::less<>> vars_;
 };
 
