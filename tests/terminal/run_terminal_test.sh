@@ -4,40 +4,12 @@
 set -euo pipefail
 demo=$1
 expected=$2
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
-  exit 77
-fi
-
-sock="quorvel-terminal-test-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-work=$(mktemp -d)
-trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-term=tmux-256color
-infocmp "$term" >/dev/null 2>&1 || term=screen
-
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
-
-# Waits until the pane shows (or, with "!", no longer shows) a text; at most 10 seconds.
-wait_for() {
-  local negate=0
-  if [ "$1" = "!" ]; then negate=1; shift; fi
-  for _ in $(seq 1 100); do
-    if tm capture-pane -p -t t | grep -qF -- "$1"; then
-      [ $negate -eq 0 ] && return 0
-    else
-      [ $negate -eq 1 ] && return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../tmux_helpers.sh"
+tmux_test_setup quorvel-terminal-test
 
 # start [ENV...]: a fresh server and session running the demo (NO_COLOR unset unless given).
 start() {
-  tm kill-server >/dev/null 2>&1 || true
-  tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
-     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $* $demo"
+  start_session "$@" "$demo"
   wait_drawn || fail "the demo did not draw its screen"
 }
 

@@ -7,27 +7,12 @@ quorvel=$1
 quorvel_db=$2
 fixtures=$3
 here=$4
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
-  exit 77
-fi
-if ! /usr/bin/python3 -c "import dbf" 2>/dev/null; then
-  echo "python3-dbf is not installed for /usr/bin/python3: test skipped"
-  exit 77
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/../tmux_helpers.sh"
+tmux_test_setup quorvel-program-test
+require_python dbf python3-dbf
 
-sock="quorvel-program-test-$$"
-. "$here/tmux_helpers.sh"
-work=$(mktemp -d)
 holder=
-cleanup() {
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null || true
-  tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-term=tmux-256color
-infocmp "$term" >/dev/null 2>&1 || term=screen
+on_exit() { [ -n "$holder" ] && kill "$holder" 2>/dev/null || true; }
 
 mkdir "$work/tables"
 "$quorvel_db" demo "$work/tables" >/dev/null
@@ -42,8 +27,7 @@ stty -g > "$work/stty.before"
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
 RUN
-tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
-   new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR sh $work/run.sh"
+start_session sh "$work/run.sh"
 
 # 1. The title screen.
 wait_for "<RETURN> to continue" || fail "no title screen"
@@ -98,8 +82,7 @@ wait_for "AARON TMUX" || fail "the browse did not come back"
 # 6. Another process holds the lock of that record: the edit is refused.
 /usr/bin/python3 "$here/hold_lock.py" "$work/tables/XBCUST.DBF" "$recno" "$work/locked" &
 holder=$!
-for _ in $(seq 1 50); do [ -f "$work/locked" ] && break; sleep 0.1; done
-[ -f "$work/locked" ] || fail "the other process did not take the lock"
+wait_file "$work/locked" 50 || fail "the other process did not take the lock"
 tm send-keys -t t Left Enter C-y
 tm send-keys -t t -l "REFUSED"
 tm send-keys -t t Enter
@@ -119,8 +102,7 @@ wait_for "Which file(s) would you like to edit?" || fail "Esc did not bring back
 wait_for "Area 1: " || fail "no Area lines"
 row 7 | grep -qF "Area 1: XBCUST" && fail "Area 1 is not empty"
 tm send-keys -t t Down Enter
-for _ in $(seq 1 100); do [ -f "$work/stty.after" ] && break; sleep 0.1; done
-[ -f "$work/stty.after" ] || fail "the program did not end"
+wait_file "$work/stty.after" || fail "the program did not end"
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings not restored"
 wait_for ! "Which file(s)" || fail "the program's screen is still shown"

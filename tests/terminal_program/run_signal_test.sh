@@ -11,25 +11,9 @@ fixtures=$2
 here=$3
 signal=$4
 action=$5
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
-  exit 77
-fi
-if ! /usr/bin/python3 -c "import dbf, dbfread" 2>/dev/null; then
-  echo "python3-dbf or dbfread is not installed for /usr/bin/python3: test skipped"
-  exit 77
-fi
-
-sock="quorvel-signal-test-$$"
-. "$here/tmux_helpers.sh"
-work=$(mktemp -d)
-cleanup() {
-  tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-term=tmux-256color
-infocmp "$term" >/dev/null 2>&1 || term=screen
+. "$(dirname "${BASH_SOURCE[0]}")/../tmux_helpers.sh"
+tmux_test_setup quorvel-signal-test
+require_python "dbf, dbfread" "python3-dbf or dbfread"
 
 mkdir "$work/tables"
 cp "$fixtures/XBCUST.DBF" "$fixtures/XBCUST.DBT" "$work/tables/"
@@ -47,8 +31,7 @@ echo \$? > "$work/status.tmp"
 stty -g > "$work/stty.after"
 mv "$work/status.tmp" "$work/status"
 RUN
-tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
-   new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR sh $work/run.sh"
+start_session sh "$work/run.sh"
 
 wait_for "<RETURN> to continue" || fail "no title screen"
 

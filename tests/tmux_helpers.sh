@@ -1,0 +1,69 @@
+# tmux_helpers.sh: sourced by the terminal tests. Runs a private tmux server and reads its
+# pane "t" at 80 x 25.
+# What holds after `tmux_test_setup NAME`:
+#  1. tmux is there (else the test has been skipped with status 77);
+#  2. $sock names this test's own server, $work is a fresh temporary directory and $term a
+#     terminal type the machine knows (tmux-256color, else screen);
+#  3. on exit the server is ended, the caller's `on_exit` run if it defines one, and $work
+#     removed.
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+
+tmux_test_setup() {
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
+    exit 77
+  fi
+  sock="$1-$$"
+  work=$(mktemp -d)
+  trap tmux_test_cleanup EXIT
+  term=tmux-256color
+  infocmp "$term" >/dev/null 2>&1 || term=screen
+}
+
+tmux_test_cleanup() {
+  if declare -F on_exit >/dev/null; then on_exit || true; fi
+  tm kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+
+# require_python MODULES WHAT: skips the test (status 77) unless /usr/bin/python3 imports the
+# modules ("dbf, dbfread"); WHAT names them in the notice.
+require_python() {
+  if ! /usr/bin/python3 -c "import $1" 2>/dev/null; then
+    echo "$2 is not installed for /usr/bin/python3: test skipped"
+    exit 77
+  fi
+}
+
+# start_session COMMAND...: a fresh server whose session "t" runs the command, with
+# NO_COLOR unset unless the command sets it again.
+start_session() {
+  tm kill-server >/dev/null 2>&1 || true
+  tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
+     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $*"
+}
+
+fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
+
+# Waits until the pane shows (or, with "!", no longer shows) a text; at most 10 seconds.
+wait_for() {
+  local negate=0
+  if [ "$1" = "!" ]; then negate=1; shift; fi
+  for _ in $(seq 1 100); do
+    if tm capture-pane -p -t t | grep -qF -- "$1"; then
+      [ $negate -eq 0 ] && return 0
+    else
+      [ $negate -eq 1 ] && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+row() { tm capture-pane -p -t t | sed -n "$(( $1 + 1 ))p"; }
+
+# wait_file FILE [TENTHS]: waits for a file to exist, at most TENTHS tenths of a second
+# (100 unless given).
+wait_file() {
+  for _ in $(seq 1 "${2:-100}"); do [ -f "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
