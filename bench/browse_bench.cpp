@@ -17,13 +17,13 @@
 //
 // Run: build/bench/browse_bench
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "browse_control.h"
 #include "dbf_header.h"
 #include "headless.h"
@@ -38,50 +38,9 @@
 namespace qv {
 namespace {
 
-const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},      {"NAME", 'C', 40, 0, 0},
-                                        {"CITY", 'C', 20, 0, 0},   {"AMOUNT", 'N', 12, 2, 0},
-                                        {"SINCE", 'D', 8, 0, 0},   {"ACTIVE", 'L', 1, 0, 0},
-                                        {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
-
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/qvbrowsebenchXXXXXX";
-    dir = mkdtemp(name);
-  }
-  ~Scratch() { std::filesystem::remove_all(dir); }
-  std::string dir;
-};
-
-Scratch& scratch() {
-  static Scratch s;
-  return s;
-}
-
-// Writes a table of n records straight to the file.
+// A table of n records.
 std::string generate(std::uint32_t n) {
-  const std::string path = scratch().dir + "/B" + std::to_string(n) + ".DBF";
-  if (std::filesystem::exists(path)) return path;
-  DbfHeader h = make_dbf_header(kFields, path);
-  h.count = n;
-  TableFile f = TableFile::create(path, false);
-  f.write_at(0, encode_dbf_header(h));
-  std::string chunk;
-  std::uint64_t pos = h.header_length;
-  char rec[128];
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    std::snprintf(rec, sizeof rec, "%c%8u%-40s%-20s%12.2f%08u%c%-10s", ' ', i,
-                  ("CUSTOMER NUMBER " + std::to_string(i)).c_str(), "SOMEWHERE", i * 0.37,
-                  20000101 + (i % 28), (i & 1) ? 'T' : 'F', "CODE");
-    chunk.append(rec, h.record_length);
-    if (chunk.size() >= (1 << 20)) {
-      f.write_at(pos, chunk);
-      pos += chunk.size();
-      chunk.clear();
-    }
-  }
-  chunk += '\x1A';
-  f.write_at(pos, chunk);
-  return path;
+  return write_customer_table(scratch().dir + "/B" + std::to_string(n) + ".DBF", n, false);
 }
 
 // Writes NAME.NTX for the table of n records: keys are the NAME field's 40 bytes.
@@ -116,7 +75,7 @@ void BM_BrowsePaging(benchmark::State& state) {
   if (indexed) open_index(areas.current(), generate_index(records));
   TableContext ctx(areas);
   BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
-  for (const auto& f : kFields) setup.columns.push_back(f.name);
+  for (const auto& f : kCustomerFields) setup.columns.push_back(f.name);
   setup.headings = setup.columns;
 
   double seconds = 0;
@@ -137,7 +96,7 @@ void BM_BrowsePaging(benchmark::State& state) {
         return 1;
       });
     });
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += seconds_since(start);
     last_recno = area.recno();
   }
   if (last_recno != 1) state.SkipWithError("the PgUp keys did not come back to the first record");

@@ -12,7 +12,6 @@
 // .OR. YEAR(SINCE) < 1990); 0 for an exclusive open, 1 for a shared one.
 // Run: build/bench/expr_table_bench
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "dbf_header.h"
 #include "expression.h"
 #include "table_context.h"
@@ -39,52 +39,23 @@ const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},       {"NAME", 'C'
 const char* const kConditions[] = {"NAME = 'SMITH' .AND. BALANCE > 100",
                                    "'ON' $ UPPER(CITY) .OR. YEAR(SINCE) < 1990"};
 
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/qvexprtablebenchXXXXXX";
-    dir = mkdtemp(name);
-  }
-  ~Scratch() { std::filesystem::remove_all(dir); }
-  std::string dir;
-};
-
 std::string generate() {
-  static Scratch scratch;
-  const std::string path = scratch.dir + "/T.DBF";
+  const std::string path = scratch().dir + "/T.DBF";
   if (std::filesystem::exists(path)) return path;
-  DbfHeader h = make_dbf_header(kFields, path);
-  h.count = kRecords;
-  TableFile f = TableFile::create(path, false);
-  f.write_at(0, encode_dbf_header(h));
   const char* names[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "MILLER", "DAVIS", "GARCIA"};
   const char* cities[] = {"Boston", "London", "Toronto", "Lyon", "Oslo", "Madrid", "Austin"};
   std::mt19937 next(12345);
-  std::string chunk;
-  std::uint64_t pos = h.header_length;
-  char rec[128];
-  for (std::uint32_t i = 1; i <= kRecords; ++i) {
+  write_table(path, kFields, kRecords, [&](std::uint32_t i, char* rec, std::size_t size) {
     const char* name = names[next() % 8];
     const char* city = cities[next() % 7];
     const double balance = (next() % 200000) / 100.0;
     const unsigned year = 1970 + next() % 50;
     const unsigned month = 1 + next() % 12;
     const unsigned day = 1 + next() % 28;
-    std::snprintf(rec, sizeof rec, " %8u%-40s%-20s%12.2f%04u%02u%02u%c%-10s", i, name, city,
+    std::snprintf(rec, size, " %8u%-40s%-20s%12.2f%04u%02u%02u%c%-10s", i, name, city,
                   balance, year, month, day, (i & 1) ? 'T' : 'F', "CODE");
-    chunk.append(rec, h.record_length);
-    if (chunk.size() >= (1 << 20)) {
-      f.write_at(pos, chunk);
-      pos += chunk.size();
-      chunk.clear();
-    }
-  }
-  chunk += '\x1A';
-  f.write_at(pos, chunk);
+  });
   return path;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_ConditionAgainstScan(benchmark::State& state) {

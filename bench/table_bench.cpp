@@ -11,95 +11,24 @@
 //                a pack makes its new file durable before it replaces the old one
 // Run: build/bench/table_bench  (about a minute; --benchmark_filter=Scan to pick one)
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "dbf_header.h"
 #include "dbf_table.h"
 #include "table_io.h"
 #include "work_areas.h"
 
-extern char** environ;
-
 namespace qv {
 namespace {
 
-const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},      {"NAME", 'C', 40, 0, 0},
-                                        {"CITY", 'C', 20, 0, 0},   {"AMOUNT", 'N', 12, 2, 0},
-                                        {"SINCE", 'D', 8, 0, 0},   {"ACTIVE", 'L', 1, 0, 0},
-                                        {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
-
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/qvbenchXXXXXX";
-    dir = mkdtemp(name);
-  }
-  ~Scratch() { std::filesystem::remove_all(dir); }
-  std::string dir;
-};
-
-Scratch& scratch() {
-  static Scratch s;
-  return s;
-}
-
-double peak_rss_mb() {
-  rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-// Writes a table of n records straight to the file (every tenth deleted when asked).
+// A table of n records (every tenth deleted when asked).
 std::string generate(std::uint32_t n, bool tenth_deleted) {
-  const std::string path = scratch().dir + "/T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF";
-  if (std::filesystem::exists(path)) return path;
-  DbfHeader h = make_dbf_header(kFields, path);
-  h.count = n;
-  TableFile f = TableFile::create(path, false);
-  f.write_at(0, encode_dbf_header(h));
-  std::string chunk;
-  std::uint64_t pos = h.header_length;
-  char rec[128];
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    std::snprintf(rec, sizeof rec, "%c%8u%-40s%-20s%12.2f%08u%c%-10s", (tenth_deleted && i % 10 == 0) ? '*' : ' ',
-                  i, ("CUSTOMER NUMBER " + std::to_string(i)).c_str(), "SOMEWHERE", i * 0.37,
-                  20000101 + (i % 28), (i & 1) ? 'T' : 'F', "CODE");
-    chunk.append(rec, h.record_length);
-    if (chunk.size() >= (1 << 20)) {
-      f.write_at(pos, chunk);
-      pos += chunk.size();
-      chunk.clear();
-    }
-  }
-  chunk += '\x1A';
-  f.write_at(pos, chunk);
-  return path;
-}
-
-// The best of three runs of `cp FROM FROM.copy`; with `synced`, followed by an fsync of the
-// copy, the baseline for a rewrite that must be durable before it replaces the original.
-double seconds_of_cp(const std::string& from, bool synced = false) {
-  const std::string to = from + ".copy";
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    std::filesystem::remove(to);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (synced) TableFile::open_existing(to, true).sync();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::filesystem::remove(to);
-  return best;
+  return write_customer_table(scratch().dir + "/T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF", n,
+                              tenth_deleted);
 }
 
 void report(benchmark::State& state, double seconds_per_iteration, double cp_seconds, double rss_before) {
@@ -128,7 +57,7 @@ void scan(benchmark::State& state, OpenMode mode) {
       for (a.go_top(); !a.eof(); a.skip(1)) sum += a.table().field_value(amount).number();
     }
     benchmark::DoNotOptimize(sum);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += seconds_since(start);
   }
   report(state, total / static_cast<double>(state.iterations()), cp, rss);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
@@ -143,7 +72,7 @@ void BM_Append(benchmark::State& state) {
   const double rss = peak_rss_mb();
   double total = 0;
   for (auto _ : state) {
-    DbfTable::create(path, kFields);
+    DbfTable::create(path, kCustomerFields);
     const auto start = std::chrono::steady_clock::now();
     auto t = DbfTable::open(path, OpenMode::Exclusive);
     for (std::uint32_t i = 1; i <= n; ++i) {
@@ -151,7 +80,7 @@ void BM_Append(benchmark::State& state) {
       t->replace(0, Value::number(i));
     }
     t->close();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += seconds_since(start);
   }
   report(state, total / static_cast<double>(state.iterations()), seconds_of_cp(path), rss);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
@@ -171,7 +100,7 @@ void BM_Pack(benchmark::State& state) {
     t->pack();
     benchmark::DoNotOptimize(t->record_count());
     t->close();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += seconds_since(start);
   }
   report(state, total / static_cast<double>(state.iterations()), cp, rss);
   const double cp_synced = seconds_of_cp(source, true);
