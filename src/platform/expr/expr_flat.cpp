@@ -10,18 +10,6 @@
 namespace qv {
 namespace {
 
-bool holds(BinaryOp op, int c) {
-  switch (op) {
-    case BinaryOp::Equal:
-    case BinaryOp::Exact: return c == 0;
-    case BinaryOp::NotEqual: return c != 0;
-    case BinaryOp::Less: return c < 0;
-    case BinaryOp::Greater: return c > 0;
-    case BinaryOp::LessEq: return c <= 0;
-    default: return c >= 0;
-  }
-}
-
 // A numeric field's bytes read exactly: blanks, an optional '-', 1 to 15 digits with at most
 // one point, nothing after. The integer of the digits and the power of ten are exact
 // doubles, so the one division rounds as strtod does. Anything else: false (the tree reads

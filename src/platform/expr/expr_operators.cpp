@@ -156,18 +156,6 @@ bool is_relation(BinaryOp op) {
          op == BinaryOp::GreaterEq;
 }
 
-bool holds(BinaryOp op, int c) {
-  switch (op) {
-    case BinaryOp::Equal:
-    case BinaryOp::Exact: return c == 0;
-    case BinaryOp::NotEqual: return c != 0;
-    case BinaryOp::Less: return c < 0;
-    case BinaryOp::Greater: return c > 0;
-    case BinaryOp::LessEq: return c <= 0;
-    default: return c >= 0;
-  }
-}
-
 // A character or numeric field compared with a constant of its type, the commonest shape of
 // a condition: the field's bytes or number are compared where they lie, without filling a
 // cell for the field. The result is that of Binary on the same operands.

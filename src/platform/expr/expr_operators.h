@@ -44,6 +44,19 @@ inline int compare_numbers(double a, double b) {
   return apart * (static_cast<int>(a > b) - static_cast<int>(a < b));
 }
 
+// Whether a relation holds for a comparison result `c` (negative, zero, positive).
+inline bool holds(BinaryOp op, int c) {
+  switch (op) {
+    case BinaryOp::Equal:
+    case BinaryOp::Exact: return c == 0;
+    case BinaryOp::NotEqual: return c != 0;
+    case BinaryOp::Less: return c < 0;
+    case BinaryOp::Greater: return c > 0;
+    case BinaryOp::LessEq: return c <= 0;
+    default: return c >= 0;
+  }
+}
+
 // Applies `op` to evaluated operands (used by the operator nodes and by the tests).
 void apply_binary(BinaryOp op, const Cell& a, const Cell& b, Cell& out);
 
