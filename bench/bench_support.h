@@ -64,7 +64,7 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 // The process's peak resident memory so far.
 inline double peak_rss_mb() {
-  rusage u {};
+  rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
@@ -80,7 +80,8 @@ inline std::string random_key(std::mt19937& rng, std::size_t size) {
 // Writes a table of n records to `path`; record(i, buffer, capacity) prints record i
 // (1-based, deleted mark first) into a buffer of 256 bytes.
 template <typename Record>
-void write_table(const std::string& path, const std::vector<FieldInfo>& fields, std::uint32_t n, Record record) {
+void write_table(const std::string& path, const std::vector<FieldInfo>& fields, std::uint32_t n,
+                 Record record) {
   DbfHeader h = make_dbf_header(fields, path);
   h.count = n;
   TableFile f = TableFile::create(path, false);
@@ -111,7 +112,8 @@ inline double seconds_of_cp(const std::string& from, bool synced = false) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      return 0;
     int status = 0;
     waitpid(pid, &status, 0);
     if (synced) TableFile::open_existing(to, true).sync();
@@ -165,16 +167,19 @@ inline void report_build_against_sort(benchmark::State& state, double sort_secs,
 
 // The ~100-byte customer records of the engine and browse benchmarks.
 inline const std::vector<FieldInfo> kCustomerFields = {
-    {"ID", 'N', 8, 0, 0},    {"NAME", 'C', 40, 0, 0},  {"CITY", 'C', 20, 0, 0}, {"AMOUNT", 'N', 12, 2, 0},
-    {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0}, {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
+    {"ID", 'N', 8, 0, 0},      {"NAME", 'C', 40, 0, 0}, {"CITY", 'C', 20, 0, 0},
+    {"AMOUNT", 'N', 12, 2, 0}, {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0},
+    {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
 
 // Writes n customer records (every tenth deleted when asked) to `path`, unless the file is
 // there already; returns the path.
-inline std::string write_customer_table(const std::string& path, std::uint32_t n, bool tenth_deleted) {
+inline std::string write_customer_table(const std::string& path, std::uint32_t n,
+                                        bool tenth_deleted) {
   if (std::filesystem::exists(path)) return path;
   write_table(path, kCustomerFields, n, [&](std::uint32_t i, char* rec, std::size_t size) {
-    std::snprintf(rec, size, "%c%8u%-40s%-20s%12.2f%08u%c%-10s", (tenth_deleted && i % 10 == 0) ? '*' : ' ',
-                  i, ("CUSTOMER NUMBER " + std::to_string(i)).c_str(), "SOMEWHERE", i * 0.37,
+    std::snprintf(rec, size, "%c%8u%-40s%-20s%12.2f%08u%c%-10s",
+                  (tenth_deleted && i % 10 == 0) ? '*' : ' ', i,
+                  ("CUSTOMER NUMBER " + std::to_string(i)).c_str(), "SOMEWHERE", i * 0.37,
                   20000101 + (i % 28), (i & 1) ? 'T' : 'F', "CODE");
   });
   return path;

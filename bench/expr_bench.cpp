@@ -22,8 +22,8 @@ qv::MemoryTable& table() {
     m.add_field("BALANCE", 'N', 10, 2);
     m.add_field("CITY", 'C', 20);
     m.add_field("SINCE", 'D', 8);
-    const char* names[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "MILLER", "DAVIS",
-                           "GARCIA"};
+    const char* names[] = {"SMITH",  "JONES",  "BROWN", "TAYLOR",
+                           "WILSON", "MILLER", "DAVIS", "GARCIA"};
     const char* cities[] = {"Boston", "London", "Toronto", "Lyon", "Oslo", "Madrid", "Austin"};
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -71,7 +71,9 @@ void scan(benchmark::State& state, const char* text) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
 }
 
-void BM_NameAndBalance(benchmark::State& state) { scan(state, "NAME = 'SMITH' .AND. BALANCE > 100"); }
+void BM_NameAndBalance(benchmark::State& state) {
+  scan(state, "NAME = 'SMITH' .AND. BALANCE > 100");
+}
 void BM_CityOrSince(benchmark::State& state) {
   scan(state, "'ON' $ UPPER(CITY) .OR. YEAR(SINCE) < 1990");
 }

@@ -31,9 +31,9 @@ namespace {
 
 constexpr std::uint32_t kRecords = 1'000'000;
 
-const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},       {"NAME", 'C', 40, 0, 0},
-                                        {"CITY", 'C', 20, 0, 0},    {"BALANCE", 'N', 12, 2, 0},
-                                        {"SINCE", 'D', 8, 0, 0},    {"ACTIVE", 'L', 1, 0, 0},
+const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},    {"NAME", 'C', 40, 0, 0},
+                                        {"CITY", 'C', 20, 0, 0}, {"BALANCE", 'N', 12, 2, 0},
+                                        {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0},
                                         {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
 
 const char* const kConditions[] = {"NAME = 'SMITH' .AND. BALANCE > 100",
@@ -42,7 +42,8 @@ const char* const kConditions[] = {"NAME = 'SMITH' .AND. BALANCE > 100",
 std::string generate() {
   const std::string path = scratch().dir + "/T.DBF";
   if (std::filesystem::exists(path)) return path;
-  const char* names[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "MILLER", "DAVIS", "GARCIA"};
+  const char* names[] = {"SMITH",  "JONES",  "BROWN", "TAYLOR",
+                         "WILSON", "MILLER", "DAVIS", "GARCIA"};
   const char* cities[] = {"Boston", "London", "Toronto", "Lyon", "Oslo", "Madrid", "Austin"};
   std::mt19937 next(12345);
   write_table(path, kFields, kRecords, [&](std::uint32_t i, char* rec, std::size_t size) {
@@ -52,8 +53,8 @@ std::string generate() {
     const unsigned year = 1970 + next() % 50;
     const unsigned month = 1 + next() % 12;
     const unsigned day = 1 + next() % 28;
-    std::snprintf(rec, size, " %8u%-40s%-20s%12.2f%04u%02u%02u%c%-10s", i, name, city,
-                  balance, year, month, day, (i & 1) ? 'T' : 'F', "CODE");
+    std::snprintf(rec, size, " %8u%-40s%-20s%12.2f%04u%02u%02u%c%-10s", i, name, city, balance,
+                  year, month, day, (i & 1) ? 'T' : 'F', "CODE");
   });
   return path;
 }

@@ -34,9 +34,9 @@ namespace {
 constexpr std::uint32_t kRecords = 1'000'000;
 constexpr std::size_t kKeySize = 20;
 
-const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},     {"NAME", 'C', 20, 0, 0},
-                                        {"CITY", 'C', 40, 0, 0},  {"AMOUNT", 'N', 12, 2, 0},
-                                        {"SINCE", 'D', 8, 0, 0},  {"ACTIVE", 'L', 1, 0, 0},
+const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},    {"NAME", 'C', 20, 0, 0},
+                                        {"CITY", 'C', 40, 0, 0}, {"AMOUNT", 'N', 12, 2, 0},
+                                        {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0},
                                         {"CODE", 'C', 10, 0, 0}};  // 1 + 99 = 100 bytes
 
 // The table, and the same keys one per line in KEYS.TXT.
@@ -113,10 +113,11 @@ void BM_OrderedWalk(benchmark::State& state) {
   std::uint64_t steps = 0;
   for (auto _ : state)
     for (a.go_top(); !a.eof(); a.skip()) ++steps;
-  if (steps != std::uint64_t{kRecords} * state.iterations()) state.SkipWithError("walk lost records");
+  if (steps != std::uint64_t{kRecords} * state.iterations())
+    state.SkipWithError("walk lost records");
   // Seconds per million skips: microseconds per skip.
-  state.counters["us_per_skip"] = benchmark::Counter(static_cast<double>(steps) / 1e6,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_skip"] = benchmark::Counter(
+      static_cast<double>(steps) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(shared ? "shared" : "exclusive");
 }
 BENCHMARK(BM_OrderedWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

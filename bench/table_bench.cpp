@@ -27,11 +27,13 @@ namespace {
 
 // A table of n records (every tenth deleted when asked).
 std::string generate(std::uint32_t n, bool tenth_deleted) {
-  return write_customer_table(scratch().dir + "/T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF", n,
-                              tenth_deleted);
+  return write_customer_table(
+      scratch().dir + "/T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF", n,
+      tenth_deleted);
 }
 
-void report(benchmark::State& state, double seconds_per_iteration, double cp_seconds, double rss_before) {
+void report(benchmark::State& state, double seconds_per_iteration, double cp_seconds,
+            double rss_before) {
   state.counters["x_cp"] = cp_seconds > 0 ? seconds_per_iteration / cp_seconds : 0;
   state.counters["cp_ms"] = cp_seconds * 1000;
   state.counters["peak_rss_MB"] = peak_rss_mb();
@@ -108,9 +110,18 @@ void BM_Pack(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
 }
 
-BENCHMARK(BM_ScanExclusive)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanExclusive)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ScanShared)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Append)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Append)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_Pack)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

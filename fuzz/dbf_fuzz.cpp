@@ -56,7 +56,8 @@ const Paths& paths() {
 void write_file(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) std::abort();
-  if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+  if (!bytes.empty() &&
+      ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     std::abort();
   ::close(fd);
 }
@@ -66,8 +67,7 @@ template <typename Step>
 void attempt(Step step) {
   try {
     step();
-  } catch (const qv::Fault&) {
-  }
+  } catch (const qv::Fault&) {}
 }
 
 std::unique_ptr<qv::DbfTable> open_table(qv::OpenMode mode) {
@@ -98,11 +98,13 @@ void walk(qv::DbfTable& t) {
 // A value of the field's own type, varied by the options byte.
 qv::Value value_for(const qv::FieldInfo& f, std::uint8_t options) {
   switch (f.type) {
-    case 'C': return qv::Value::character(std::string(options % 7, static_cast<char>('A' + options % 26)));
+    case 'C':
+      return qv::Value::character(std::string(options % 7, static_cast<char>('A' + options % 26)));
     case 'N': return qv::Value::number((options - 100) * 12.375, f.width, f.decimals);
     case 'D': return qv::Value::date(qv::Date::from_ymd(1900 + options, 1 + options % 12, 29));
     case 'L': return qv::Value::logical(options & 2);
-    default: return qv::Value::memo(std::string(options * 5u, static_cast<char>('a' + options % 26)));
+    default:
+      return qv::Value::memo(std::string(options * 5u, static_cast<char>('a' + options % 26)));
   }
 }
 
@@ -155,9 +157,7 @@ bool use_exclusive(std::uint8_t options) {
 void verify_rewrite() {
   try {
     walk(*open_table(qv::OpenMode::Exclusive));
-  } catch (const qv::Fault&) {
-    std::abort();
-  }
+  } catch (const qv::Fault&) { std::abort(); }
   const std::string problem = qv::check_table(paths().dbf);
   if (!problem.empty() && problem.find("deletion flag") == std::string::npos) std::abort();
 }

@@ -76,10 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)e.evaluate().display_text();
         e.evaluate_key(key);
         (void)e.result_type();
-      } catch (const qv::Fault&) {
-      }
+      } catch (const qv::Fault&) {}
     }
-  } catch (const qv::Fault&) {
-  }
+  } catch (const qv::Fault&) {}
   return 0;
 }

@@ -32,8 +32,7 @@ void read_pages(const std::uint8_t* data, std::size_t size) {
     unsigned char page[qv::ntx::kPageSize];
     qv::ntx::encode_page(node, shape, page);
     qv::ntx::decode_page(page, 1024, shape, "fuzz");  // what was written must read back
-  } catch (const qv::Fault&) {
-  }
+  } catch (const qv::Fault&) {}
 }
 
 void use_index(const std::string& path) {
@@ -44,8 +43,10 @@ void use_index(const std::string& path) {
   index.seek("A", true);
   index.seek("", false);
   index.check();
-  for (std::uint32_t r = 1; r <= 40; ++r) index.insert(std::string(1, static_cast<char>('A' + r % 7)), r);
-  for (std::uint32_t r = 1; r <= 40; r += 2) index.erase(std::string(1, static_cast<char>('A' + r % 7)), r);
+  for (std::uint32_t r = 1; r <= 40; ++r)
+    index.insert(std::string(1, static_cast<char>('A' + r % 7)), r);
+  for (std::uint32_t r = 1; r <= 40; r += 2)
+    index.erase(std::string(1, static_cast<char>('A' + r % 7)), r);
   index.check();
 }
 
@@ -58,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
   try {
     use_index("/proc/self/fd/" + std::to_string(fd));
-  } catch (const qv::Fault&) {
-  }
+  } catch (const qv::Fault&) {}
   return 0;
 }

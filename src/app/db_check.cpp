@@ -14,7 +14,8 @@
 namespace qv {
 
 int db_check(const DbArgs& args) {
-  if (args.empty() || args.size() > 2) return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
+  if (args.empty() || args.size() > 2)
+    return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
   const std::string path = resolve_path(table_file_name(args[0]));
   if (const std::string problem = check_table(path); !problem.empty()) return db_fail(problem);
   auto table = DbfTable::open(path, OpenMode::Shared);

@@ -28,33 +28,41 @@ class Generator {
     return static_cast<std::uint32_t>((state_ >> 33) % below);
   }
   template <std::size_t N>
-  const char* pick(const char* const (&list)[N]) { return list[next(N)]; }
+  const char* pick(const char* const (&list)[N]) {
+    return list[next(N)];
+  }
 
  private:
   std::uint64_t state_ = 20261222;
 };
 
-const char* const kFirst[] = {"ANNA", "BRUNO", "CLARA", "DAVID", "EVA", "FELIX", "GRETA", "HUGO",
-                              "IRIS", "JONAS", "KARIN", "LUKAS", "MARTA", "NILS", "OLGA", "PAUL"};
-const char* const kLast[] = {"ADLER", "BERGER", "CARSTENS", "DORN", "EBERT", "FISCHER", "GRAF",
-                             "HOFFMANN", "JANSEN", "KELLER", "LANGE", "MEYER", "NOWAK", "OTTO"};
-const char* const kCity[] = {"BREMEN", "DRESDEN", "ESSEN", "HAMBURG", "KIEL", "LEIPZIG", "MAINZ",
-                             "MUENSTER", "ROSTOCK", "ULM"};
-const char* const kItem[] = {"PAPER A4", "TONER BLACK", "STAPLER", "FOLDERS", "PENS BLUE",
-                             "DESK LAMP", "CHAIR", "ENVELOPES", "LABELS", "CALCULATOR"};
+const char* const kFirst[] = {"ANNA", "BRUNO", "CLARA", "DAVID", "EVA",   "FELIX", "GRETA", "HUGO",
+                              "IRIS", "JONAS", "KARIN", "LUKAS", "MARTA", "NILS",  "OLGA",  "PAUL"};
+const char* const kLast[] = {"ADLER",    "BERGER", "CARSTENS", "DORN",  "EBERT", "FISCHER", "GRAF",
+                             "HOFFMANN", "JANSEN", "KELLER",   "LANGE", "MEYER", "NOWAK",   "OTTO"};
+const char* const kCity[] = {"BREMEN",  "DRESDEN", "ESSEN",    "HAMBURG", "KIEL",
+                             "LEIPZIG", "MAINZ",   "MUENSTER", "ROSTOCK", "ULM"};
+const char* const kItem[] = {"PAPER A4",  "TONER BLACK", "STAPLER",   "FOLDERS", "PENS BLUE",
+                             "DESK LAMP", "CHAIR",       "ENVELOPES", "LABELS",  "CALCULATOR"};
 const char* const kNote[] = {"Prefers delivery in the morning.", "Pays by invoice, 30 days.",
                              "Call before delivery.\r\nSecond entrance, back yard.",
                              "Long-standing customer; ask about the new catalogue."};
 
 Date day(Generator& g, int from_year, int years) {
-  return Date::from_ymd(from_year + static_cast<int>(g.next(years)), 1 + static_cast<int>(g.next(12)),
-                        1 + static_cast<int>(g.next(28)));
+  return Date::from_ymd(from_year + static_cast<int>(g.next(years)),
+                        1 + static_cast<int>(g.next(12)), 1 + static_cast<int>(g.next(28)));
 }
 
 void customers(const std::string& path, bool with_records) {
-  DbfTable::create(path, {{"CUSTNO", 'N', 5, 0, 0}, {"NAME", 'C', 25, 0, 0}, {"CITY", 'C', 15, 0, 0},
-                          {"BALANCE", 'N', 10, 2, 0}, {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0},
-                          {"NOTES", 'M', 10, 0, 0}}, 0x01);
+  DbfTable::create(path,
+                   {{"CUSTNO", 'N', 5, 0, 0},
+                    {"NAME", 'C', 25, 0, 0},
+                    {"CITY", 'C', 15, 0, 0},
+                    {"BALANCE", 'N', 10, 2, 0},
+                    {"SINCE", 'D', 8, 0, 0},
+                    {"ACTIVE", 'L', 1, 0, 0},
+                    {"NOTES", 'M', 10, 0, 0}},
+                   0x01);
   if (!with_records) return;
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   Generator g;
@@ -72,9 +80,15 @@ void customers(const std::string& path, bool with_records) {
 }
 
 void orders(const std::string& path) {
-  DbfTable::create(path, {{"ORDERNO", 'N', 6, 0, 0}, {"CUSTNO", 'N', 5, 0, 0}, {"ORDERED", 'D', 8, 0, 0},
-                          {"ITEM", 'C', 20, 0, 0}, {"QTY", 'N', 4, 0, 0}, {"AMOUNT", 'N', 9, 2, 0},
-                          {"SHIPPED", 'L', 1, 0, 0}}, 0x01);
+  DbfTable::create(path,
+                   {{"ORDERNO", 'N', 6, 0, 0},
+                    {"CUSTNO", 'N', 5, 0, 0},
+                    {"ORDERED", 'D', 8, 0, 0},
+                    {"ITEM", 'C', 20, 0, 0},
+                    {"QTY", 'N', 4, 0, 0},
+                    {"AMOUNT", 'N', 9, 2, 0},
+                    {"SHIPPED", 'L', 1, 0, 0}},
+                   0x01);
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   Generator g;
   for (int i = 1; i <= 800; ++i) {
@@ -93,7 +107,8 @@ void orders(const std::string& path) {
 // Builds `ntx` in `dir` over `table` on `key`; the table is opened shared, as the editor does.
 void index(const std::string& dir, const char* table, const char* key, const char* ntx) {
   WorkAreas areas;
-  if (!areas.use(dir + table, OpenMode::Shared)) throw Fault(dir + table + ": in use by another program");
+  if (!areas.use(dir + table, OpenMode::Shared))
+    throw Fault(dir + table + ": in use by another program");
   build_index(areas.current(), key, dir + ntx);
 }
 
@@ -102,7 +117,8 @@ void index(const std::string& dir, const char* table, const char* key, const cha
 int db_demo(const DbArgs& args) {
   if (args.size() != 1) return db_fail("usage: quorvel-db demo DIR", 2);
   std::string dir = args[0];
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return db_fail(dir + ": cannot create the directory");
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    return db_fail(dir + ": cannot create the directory");
   if (dir.back() != '/') dir += '/';
   customers(dir + "CUSTOMER.DBF", true);
   orders(dir + "ORDERS.DBF");
@@ -110,8 +126,8 @@ int db_demo(const DbArgs& args) {
   index(dir, "CUSTOMER.DBF", "NAME", "CUSTNAME.NTX");
   index(dir, "ORDERS.DBF", "CUSTNO", "ORDCUST.NTX");
   const char* d = dir.c_str();
-  std::printf("%sCUSTOMER.DBF, %sORDERS.DBF, %sEMPTY.DBF, %sCUSTNAME.NTX, %sORDCUST.NTX written\n", d, d,
-              d, d, d);
+  std::printf("%sCUSTOMER.DBF, %sORDERS.DBF, %sEMPTY.DBF, %sCUSTNAME.NTX, %sORDCUST.NTX written\n",
+              d, d, d, d, d);
   return 0;
 }
 

@@ -73,8 +73,7 @@ void put_record(std::string& out, DbfTable& t) {
 
 int db_dump(const DbArgs& args) {
   const auto options = parse(args);
-  if (!options)
-    return db_fail("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR]", 2);
+  if (!options) return db_fail("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR]", 2);
   WorkAreas areas;
   const std::string path = resolve_path(table_file_name(options->file));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");

@@ -11,15 +11,36 @@ namespace {
 const char* code_page_of(int id) {
   switch (id) {
     case 0x00: return "unmarked, taken as code page 437";
-    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18:
-    case 0x19: case 0x1B: return "code page 437";
-    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A:
-    case 0x1D: case 0x25: case 0x37: return "code page 850";
+    case 0x01:
+    case 0x09:
+    case 0x0B:
+    case 0x0D:
+    case 0x0F:
+    case 0x11:
+    case 0x15:
+    case 0x18:
+    case 0x19:
+    case 0x1B: return "code page 437";
+    case 0x02:
+    case 0x0A:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x1A:
+    case 0x1D:
+    case 0x25:
+    case 0x37: return "code page 850";
     case 0x03: return "code page 1252";
     case 0x57: return "current ANSI code page";
-    case 0x08: case 0x17: return "code page 865";
+    case 0x08:
+    case 0x17: return "code page 865";
     case 0x1C: return "code page 863";
-    case 0x1F: case 0x22: case 0x23: case 0x40: return "code page 852";
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+    case 0x40: return "code page 852";
     case 0x24: return "code page 860";
     case 0x26: return "code page 866";
   }
@@ -35,7 +56,8 @@ int db_info(const DbArgs& args) {
   if (!t) return db_fail(path + ": in use by another program");
   const DbfHeader& h = t->header();
   std::printf("File:        %s\n", path.c_str());
-  std::printf("Version:     0x%02X (%s)\n", h.version, h.version == kVersionMemo ? "dBase III with memo file" : "dBase III");
+  std::printf("Version:     0x%02X (%s)\n", h.version,
+              h.version == kVersionMemo ? "dBase III with memo file" : "dBase III");
   std::printf("Updated:     %04d-%02d-%02d\n", h.year, h.month, h.day);
   std::printf("Records:     %u (header says %u)\n", t->record_count(), h.count);
   std::printf("Header:      %u bytes\n", h.header_length);

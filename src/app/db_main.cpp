@@ -45,9 +45,7 @@ int main(int argc, char** argv) {
       return c.run(qv::DbArgs(argv + 2, argv + argc));
     } catch (const qv::Fault& f) {
       return qv::db_fail(f.message());
-    } catch (const std::exception& e) {
-      return qv::db_fail(e.what());
-    }
+    } catch (const std::exception& e) { return qv::db_fail(e.what()); }
   }
   return qv::usage();
 }

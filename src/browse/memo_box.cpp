@@ -105,10 +105,18 @@ class MemoBox {
       cursor_ = lines[n].start + std::min(col, lines[n].length);
     };
     switch (key) {
-      case K_LEFT: if (cursor_ > 0) --cursor_; break;
-      case K_RIGHT: if (cursor_ < text_.size()) ++cursor_; break;
-      case K_UP: if (i > 0) to_line(i - 1); break;
-      case K_DOWN: if (i + 1 < lines.size()) to_line(i + 1); break;
+      case K_LEFT:
+        if (cursor_ > 0) --cursor_;
+        break;
+      case K_RIGHT:
+        if (cursor_ < text_.size()) ++cursor_;
+        break;
+      case K_UP:
+        if (i > 0) to_line(i - 1);
+        break;
+      case K_DOWN:
+        if (i + 1 < lines.size()) to_line(i + 1);
+        break;
       case K_PGUP: to_line(i >= kRows ? i - kRows : 0); break;
       case K_PGDN: to_line(std::min(lines.size() - 1, i + kRows)); break;
       case K_HOME: cursor_ = lines[i].start; break;

@@ -65,11 +65,33 @@ void no_index_refusal(Program& p) {
 }
 
 const Entry kDispatch[] = {
-    {{K_ESC, K_ESC}, [](Call& c) { c.S().LEAVE = true; return 0; }},
-    {{K_ENTER, K_ENTER}, [](Call& c) { EDITREC(c.p, c.d.EDITFIELD); return 1; }},
-    {{K_TAB, K_SHIFT_TAB}, [](Call& c) { TAB_KEY(c.p, c.FLD_PTR, c.d.KEYSTROKE); return 1; }},
-    {{K_F1, K_F1}, [](Call& c) { HELP(c.p, "USERFUNC", 95, "NULL"); c.restore(); return 1; }},
-    {{K_SH_F1, K_SH_F1}, [](Call& c) { CURSORHELP(c.p); c.restore(); return 1; }},
+    {{K_ESC, K_ESC},
+     [](Call& c) {
+       c.S().LEAVE = true;
+       return 0;
+     }},
+    {{K_ENTER, K_ENTER},
+     [](Call& c) {
+       EDITREC(c.p, c.d.EDITFIELD);
+       return 1;
+     }},
+    {{K_TAB, K_SHIFT_TAB},
+     [](Call& c) {
+       TAB_KEY(c.p, c.FLD_PTR, c.d.KEYSTROKE);
+       return 1;
+     }},
+    {{K_F1, K_F1},
+     [](Call& c) {
+       HELP(c.p, "USERFUNC", 95, "NULL");
+       c.restore();
+       return 1;
+     }},
+    {{K_SH_F1, K_SH_F1},
+     [](Call& c) {
+       CURSORHELP(c.p);
+       c.restore();
+       return 1;
+     }},
     {{K_F2, K_SH_F2},
      [](Call& c) {
        if (!c.S().has_index(c.S().CURRENTFIL)) {
@@ -81,8 +103,20 @@ const Entry kDispatch[] = {
        c.hide();
        return 2;
      }},
-    {{K_F3, K_F3}, [](Call& c) { LOCATEREC(c.p); c.restore(); c.hide(); return 2; }},
-    {{K_F4, K_F4}, [](Call& c) { COPYREC(c.p); c.restore(); c.hide(); return 2; }},
+    {{K_F3, K_F3},
+     [](Call& c) {
+       LOCATEREC(c.p);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
+    {{K_F4, K_F4},
+     [](Call& c) {
+       COPYREC(c.p);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
     {{K_F5, K_F5},
      [](Call& c) {
        if (c.S().CURRENTPRO != "REARRANGE") REARRANGE(c.p, c.S().COLHEAD);
@@ -90,7 +124,13 @@ const Entry kDispatch[] = {
        c.hide();
        return 2;
      }},
-    {{K_F6, K_F6}, [](Call& c) { APPENDREC(c.p, c.S().COLHEAD); c.restore(); c.hide(); return 2; }},
+    {{K_F6, K_F6},
+     [](Call& c) {
+       APPENDREC(c.p, c.S().COLHEAD);
+       c.restore();
+       c.hide();
+       return 2;
+     }},
     {{K_F7, K_F7},
      [](Call& c) {
        c.d.PACKED = false;
@@ -114,13 +154,23 @@ const Entry kDispatch[] = {
        c.hide();
        return 2;
      }},
-    {{'G', 'g'}, [](Call& c) { GOTOREC(c.p); c.restore(); return 2; }},
+    {{'G', 'g'},
+     [](Call& c) {
+       GOTOREC(c.p);
+       c.restore();
+       return 2;
+     }},
     {{'C', 'c'},
      [](Call& c) {
        if (c.S().SEARCHED) CONTINUE(c.p);
        return 2;
      }},
-    {{'W', 'w'}, [](Call& c) { SWITCH(c.p); c.restore(); return 0; }},
+    {{'W', 'w'},
+     [](Call& c) {
+       SWITCH(c.p);
+       c.restore();
+       return 0;
+     }},
 };
 
 std::string field_under_highlight(const SessionState& S, int FLD_PTR) {

@@ -54,7 +54,8 @@ TEST(Savebox, CellsAreCharacterThenAttributeInBothAccessModes) {
       for (int c = 0; c < 31; ++c) {
         const std::size_t at = 4 + (r * 31 + c) * 2;
         EXPECT_EQ(static_cast<std::uint8_t>(b[at]), h.console().adapter().char_at(10 + r, 25 + c));
-        EXPECT_EQ(static_cast<std::uint8_t>(b[at + 1]), h.console().adapter().attr_at(10 + r, 25 + c));
+        EXPECT_EQ(static_cast<std::uint8_t>(b[at + 1]),
+                  h.console().adapter().attr_at(10 + r, 25 + c));
       }
   }
 }
@@ -62,16 +63,16 @@ TEST(Savebox, CellsAreCharacterThenAttributeInBothAccessModes) {
 TEST(Savebox, ArgumentsThatFitNoFormReturnNoValue) {
   Value shared = Value::number(5);
   const std::vector<std::vector<CallArg>> calls = {
-      {N(5), N(5), N(4), N(10)},            // bottom above top
-      {N(5), N(11), N(6), N(10)},           // right left of left
-      {N(0), N(0), N(25), N(79)},           // row 25
-      {N(0), N(0), N(24), N(80)},           // column 80
-      {N(-1), N(0), N(5), N(5)},            // row -1
-      {C("x"), N(0), N(5), N(5)},           // text first
-      {N(0), N(0), N(5)},                   // three numbers
-      {},                                   // nothing
-      {N(0), N(0), N(5), N(5), C("x")},     // fifth not logical
-      {N(0), Absent(), N(5), N(5)},         // a gap
+      {N(5), N(5), N(4), N(10)},  // bottom above top
+      {N(5), N(11), N(6), N(10)},  // right left of left
+      {N(0), N(0), N(25), N(79)},  // row 25
+      {N(0), N(0), N(24), N(80)},  // column 80
+      {N(-1), N(0), N(5), N(5)},  // row -1
+      {C("x"), N(0), N(5), N(5)},  // text first
+      {N(0), N(0), N(5)},  // three numbers
+      {},  // nothing
+      {N(0), N(0), N(5), N(5), C("x")},  // fifth not logical
+      {N(0), Absent(), N(5), N(5)},  // a gap
       {N(0), N(0), N(5), CallArg::reference(&shared)},
   };
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -95,7 +96,10 @@ TEST(BoxImages, DirectAccessUsesTheSegmentOfTheMode) {
     ASSERT_EQ(image.text().size(), 8u);
     EXPECT_EQ(image.text()[4], 'O') << "mode " << mode;
     EXPECT_EQ(image.text()[6], ' ') << "mode " << mode;  // the other segment is not the screen
-    std::vector<CallArg> args = {N(5), N(5), C(std::string("\x01\x01\x01\x01" "R\x1e", 6))};
+    std::vector<CallArg> args = {N(5), N(5),
+                                 C(std::string("\x01\x01\x01\x01"
+                                               "R\x1e",
+                                               6))};
     RESTBOX(h.console(), args);
     EXPECT_EQ(a.char_at(5, 5), 'R') << "mode " << mode;
     EXPECT_EQ(a.attr_at(5, 5), 0x1E) << "mode " << mode;
@@ -130,7 +134,8 @@ TEST(Restbox, PutsBackExactlyWhatWasSavedWithTheCursorUnchanged) {
           EXPECT_EQ(c.adapter().char_at(r, col), static_cast<std::uint8_t>(before[at]));
           EXPECT_EQ(c.adapter().attr_at(r, col), static_cast<std::uint8_t>(before[at + 1]));
         } else {
-          EXPECT_EQ(c.adapter().char_at(r, col), static_cast<std::uint8_t>('A' + (r + col + 9) % 26));
+          EXPECT_EQ(c.adapter().char_at(r, col),
+                    static_cast<std::uint8_t>('A' + (r + col + 9) % 26));
         }
       }
     EXPECT_EQ(c.adapter().cursor_row(), 3);
@@ -194,7 +199,9 @@ TEST(Restbox, RefusedCallsDrawNothing) {
       {},
       {N(1), CallArg::plain(image)},
       {C("\x01\x01\x05\x05short")},  // shorter than its header says
-      {C(std::string("\x00\x01\x01\x01" "AB", 6))},  // header position off the screen
+      {C(std::string("\x00\x01\x01\x01"
+                     "AB",
+                     6))},  // header position off the screen
   };
   for (std::size_t i = 0; i < calls.size(); ++i) {
     Headless h;
@@ -234,10 +241,22 @@ TEST(ColourOverride, AttributeOfTheFirstPair) {
     const char* text;
     int attr;  // -1: invalid
   } cases[] = {
-      {"gr+/b,w+/r", 0x1E}, {"w/n,n/w", 0x07}, {"n/b,b/w+", 0x10}, {"w+/n,n/w+", 0x0F},
-      {"gr++/r+,r+/gr++", 0x4E}, {"GR+/B", 0x1E}, {"w*/n", 0x87}, {"w/b*", 0x17},
-      {"rg/w", 0x76}, {"/", 0x00}, {"w/n,garbage here", 0x07},
-      {"", -1}, {" w/n", -1}, {"w /n", -1}, {"w/x", -1}, {"y/b", -1},
+      {"gr+/b,w+/r", 0x1E},
+      {"w/n,n/w", 0x07},
+      {"n/b,b/w+", 0x10},
+      {"w+/n,n/w+", 0x0F},
+      {"gr++/r+,r+/gr++", 0x4E},
+      {"GR+/B", 0x1E},
+      {"w*/n", 0x87},
+      {"w/b*", 0x17},
+      {"rg/w", 0x76},
+      {"/", 0x00},
+      {"w/n,garbage here", 0x07},
+      {"", -1},
+      {" w/n", -1},
+      {"w /n", -1},
+      {"w/x", -1},
+      {"y/b", -1},
   };
   for (const Case& k : cases) {
     const auto attr = parse_colour_override(k.text);
@@ -261,7 +280,8 @@ TEST(Restbox, ColourOverrideReplacesEveryAttribute) {
   for (int r = 2; r <= 6; ++r) {
     EXPECT_TRUE(s.attr_run(r, 2, 39, 0x0F)) << r;
     for (int col = 2; col <= 40; ++col)
-      EXPECT_EQ(s.ch(r, col), static_cast<std::uint8_t>(image.text()[4 + ((r - 2) * 39 + col - 2) * 2]));
+      EXPECT_EQ(s.ch(r, col),
+                static_cast<std::uint8_t>(image.text()[4 + ((r - 2) * 39 + col - 2) * 2]));
   }
 }
 

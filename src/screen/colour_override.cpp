@@ -16,8 +16,12 @@ std::optional<std::uint8_t> parse_colour_override(std::string_view text) {
       case 'g': fg = 2; break;
       case 'r': fg = 4; break;
       case 'w': fg = 7; break;
-      case '+': if (!background) attr |= 8; continue;
-      case '*': if (!background) attr |= 128; continue;
+      case '+':
+        if (!background) attr |= 8;
+        continue;
+      case '*':
+        if (!background) attr |= 128;
+        continue;
       case '/': background = true; continue;
       default: return std::nullopt;
     }

@@ -21,10 +21,9 @@ TEST(Cursor, KeywordsSetTheShapeOfTheMode) {
     int mode;
     int start, end;
   } cases[] = {
-      {"STD", 7, 11, 12}, {"std", 3, 6, 7},   {"Std", 3, 6, 7},
-      {"off", 7, 0x20, 0x20}, {"OFF", 3, 0x20, 0x20},
-      {"half", 7, 7, 12}, {"HALF", 3, 4, 7},
-      {"full", 7, 0, 12}, {"Full", 3, 0, 7},
+      {"STD", 7, 11, 12},     {"std", 3, 6, 7},       {"Std", 3, 6, 7},
+      {"off", 7, 0x20, 0x20}, {"OFF", 3, 0x20, 0x20}, {"half", 7, 7, 12},
+      {"HALF", 3, 4, 7},      {"full", 7, 0, 12},     {"Full", 3, 0, 7},
   };
   for (const Case& k : cases) {
     Headless h(k.mode);
@@ -38,9 +37,19 @@ TEST(Cursor, KeywordsSetTheShapeOfTheMode) {
 TEST(Cursor, CallsThatFitNothingChangeNothing) {
   Value variable = Value::character("std");
   const std::vector<std::vector<CallArg>> calls = {
-      {C("std ")}, {C(" std")}, {C("st")}, {C("stdx")}, {C("offf")}, {C("")},
-      {N(6)}, {N(6), C("x")}, {C("std"), N(1)}, {N(6), N(7), N(8)}, {L(true)},
-      {CallArg::reference(&variable)}, {Absent(), Absent()},
+      {C("std ")},
+      {C(" std")},
+      {C("st")},
+      {C("stdx")},
+      {C("offf")},
+      {C("")},
+      {N(6)},
+      {N(6), C("x")},
+      {C("std"), N(1)},
+      {N(6), N(7), N(8)},
+      {L(true)},
+      {CallArg::reference(&variable)},
+      {Absent(), Absent()},
   };
   for (std::size_t i = 0; i < calls.size(); ++i) {
     Headless h;

@@ -43,8 +43,7 @@ Value CURSOR(Console& console, std::span<CallArg> args) {
   const auto state = adapter.get_video_state();
   const bool mono = state.mode == 7;
   switch (args.size()) {
-    case 0:
-      return Value::logical((adapter.get_cursor(state.page).start & 0x20) == 0);
+    case 0: return Value::logical((adapter.get_cursor(state.page).start & 0x20) == 0);
     case 1: {
       if (screen_type_code(args, 0) != 'C') return {};
       std::string word = args[0].value.text();  // a working copy: the caller's text stays
@@ -62,14 +61,14 @@ Value CURSOR(Console& console, std::span<CallArg> args) {
     case 2:
       if (screen_type_code(args, 0) == 'N' && screen_type_code(args, 1) == 'N') {
         const double start = args[0].value.number(), end = args[1].value.number();
-        if (std::isfinite(start) && std::isfinite(end) && std::abs(start) < 9e18 && std::abs(end) < 9e18) {
+        if (std::isfinite(start) && std::isfinite(end) && std::abs(start) < 9e18 &&
+            std::abs(end) < 9e18) {
           adapter.set_cursor_shape(low_byte(start), low_byte(end));
           console.touched();
         }
       }
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

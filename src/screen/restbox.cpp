@@ -37,8 +37,8 @@ bool on_screen(int row, int col) { return row >= 0 && row <= 24 && col >= 0 && c
 
 // Position, image, colour, access: each handler takes its arguments in order.
 std::optional<Placement> read_arguments(std::span<CallArg> args, const std::string** image) {
-  const int form = match_signature(args, {"NNCCL", "NNCC ", "NNCL ", "NNC  ", "CCL  ", "CC   ",
-                                          "CL   ", "C    "});
+  const int form = match_signature(
+      args, {"NNCCL", "NNCC ", "NNCL ", "NNC  ", "CCL  ", "CC   ", "CL   ", "C    "});
   if (form < 0) return std::nullopt;
   Placement p;
   std::size_t next = 0;
@@ -88,7 +88,8 @@ Value RESTBOX(Console& console, std::span<CallArg> args) {
       std::uint8_t* to = memory.data() + (p->row + r) * VideoAdapter::kRowBytes + p->col * 2;
       for (int c = 0; c < cols; ++c) {
         to[c * 2] = static_cast<std::uint8_t>((*image)[cell(r, c)]);
-        to[c * 2 + 1] = p->colour ? *p->colour : static_cast<std::uint8_t>((*image)[cell(r, c) + 1]);
+        to[c * 2 + 1] =
+            p->colour ? *p->colour : static_cast<std::uint8_t>((*image)[cell(r, c) + 1]);
       }
     }
     adapter.touch();
@@ -99,8 +100,10 @@ Value RESTBOX(Console& console, std::span<CallArg> args) {
       for (int c = 0; c < cols; ++c) {
         adapter.set_cursor_position(state.page, static_cast<std::uint8_t>(p->row + r),
                                     static_cast<std::uint8_t>(p->col + c));
-        const auto attr = p->colour ? *p->colour : static_cast<std::uint8_t>((*image)[cell(r, c) + 1]);
-        adapter.write_char_attr(state.page, static_cast<std::uint8_t>((*image)[cell(r, c)]), attr, 1);
+        const auto attr =
+            p->colour ? *p->colour : static_cast<std::uint8_t>((*image)[cell(r, c) + 1]);
+        adapter.write_char_attr(state.page, static_cast<std::uint8_t>((*image)[cell(r, c)]), attr,
+                                1);
       }
     adapter.set_cursor_position(state.page, cursor.row, cursor.col);
     adapter.set_cursor_shape(cursor.start, cursor.end);

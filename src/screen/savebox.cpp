@@ -68,9 +68,7 @@ Value SAVEBOX(Console& console, std::span<CallArg> args) {
                                  width, height, std::move(image))
                    : save_bios(adapter, state.page, *top, *left, width, height, std::move(image));
     return Value::character(std::move(image));
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  } catch (const std::bad_alloc&) { return {}; }
 }
 
 Value SAVEBOX(Console& console, int top, int left, int bottom, int right) {

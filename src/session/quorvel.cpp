@@ -107,9 +107,7 @@ void passes(Program& p) {
       if (p.S.NUMFILES == 0) return;  // every pick was in use: end, screen as it is
       run_session(p);
     }
-  } catch (const Fault& fault) {
-    end_on_fault(p, fault);
-  }
+  } catch (const Fault& fault) { end_on_fault(p, fault); }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ Program::Program(Controls& c) : console(c.console()), controls(c) {
 }
 
 ProcFrame::ProcFrame(Program& p, const char* name, std::source_location where)
-    : p_(p), name_(name), line_(static_cast<int>(where.line())),
+    : p_(p),
+      name_(name),
+      line_(static_cast<int>(where.line())),
       uncaught_(std::uncaught_exceptions()) {}
 
 ProcFrame::~ProcFrame() {

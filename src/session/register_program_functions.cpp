@@ -6,8 +6,6 @@
 
 namespace qv {
 
-void register_program_functions(Program& p) {
-  register_screen_functions(p.functions, p.console);
-}
+void register_program_functions(Program& p) { register_screen_functions(p.functions, p.console); }
 
 }  // namespace qv

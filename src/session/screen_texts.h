@@ -25,7 +25,7 @@ extern const std::array<std::string_view, 5> kCredits;  // rows 19 to 23, column
 inline constexpr std::string_view kVersionLine =
     "Quorvel file editor for dBase III files  version 1.0";
 
-extern const std::array<PlacedText, 17> kHelpLines;        // column 11
+extern const std::array<PlacedText, 17> kHelpLines;  // column 11
 extern const std::array<PlacedText, 19> kCursorHelpLines;  // column 8
 
 }  // namespace qv

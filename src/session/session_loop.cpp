@@ -76,8 +76,7 @@ void browse_run(Program& p, const ValueArray& columns) {
   setup.footing_separator = "\xCD";
   const ExpressionEnv env{&p.data, &p.scope, &p.functions};
   dbedit(p.console, p.area(), env, setup,
-         [&p](int mode, int column) { return USERFUNC(p, mode, column); },
-         {"USERFUNC", 0, ""});
+         [&p](int mode, int column) { return USERFUNC(p, mode, column); }, {"USERFUNC", 0, ""});
 }
 
 void run_session(Program& p) {

@@ -36,11 +36,16 @@ std::string unescape(const std::string& s) {
 std::string escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -57,8 +62,12 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 int write_table(const std::string& path) {
-  qv::DbfTable::create(path, {{"NAME", 'C', 20, 0, 0}, {"AMOUNT", 'N', 10, 2, 0}, {"QTY", 'N', 5, 0, 0},
-                              {"SINCE", 'D', 8, 0, 0}, {"ACTIVE", 'L', 1, 0, 0}, {"NOTES", 'M', 10, 0, 0}});
+  qv::DbfTable::create(path, {{"NAME", 'C', 20, 0, 0},
+                              {"AMOUNT", 'N', 10, 2, 0},
+                              {"QTY", 'N', 5, 0, 0},
+                              {"SINCE", 'D', 8, 0, 0},
+                              {"ACTIVE", 'L', 1, 0, 0},
+                              {"NOTES", 'M', 10, 0, 0}});
   auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
   std::string line;
   while (std::getline(std::cin, line)) {

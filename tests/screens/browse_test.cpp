@@ -23,7 +23,7 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
     EXPECT_EQ(s.ch(22, 79), 205);
     EXPECT_EQ(s.text(5, 1, 5), "NAME1");
     EXPECT_EQ(s.text(21, 1, 6), "NAME17");  // 17 data rows, 5 to 21
-    EXPECT_EQ(s.ch(5, 13), 186);            // column separator after C(12)
+    EXPECT_EQ(s.ch(5, 13), 186);  // column separator after C(12)
     EXPECT_EQ(s.attr(6, 1), standard("w+/b"));
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
@@ -34,9 +34,7 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
     EXPECT_TRUE(s.attr_run(24, 40, 23, yb));
     EXPECT_FALSE(s.cursor_visible());
   });
-  h().keys({K_DOWN, K_DOWN}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(24, 48, 7), "      3");
-  });
+  h().keys({K_DOWN, K_DOWN}).then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "      3"); });
   EXPECT_FALSE(run());
 }
 
@@ -85,8 +83,8 @@ TEST_F(ProgramTest, CommandKeysReachTheirSlotsAndTheBrowseGoesOn) {
   browse_entry(3).keys({K_DOWN});
   std::string before;
   h().then([&](const Screen& s) { before = s.dump(); });
-  for (int key : {K_F3, K_F4, K_F5, K_F6, K_F7, K_F8, int('G'), int('g'), int('C'), int('c'),
-                  K_TAB, K_SHIFT_TAB})
+  for (int key : {K_F3, K_F4, K_F5, K_F6, K_F7, K_F8, int('G'), int('g'), int('C'), int('c'), K_TAB,
+                  K_SHIFT_TAB})
     h().keys({key}).then([&, key](const Screen& s) {
       EXPECT_EQ(s.dump(), before) << key;
       EXPECT_EQ(s.text(24, 48, 7), "      2") << key;

@@ -43,7 +43,9 @@ Value text12(const std::string& s) {
 class EditTest : public ProgramTest {
  protected:
   void SetUp() override { names_table("A.DBF", 3); }
-  Value stored(std::uint32_t recno, const char* name) { return Station(path("A.DBF")).field(recno, name); }
+  Value stored(std::uint32_t recno, const char* name) {
+    return Station(path("A.DBF")).field(recno, name);
+  }
 };
 
 TEST_F(EditTest, EnteredValueIsWrittenAndTheHighlightMovesRight) {
@@ -74,7 +76,7 @@ class WriteProbe final : public TableObserver {
     colours.push_back(h_.screen().attr(24, 60));
   }
   std::vector<std::string> indicator;  // row 24 from column 60 at each write
-  std::vector<std::uint8_t> colours;   // its attribute then
+  std::vector<std::uint8_t> colours;  // its attribute then
 
  private:
   Headless& h_;
@@ -103,9 +105,7 @@ TEST_F(EditTest, EscOrAnUnchangedValueWritesNothing) {
     Controls controls(fresh.console());
     Program p(controls);
     fresh.keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER, K_ENTER});
-    fresh.then([&](const Screen&) {
-      Station(path("A.DBF")).write(1, "NAME", text12("OTHER"));
-    });
+    fresh.then([&](const Screen&) { Station(path("A.DBF")).write(1, "NAME", text12("OTHER")); });
     fresh.keys({ending}).then([&](const Screen& s) {
       EXPECT_EQ(s.cursor_col(), 14);  // still moved right
       EXPECT_EQ(stored(1, "NAME"), text12("OTHER"));
@@ -118,9 +118,8 @@ TEST_F(EditTest, EscOrAnUnchangedValueWritesNothing) {
 }
 
 TEST_F(EditTest, OnlyTheEditedFieldIsWrittenOverAnotherStationsChange) {
-  browse_entry(3).keys({K_ENTER}).then([&](const Screen&) {
-    Station(path("A.DBF")).write(1, "QTY", Value::number(77, 5, 0));
-  });
+  browse_entry(3).keys({K_ENTER}).then(
+      [&](const Screen&) { Station(path("A.DBF")).write(1, "QTY", Value::number(77, 5, 0)); });
   h().keys({ctl::kCtrlY}).type("MINE").keys({K_ENTER}).then([&](const Screen&) {
     EXPECT_EQ(stored(1, "NAME"), text12("MINE"));
     EXPECT_EQ(stored(1, "QTY").number(), 77);
@@ -214,8 +213,10 @@ TEST_F(EditTest, EditOfAKeyFieldMovesItsIndexEntry) {
     EXPECT_EQ(s.text(5, 1, 3), "AAA");
   });
   // In key order the record now leads the file; change it to sort last.
-  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("ZZZ").keys({K_ENTER, K_CTRL_PGUP}).then(
-      [](const Screen& s) {
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY})
+      .type("ZZZ")
+      .keys({K_ENTER, K_CTRL_PGUP})
+      .then([](const Screen& s) {
         EXPECT_EQ(s.text(5, 1, 5), "NAME2");
         EXPECT_EQ(s.text(7, 1, 3), "ZZZ");
       });
@@ -263,9 +264,8 @@ TEST_F(MemoTest, LongTextWrapsAtTheBoxWidthAndEscKeepsTheStoredMemo) {
     EXPECT_EQ(s.text(6, 6, 68), words + std::string(68 - words.size(), ' '));
     EXPECT_EQ(s.text(7, 6, 5), "alpha");
   });
-  h().type("xyz").keys({K_ESC}).then([&](const Screen&) {
-    EXPECT_EQ(stored_memo(), words + " " + words);
-  });
+  h().type("xyz").keys({K_ESC}).then(
+      [&](const Screen&) { EXPECT_EQ(stored_memo(), words + " " + words); });
   EXPECT_FALSE(run());
 }
 
@@ -288,9 +288,8 @@ TEST_F(MemoTest, FaultInACommandShowsTheErrorLineAndTheBrowseGoesOn) {
   std::filesystem::remove(path("M.DBT"));
   std::string before;
   browse_entry(3).keys({K_RIGHT}).then([&](const Screen& s) { before = s.dump(); });
-  h().keys({K_ENTER}).then([&](const Screen&) {
-    std::ofstream(path("M.DBT"), std::ios::binary) << "x";
-  });
+  h().keys({K_ENTER}).then(
+      [&](const Screen&) { std::ofstream(path("M.DBT"), std::ios::binary) << "x"; });
   h().type("note").keys({K_CTRL_END}).then([&](const Screen& s) {
     const std::string line = s.row(0);
     EXPECT_EQ(line.substr(0, 18), "Proc EDITREC line ");
@@ -350,9 +349,7 @@ TEST_F(ProgramTest, FaultOutsideACommandEndsTheProgram) {
   table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
         {{{Value::character("ONE"), Value::memo("text")}}});
   std::filesystem::remove(path("M.DBT"));
-  browse_entry(3).then([](const Screen& s) {
-    EXPECT_EQ(s.row(0).substr(0, 5), "Proc ");
-  });
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.row(0).substr(0, 5), "Proc "); });
   h().keys({K_ENTER});
   EXPECT_TRUE(run());
   EXPECT_EQ(status(), 1);

@@ -48,7 +48,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   Headless& h() { return h_; }
-  Program& program() { make(); return *program_; }
+  Program& program() {
+    make();
+    return *program_;
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs QUORVEL; true when it returned by itself (not stopped at the script's end).

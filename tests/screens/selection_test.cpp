@@ -152,9 +152,7 @@ TEST_F(ProgramTest, YesWithoutIndexFilesShowsTheNotice) {
     EXPECT_EQ(s.text(11, 8, 8), "<RETURN>");
     EXPECT_EQ(s.wait_limit_ms(), 20000);
   });
-  h().time_out().then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
-  });
+  h().time_out().then([&](const Screen& s) { EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX"); });
   EXPECT_FALSE(run());
 }
 
@@ -212,18 +210,20 @@ TEST_F(ProgramTest, F1ShowsTheHelpBoxInEveryWaitThatHonoursBindings) {
   struct Case {
     const char* wait;
     std::vector<int> keys;  // from the title on, to the wait
-    const char* shows;      // on screen at that wait
+    const char* shows;  // on screen at that wait
   };
   const std::vector<Case> cases = {
-      {"index question", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER},
+      {"index question",
+       {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER},
        "Would you like to use an index"},
-      {"index list", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_ENTER},
+      {"index list",
+       {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_ENTER},
        "Choose your index file"},
-      {"entry field", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER,
-                       K_ENTER},
+      {"entry field",
+       {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER, K_ENTER},
        "<RETURN> Allows editing"},
-      {"memo box", {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER,
-                    K_END, K_ENTER},
+      {"memo box",
+       {K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER, K_END, K_ENTER},
        "Memo: NOTES"},
   };
   for (const Case& c : cases) {

@@ -149,8 +149,8 @@ TEST_F(ProgramTest, PassSetsTheSessionStateOfTheDictionary) {
     EXPECT_TRUE(p.controls.wrap());
     // The always-true condition: the text in TRUE names TRUEVALUE, and expressions see TRUE
     // itself by name.
-    EXPECT_TRUE(Expression::compile(S.TRUE.text(), p.data, &p.scope, &p.functions)
-                    .evaluate_condition());
+    EXPECT_TRUE(
+        Expression::compile(S.TRUE.text(), p.data, &p.scope, &p.functions).evaluate_condition());
     EXPECT_EQ(Expression::compile("true", p.data, &p.scope).evaluate().text(), "truevalue");
   });
   EXPECT_FALSE(run());

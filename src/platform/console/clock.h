@@ -27,8 +27,12 @@ class RealClock final : public Clock {
 class VirtualClock final : public Clock {
  public:
   std::int64_t now_ms() const override { return now_; }
-  void advance_ms(std::int64_t ms) { if (ms > 0) now_ += ms; }
-  void advance_to(std::int64_t t) { if (t > now_) now_ = t; }
+  void advance_ms(std::int64_t ms) {
+    if (ms > 0) now_ += ms;
+  }
+  void advance_to(std::int64_t t) {
+    if (t > now_) now_ = t;
+  }
 
  private:
   std::int64_t now_ = 0;

@@ -196,8 +196,8 @@ int Console::wait_state_key(const WaitContext& where) {
   for (;;) {
     const int key = *take_key(std::nullopt);
     auto it = bindings_.find(key);
-    const bool running =
-        std::find(running_bindings_.begin(), running_bindings_.end(), key) != running_bindings_.end();
+    const bool running = std::find(running_bindings_.begin(), running_bindings_.end(), key) !=
+                         running_bindings_.end();
     if (it == bindings_.end() || running) return key;
     KeyBinding binding = it->second;  // the procedure may rebind the key while it runs
     running_bindings_.push_back(key);

@@ -102,9 +102,9 @@ class Console {
   void push_keys(const std::vector<int>& codes);
   void push_text(std::string_view bytes);  // each byte as a key code
   void clear_type_ahead();
-  int next_key();            // the key that inkey would take, 0 when none is waiting
+  int next_key();  // the key that inkey would take, 0 when none is waiting
   KeyWait inkey(double seconds);  // seconds <= 0: no limit
-  int inkey_now();           // a waiting key, or 0 at once
+  int inkey_now();  // a waiting key, or 0 at once
   int wait_state_key(const WaitContext& where);  // honours bindings, no limit
   int last_key() const { return last_key_; }
   void bind_key(int code, KeyBinding binding);

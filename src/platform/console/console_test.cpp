@@ -13,11 +13,10 @@ TEST(ColourText, StandardAndEnhancedAttributes) {
     const char* text;
     int standard, enhanced;
   } cases[] = {
-      {"gr+/b,w+/r", 0x1E, 0x4F},      {"w+/b,w+/r+", 0x1F, 0x4F},
-      {"gr++/n,w+/r+", 0x0E, 0x4F},    {"gr++/r+,r+/gr++", 0x4E, 0x6C},
-      {"n/b,b/w+", 0x10, 0x79},        {"w/n,n/w", 0x07, 0x70},
-      {"w+/n,n/w+", 0x0F, 0x78},       {"GR+/B,W+/R", 0x1E, 0x4F},
-      {"w*/b,n/w", 0x97, 0x70},        {"rg/n,bg/n", 0x06, 0x03},
+      {"gr+/b,w+/r", 0x1E, 0x4F},      {"w+/b,w+/r+", 0x1F, 0x4F}, {"gr++/n,w+/r+", 0x0E, 0x4F},
+      {"gr++/r+,r+/gr++", 0x4E, 0x6C}, {"n/b,b/w+", 0x10, 0x79},   {"w/n,n/w", 0x07, 0x70},
+      {"w+/n,n/w+", 0x0F, 0x78},       {"GR+/B,W+/R", 0x1E, 0x4F}, {"w*/b,n/w", 0x97, 0x70},
+      {"rg/n,bg/n", 0x06, 0x03},
   };
   for (const Case& k : cases) {
     const ColourSetting s = parse_colour_text(k.text);
@@ -77,9 +76,8 @@ TEST(Console, ClearsAreCutToTheScreen) {
     int top, left, bottom, right;
     int cleared;  // cells blanked
   } cases[] = {
-      {2, 3, 4, 5, 9},   {20, 70, 30, 90, 5 * 10}, {24, 79, 24, 79, 1},
-      {5, 5, 4, 10, 0},  {-1, 0, 3, 3, 0},         {25, 0, 30, 10, 0},
-      {0, 80, 3, 90, 0},
+      {2, 3, 4, 5, 9},  {20, 70, 30, 90, 5 * 10}, {24, 79, 24, 79, 1}, {5, 5, 4, 10, 0},
+      {-1, 0, 3, 3, 0}, {25, 0, 30, 10, 0},       {0, 80, 3, 90, 0},
   };
   for (const Case& k : cases) {
     Headless h;

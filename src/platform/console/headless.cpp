@@ -72,9 +72,7 @@ std::optional<int> HeadlessBackend::read_key(const VideoAdapter& adapter,
         step.check(Screen(adapter, bells_, limit, clock_.now_ms()));
         break;
       }
-      case Step::Keys:
-        pending_.insert(pending_.end(), step.keys.begin(), step.keys.end());
-        break;
+      case Step::Keys: pending_.insert(pending_.end(), step.keys.begin(), step.keys.end()); break;
       case Step::TimeOut:
         if (!deadline_ms) throw ScriptError("time_out() at a key wait without a time limit");
         clock_.advance_to(*deadline_ms);
@@ -122,9 +120,7 @@ bool Headless::run(const std::function<void()>& program) {
   try {
     program();
     return true;
-  } catch (const ScriptEnded&) {
-    return false;
-  }
+  } catch (const ScriptEnded&) { return false; }
 }
 
 }  // namespace qv

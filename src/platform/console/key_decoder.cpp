@@ -27,8 +27,10 @@ Modifiers modifiers_of(int m) {
 std::vector<int> parameters(std::string_view s) {
   std::vector<int> out(1, 0);
   for (char c : s) {
-    if (c == ';') out.push_back(0);
-    else if (c >= '0' && c <= '9') out.back() = out.back() * 10 + (c - '0');
+    if (c == ';')
+      out.push_back(0);
+    else if (c >= '0' && c <= '9')
+      out.back() = out.back() * 10 + (c - '0');
   }
   return out;
 }
@@ -73,14 +75,24 @@ char letter_key(char final) {
 // "ESC [ n ~" numbers.
 int tilde_key(int n, Modifiers m) {
   switch (n) {
-    case 1: case 7: return movement_key('h', m);
+    case 1:
+    case 7: return movement_key('h', m);
     case 2: return K_INS;
     case 3: return K_DEL;
-    case 4: case 8: return movement_key('e', m);
+    case 4:
+    case 8: return movement_key('e', m);
     case 5: return movement_key('p', m);
     case 6: return movement_key('n', m);
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, m);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, m);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(n - 10, m);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(n - 11, m);
     case 23: return K_SH_F(1);
     case 24: return K_SH_F(2);
     case 25: return K_SH_F(3);
@@ -109,7 +121,8 @@ std::optional<int> decode_escape_sequence(std::string_view seq) {
     const Modifiers m = modifiers_of(parameters(seq.substr(2, seq.size() - 3))[0]);
     if (final >= 'P' && final <= 'S') return some(function_key(final - 'P' + 1, m));
     if (final == 'M') return K_ENTER;
-    if (final >= 'a' && final <= 'd') return some(movement_key("udrl"[final - 'a'], {false, false, true}));
+    if (final >= 'a' && final <= 'd')
+      return some(movement_key("udrl" [final - 'a'], { false, false, true }));
     if (const char k = letter_key(final)) return some(movement_key(k, m));
     return std::nullopt;
   }
@@ -124,7 +137,8 @@ std::optional<int> decode_escape_sequence(std::string_view seq) {
   if (final == 'Z') return K_SHIFT_TAB;
   if (final >= 'P' && final <= 'S') return some(function_key(final - 'P' + 1, m));
   if (const char k = letter_key(final)) return some(movement_key(k, m));
-  if (final >= 'a' && final <= 'd') return some(movement_key("udrl"[final - 'a'], {}));  // rxvt Shift
+  if (final >= 'a' && final <= 'd')
+    return some(movement_key("udrl" [final - 'a'], {}));  // rxvt Shift
   return std::nullopt;
 }
 
@@ -139,15 +153,15 @@ void KeyDecoder::add_terminfo(
     int code;
   };
   static const Name names[] = {
-      {"kcuu1", K_UP},        {"kcud1", K_DOWN},         {"kcub1", K_LEFT},
-      {"kcuf1", K_RIGHT},     {"khome", K_HOME},         {"kend", K_END},
-      {"kpp", K_PGUP},        {"knp", K_PGDN},           {"kich1", K_INS},
-      {"kdch1", K_DEL},       {"kcbt", K_SHIFT_TAB},     {"kLFT5", K_CTRL_LEFT},
-      {"kRIT5", K_CTRL_RIGHT}, {"kHOM5", K_CTRL_HOME},   {"kEND5", K_CTRL_END},
-      {"kPRV5", K_CTRL_PGUP}, {"kNXT5", K_CTRL_PGDN},    {"kUP5", K_UP},
-      {"kDN5", K_DOWN},       {"kDC5", K_DEL},           {"kIC5", K_INS},
-      {"kLFT", K_LEFT},       {"kRIT", K_RIGHT},         {"kHOM", K_HOME},
-      {"kEND", K_END},        {"kPRV", K_PGUP},          {"kNXT", K_PGDN},
+      {"kcuu1", K_UP},         {"kcud1", K_DOWN},      {"kcub1", K_LEFT},
+      {"kcuf1", K_RIGHT},      {"khome", K_HOME},      {"kend", K_END},
+      {"kpp", K_PGUP},         {"knp", K_PGDN},        {"kich1", K_INS},
+      {"kdch1", K_DEL},        {"kcbt", K_SHIFT_TAB},  {"kLFT5", K_CTRL_LEFT},
+      {"kRIT5", K_CTRL_RIGHT}, {"kHOM5", K_CTRL_HOME}, {"kEND5", K_CTRL_END},
+      {"kPRV5", K_CTRL_PGUP},  {"kNXT5", K_CTRL_PGDN}, {"kUP5", K_UP},
+      {"kDN5", K_DOWN},        {"kDC5", K_DEL},        {"kIC5", K_INS},
+      {"kLFT", K_LEFT},        {"kRIT", K_RIGHT},      {"kHOM", K_HOME},
+      {"kEND", K_END},         {"kPRV", K_PGUP},       {"kNXT", K_PGDN},
   };
   auto add = [&](const char* cap, int code) {
     auto s = lookup(cap);
@@ -176,8 +190,10 @@ int KeyDecoder::sequence_length() const {
   for (auto it = sequences_.lower_bound(std::string_view(buffer_).substr(0, 1));
        it != sequences_.end() && it->first[0] == kEsc; ++it) {
     const std::string& s = it->first;
-    if (buffer_.compare(0, s.size(), s) == 0) known = std::max<int>(known, static_cast<int>(s.size()));
-    else if (s.size() > buffer_.size() && s.compare(0, buffer_.size(), buffer_) == 0) longer_known = true;
+    if (buffer_.compare(0, s.size(), s) == 0)
+      known = std::max<int>(known, static_cast<int>(s.size()));
+    else if (s.size() > buffer_.size() && s.compare(0, buffer_.size(), buffer_) == 0)
+      longer_known = true;
   }
   if (longer_known) return 0;
   if (known > 0) return known;
@@ -234,8 +250,10 @@ std::vector<int> KeyDecoder::take(bool no_more) {
       bool ok = len > 1 && static_cast<int>(buffer_.size()) >= len;
       for (int i = 1; ok && i < len; ++i) {
         const auto c = static_cast<unsigned char>(buffer_[i]);
-        if ((c & 0xC0) != 0x80) ok = false;
-        else cp = (cp << 6) | (c & 0x3F);
+        if ((c & 0xC0) != 0x80)
+          ok = false;
+        else
+          cp = (cp << 6) | (c & 0x3F);
       }
       if (ok) {
         used = static_cast<std::size_t>(len);

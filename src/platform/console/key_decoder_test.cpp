@@ -26,27 +26,67 @@ TEST(KeyDecoder, RecordedSequences) {
     const char* bytes;
     int key;
   } cases[] = {
-      {"\x1b[A", K_UP},          {"\x1bOA", K_UP},          {"\x1b[B", K_DOWN},
-      {"\x1b[D", K_LEFT},        {"\x1b[C", K_RIGHT},       {"\x1bOD", K_LEFT},
-      {"\x1b[H", K_HOME},        {"\x1bOH", K_HOME},        {"\x1b[1~", K_HOME},
-      {"\x1b[7~", K_HOME},       {"\x1b[F", K_END},         {"\x1b[4~", K_END},
-      {"\x1b[8~", K_END},        {"\x1b[5~", K_PGUP},       {"\x1b[6~", K_PGDN},
-      {"\x1b[2~", K_INS},        {"\x1b[3~", K_DEL},        {"\x1b[Z", K_SHIFT_TAB},
-      {"\x1b[1;5D", K_CTRL_LEFT}, {"\x1b[1;5C", K_CTRL_RIGHT}, {"\x1b[1;5H", K_CTRL_HOME},
-      {"\x1b[1;5F", K_CTRL_END}, {"\x1b[5;5~", K_CTRL_PGUP}, {"\x1b[6;5~", K_CTRL_PGDN},
-      {"\x1bOd", K_CTRL_LEFT},   {"\x1bOc", K_CTRL_RIGHT},  {"\x1b[5^", K_CTRL_PGUP},
-      {"\x1b[6^", K_CTRL_PGDN},  {"\x1b[7^", K_CTRL_HOME},  {"\x1b[8^", K_CTRL_END},
-      {"\x1bOP", K_F1},          {"\x1bOQ", K_F2},          {"\x1bOS", K_F4},
-      {"\x1b[11~", K_F1},        {"\x1b[15~", K_F5},        {"\x1b[17~", K_F6},
-      {"\x1b[21~", K_F10},       {"\x1b[[A", K_F1},         {"\x1b[[E", K_F5},
-      {"\x1b[1;2P", K_SH_F1},    {"\x1b[1;2Q", K_SH_F2},    {"\x1bO2P", K_SH_F1},
-      {"\x1b[15;2~", K_SH_F(5)}, {"\x1b[21;2~", K_SH_F(10)}, {"\x1b[23~", K_SH_F1},
-      {"\x1b[25~", K_SH_F(3)},   {"\x1b[34~", K_SH_F(10)},  {"\x1b[1;5P", K_CTRL_F(1)},
-      {"\x1b[1;3Q", K_ALT_F(2)}, {"\x1bOM", K_ENTER},
-      {"\r", K_ENTER},           {"\t", K_TAB},             {"\x7f", K_BS},
-      {"\b", K_BS},              {"\x03", K_PGDN},          {"\x1b", K_ESC},
-      {"A", 'A'},                {" ", ' '},                {"\xc3\xa9", 130},
-      {"\xe2\x95\x90", 205},     {"\xc2\xa0", 255},
+      {"\x1b[A", K_UP},
+      {"\x1bOA", K_UP},
+      {"\x1b[B", K_DOWN},
+      {"\x1b[D", K_LEFT},
+      {"\x1b[C", K_RIGHT},
+      {"\x1bOD", K_LEFT},
+      {"\x1b[H", K_HOME},
+      {"\x1bOH", K_HOME},
+      {"\x1b[1~", K_HOME},
+      {"\x1b[7~", K_HOME},
+      {"\x1b[F", K_END},
+      {"\x1b[4~", K_END},
+      {"\x1b[8~", K_END},
+      {"\x1b[5~", K_PGUP},
+      {"\x1b[6~", K_PGDN},
+      {"\x1b[2~", K_INS},
+      {"\x1b[3~", K_DEL},
+      {"\x1b[Z", K_SHIFT_TAB},
+      {"\x1b[1;5D", K_CTRL_LEFT},
+      {"\x1b[1;5C", K_CTRL_RIGHT},
+      {"\x1b[1;5H", K_CTRL_HOME},
+      {"\x1b[1;5F", K_CTRL_END},
+      {"\x1b[5;5~", K_CTRL_PGUP},
+      {"\x1b[6;5~", K_CTRL_PGDN},
+      {"\x1bOd", K_CTRL_LEFT},
+      {"\x1bOc", K_CTRL_RIGHT},
+      {"\x1b[5^", K_CTRL_PGUP},
+      {"\x1b[6^", K_CTRL_PGDN},
+      {"\x1b[7^", K_CTRL_HOME},
+      {"\x1b[8^", K_CTRL_END},
+      {"\x1bOP", K_F1},
+      {"\x1bOQ", K_F2},
+      {"\x1bOS", K_F4},
+      {"\x1b[11~", K_F1},
+      {"\x1b[15~", K_F5},
+      {"\x1b[17~", K_F6},
+      {"\x1b[21~", K_F10},
+      {"\x1b[[A", K_F1},
+      {"\x1b[[E", K_F5},
+      {"\x1b[1;2P", K_SH_F1},
+      {"\x1b[1;2Q", K_SH_F2},
+      {"\x1bO2P", K_SH_F1},
+      {"\x1b[15;2~", K_SH_F(5)},
+      {"\x1b[21;2~", K_SH_F(10)},
+      {"\x1b[23~", K_SH_F1},
+      {"\x1b[25~", K_SH_F(3)},
+      {"\x1b[34~", K_SH_F(10)},
+      {"\x1b[1;5P", K_CTRL_F(1)},
+      {"\x1b[1;3Q", K_ALT_F(2)},
+      {"\x1bOM", K_ENTER},
+      {"\r", K_ENTER},
+      {"\t", K_TAB},
+      {"\x7f", K_BS},
+      {"\b", K_BS},
+      {"\x03", K_PGDN},
+      {"\x1b", K_ESC},
+      {"A", 'A'},
+      {" ", ' '},
+      {"\xc3\xa9", 130},
+      {"\xe2\x95\x90", 205},
+      {"\xc2\xa0", 255},
   };
   for (const Case& k : cases)
     EXPECT_EQ(decode(k.bytes), std::vector<int>{k.key}) << testing::PrintToString(k.bytes);
@@ -56,8 +96,8 @@ TEST(KeyDecoder, RunsOfKeysAndUnknownInput) {
   EXPECT_EQ(decode("ab\x1b[Ac\r"), (std::vector<int>{'a', 'b', K_UP, 'c', K_ENTER}));
   EXPECT_EQ(decode("\x1b\x1b"), (std::vector<int>{K_ESC, K_ESC}));
   EXPECT_EQ(decode("\x1bx"), (std::vector<int>{K_ESC, 'x'}));
-  EXPECT_EQ(decode("\x1b[99~q"), std::vector<int>{'q'});       // a sequence of no key: dropped
-  EXPECT_EQ(decode("\xe2\x82\xac!"), std::vector<int>{'!'});   // the euro sign has no byte
+  EXPECT_EQ(decode("\x1b[99~q"), std::vector<int>{'q'});  // a sequence of no key: dropped
+  EXPECT_EQ(decode("\xe2\x82\xac!"), std::vector<int>{'!'});  // the euro sign has no byte
   EXPECT_EQ(decode(std::string("\0z", 2)), std::vector<int>{'z'});
 }
 
@@ -68,8 +108,8 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
   EXPECT_TRUE(d.holds_partial());
   d.feed("5D\x1b");
   EXPECT_EQ(d.take(), std::vector<int>{K_CTRL_LEFT});
-  EXPECT_TRUE(d.holds_partial());                     // ESC alone: maybe a sequence
-  EXPECT_EQ(d.take(true), std::vector<int>{K_ESC});   // nothing followed in time
+  EXPECT_TRUE(d.holds_partial());  // ESC alone: maybe a sequence
+  EXPECT_EQ(d.take(true), std::vector<int>{K_ESC});  // nothing followed in time
   d.feed("\xc3");
   EXPECT_TRUE(d.take().empty());
   d.feed("\xbc");
@@ -107,9 +147,17 @@ TEST(KeyDecoder, InstalledTerminfoEntries) {
   };
   const std::vector<std::pair<const char*, std::vector<Expect>>> terminals = {
       {"xterm-256color",
-       {{"kcuu1", K_UP}, {"khome", K_HOME}, {"kf1", K_F1}, {"kf10", K_F10}, {"kf13", K_SH_F1},
-        {"kf22", K_SH_F(10)}, {"kLFT5", K_CTRL_LEFT}, {"kNXT5", K_CTRL_PGDN}, {"kcbt", K_SHIFT_TAB}}},
-      {"tmux-256color", {{"kf1", K_F1}, {"kf13", K_SH_F1}, {"kHOM5", K_CTRL_HOME}, {"kdch1", K_DEL}}},
+       {{"kcuu1", K_UP},
+        {"khome", K_HOME},
+        {"kf1", K_F1},
+        {"kf10", K_F10},
+        {"kf13", K_SH_F1},
+        {"kf22", K_SH_F(10)},
+        {"kLFT5", K_CTRL_LEFT},
+        {"kNXT5", K_CTRL_PGDN},
+        {"kcbt", K_SHIFT_TAB}}},
+      {"tmux-256color",
+       {{"kf1", K_F1}, {"kf13", K_SH_F1}, {"kHOM5", K_CTRL_HOME}, {"kdch1", K_DEL}}},
       {"linux", {{"kf1", K_F1}, {"kf11", K_SH_F1}, {"kf20", K_SH_F(10)}, {"kend", K_END}}},
       {"rxvt", {{"kf1", K_F1}, {"kf11", K_SH_F1}, {"kf20", K_SH_F(10)}}},
   };

@@ -38,7 +38,7 @@ struct Restore {
 Restore g_restore;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_signal = 0;  // the noted signal of invariant 5
-int g_wake[2] = {-1, -1};                  // the self-pipe: the handler writes, key waits poll
+int g_wake[2] = {-1, -1};  // the self-pipe: the handler writes, key waits poll
 // Without a self-pipe a key wait looks at the note at least this often.
 constexpr int kNoPipeWaitMs = 200;
 std::terminate_handler g_previous_terminate = nullptr;
@@ -219,9 +219,12 @@ void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t 
   if (attr & 0x80) a |= A_BLINK;
   if (mono) {
     const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-    if (fg == 0 && bg == 0) glyph[0] = L' ';  // invisible
-    else if (fg == 0 && bg == 7) a |= A_REVERSE;
-    else if (fg == 1) a |= A_UNDERLINE;
+    if (fg == 0 && bg == 0)
+      glyph[0] = L' ';  // invisible
+    else if (fg == 0 && bg == 7)
+      a |= A_REVERSE;
+    else if (fg == 1)
+      a |= A_UNDERLINE;
     if (attr & 0x08) a |= A_BOLD;
   } else {
     pair = pair_for(attr);
@@ -290,8 +293,7 @@ bool TerminalBackend::read_input(int timeout_ms) {
   if (n == 0) return false;
   if (g_wake[0] >= 0 && (p[1].revents & POLLIN)) {
     char drain[16];
-    while (read(g_wake[0], drain, sizeof drain) > 0) {
-    }
+    while (read(g_wake[0], drain, sizeof drain) > 0) {}
     return false;  // a noted signal: the caller throws
   }
   char buf[256];
@@ -320,8 +322,7 @@ std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
     }
     if (!read_input(timeout)) continue;  // time-out, resize or a signal: look again
     // The rest of an escape sequence follows within the escape delay.
-    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {
-    }
+    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {}
     for (int key : decoder_.take(true)) keys_.push_back(key);
     if (too_small()) keys_.clear();  // typed at the notice: not meant for the program
   }
@@ -330,10 +331,8 @@ std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,
 std::optional<int> TerminalBackend::poll_key() {
   throw_if_signalled();
   if (keys_.empty()) {
-    while (read_input(0)) {
-    }
-    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {
-    }
+    while (read_input(0)) {}
+    while (decoder_.holds_partial() && read_input(kEscapeDelayMs)) {}
     for (int key : decoder_.take(true)) keys_.push_back(key);
   }
   if (keys_.empty()) return std::nullopt;

@@ -57,7 +57,9 @@ class VideoAdapter {
     std::uint8_t columns;
     std::uint8_t page;
   };
-  VideoState get_video_state() const { return {static_cast<std::uint8_t>(mode_), kColumns, 0}; }  // 0Fh
+  VideoState get_video_state() const {
+    return {static_cast<std::uint8_t>(mode_), kColumns, 0};
+  }  // 0Fh
 
   void set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
   void set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col);  // 02h

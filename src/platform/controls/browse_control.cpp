@@ -83,8 +83,8 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
   std::vector<int> widths;
   for (std::size_t i = 0; i < setup.columns.size(); ++i) {
     if (setup.columns[i].find_first_not_of(' ') == std::string::npos) break;
-    columns_.push_back(Expression::compile(setup.columns[i], *env.data, env.variables,
-                                           env.functions));
+    columns_.push_back(
+        Expression::compile(setup.columns[i], *env.data, env.variables, env.functions));
     pictures_.push_back(i < setup.pictures.size() ? setup.pictures[i] : "");
     headings_.push_back(i < setup.headings.size() ? setup.headings[i] : setup.columns[i]);
     // The value on the record current now (a blank record at the end of the file) sets
@@ -135,8 +135,8 @@ void BrowseRun::fill_around(int want_row) {
     below.push_back(read_current());
   }
   if (!below.empty() || area_.eof()) area_.go_to(current);
-  const int want_above = std::clamp(
-      std::max(want_row, nrows_ - 1 - static_cast<int>(below.size())), 0, nrows_ - 1);
+  const int want_above =
+      std::clamp(std::max(want_row, nrows_ - 1 - static_cast<int>(below.size())), 0, nrows_ - 1);
   std::vector<Row> above;
   for (int i = 0; i < want_above; ++i) {
     area_.skip(-1);
@@ -303,21 +303,20 @@ void BrowseRun::draw() {
     }
     return line;
   };
-  console_.write(setup_.top, setup_.left,
-                 line_of(false, [&](int col) { return headings_[col]; }), std_attr);
+  console_.write(setup_.top, setup_.left, line_of(false, [&](int col) { return headings_[col]; }),
+                 std_attr);
   if (!setup_.heading_separator.empty()) draw_line(setup_.top + 1, setup_.heading_separator);
   for (int i = 0; i < nrows_; ++i) {
     const Row& r = rows_[i];
     if (r.recno == 0) {  // past the last record: only the separators
-      console_.write(data_row(i), setup_.left,
-                     line_of(false, [](int) { return std::string(); }), std_attr);
+      console_.write(data_row(i), setup_.left, line_of(false, [](int) { return std::string(); }),
+                     std_attr);
       continue;
     }
-    console_.write(data_row(i), setup_.left,
-                   line_of(true, [&](int col) { return r.cells[col]; }), std_attr);
+    console_.write(data_row(i), setup_.left, line_of(true, [&](int col) { return r.cells[col]; }),
+                   std_attr);
   }
-  if (!setup_.footing_separator.empty())
-    draw_line(data_top_ + nrows_, setup_.footing_separator);
+  if (!setup_.footing_separator.empty()) draw_line(data_top_ + nrows_, setup_.footing_separator);
   // The highlighted cell.
   if (rows_[cur_row_].recno != 0) {
     for (const auto& c : cols) {
@@ -325,7 +324,8 @@ void BrowseRun::draw() {
       const int y = data_row(cur_row_);
       const int w = std::min(c.width, setup_.left + width_ - c.x);
       std::string cell(w, ' ');
-      for (int x = 0; x < w; ++x) cell[x] = static_cast<char>(console_.adapter().char_at(y, c.x + x));
+      for (int x = 0; x < w; ++x)
+        cell[x] = static_cast<char>(console_.adapter().char_at(y, c.x + x));
       console_.write(y, c.x, cell, console_.enhanced_attr());
     }
   }

@@ -58,15 +58,20 @@ struct BrowseSetup {
   // Expression texts, one per column; the columns end at the first empty text, so a list
   // with empty elements after the chosen names shows only those.
   std::vector<std::string> columns;
-  std::vector<std::string> pictures;   // display pictures per column; missing or "": none
-  std::vector<std::string> headings;   // empty: the column texts
-  std::string heading_separator;       // "": no heading separator row
+  std::vector<std::string> pictures;  // display pictures per column; missing or "": none
+  std::vector<std::string> headings;  // empty: the column texts
+  std::string heading_separator;  // "": no heading separator row
   std::string column_separator = " ";
-  std::string footing_separator;       // "": no footing separator row
+  std::string footing_separator;  // "": no footing separator row
 };
 
-enum BrowseMode { kBrowseIdle = 0, kBrowseTop = 1, kBrowseBottom = 2, kBrowseEmpty = 3,
-                  kBrowseKey = 4 };
+enum BrowseMode {
+  kBrowseIdle = 0,
+  kBrowseTop = 1,
+  kBrowseBottom = 2,
+  kBrowseEmpty = 3,
+  kBrowseKey = 4
+};
 enum BrowseResult { kBrowseEnd = 0, kBrowseContinue = 1, kBrowseRedraw = 2 };
 
 using BrowseUserFunction = std::function<int(int mode, int column)>;

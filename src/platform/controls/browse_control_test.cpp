@@ -53,8 +53,8 @@ class BrowseTest : public ::testing::Test {
  protected:
   void open_people(int count) {
     path = dir.file("PEOPLE.DBF");
-    make_table(path, {{"NAME", 'C', 10, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"OK", 'L', 1, 0, 0}},
-               count, [](WorkArea& a, int i) {
+    make_table(path, {{"NAME", 'C', 10, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"OK", 'L', 1, 0, 0}}, count,
+               [](WorkArea& a, int i) {
                  a.replace("NAME", Value::character(name_of(i)));
                  a.replace("QTY", Value::number((i * 10) % 100000, 5, 0));
                  a.replace("OK", Value::logical(i % 2 == 0));
@@ -107,15 +107,18 @@ TEST_F(BrowseTest, WindowHeadingsSeparatorsAndSeventeenRows) {
      // Headings on row 3, each as wide as the wider of heading and value, separated.
      EXPECT_EQ(s.text(3, 1, 20), "NAME      \xBAQTY  \xBAOK ");
      EXPECT_EQ(s.text(4, 1, 79), std::string(79, '\xCD'));
-     EXPECT_EQ(s.text(5, 1, 20), "NAME1     \xBA   10\xBA""F  ");
-     EXPECT_EQ(s.text(21, 1, 20), "NAME17    \xBA  170\xBA""F  ");
+     EXPECT_EQ(s.text(5, 1, 20),
+               "NAME1     \xBA   10\xBA"
+               "F  ");
+     EXPECT_EQ(s.text(21, 1, 20),
+               "NAME17    \xBA  170\xBA"
+               "F  ");
      EXPECT_EQ(s.text(22, 1, 79), std::string(79, '\xCD'));
      // The current cell in the enhanced colour, the rest of its row in the standard one.
      EXPECT_TRUE(s.attr_run(5, 1, 10, enh_attr));
      EXPECT_TRUE(s.attr_run(5, 11, 69, std_attr));
      EXPECT_EQ(s.attr(23, 1), 0x07);  // nothing below the window
-   })
-      .keys({K_ESC});
+   }).keys({K_ESC});
   run();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].mode, kBrowseIdle);  // once right after the start
@@ -129,14 +132,14 @@ TEST_F(BrowseTest, MovementKeysAndTheModesAtTheEnds) {
   open_people(30);
   struct Step {
     std::vector<int> keys;
-    int mode;             // the idle call after the keys
+    int mode;  // the idle call after the keys
     std::uint32_t recno;  // the current record then
-    int row;              // the screen row of the highlight
+    int row;  // the screen row of the highlight
   } steps[] = {
       {{K_UP}, kBrowseTop, 1, 5},
       {{K_DOWN}, kBrowseIdle, 2, 6},
       {{K_PGDN}, kBrowseIdle, 19, 10},  // the rows fill the window: 14..30
-      {{K_PGDN}, kBrowseIdle, 30, 21},     // a short page ends on the last record
+      {{K_PGDN}, kBrowseIdle, 30, 21},  // a short page ends on the last record
       {{K_DOWN}, kBrowseBottom, 30, 21},
       {{K_PGDN}, kBrowseBottom, 30, 21},
       {{K_PGUP}, kBrowseIdle, 13, 17},  // only twelve records above it
@@ -165,11 +168,12 @@ TEST_F(BrowseTest, RowsAfterPagingShowTheRecordsInOrder) {
   open_people(100);
   h.keys({K_PGDN, K_PGDN, K_DOWN, K_DOWN})
       .then([&](const Screen& s) {
-        for (int r = 0; r < 17; ++r) EXPECT_EQ(s.text(5 + r, 1, 10), [&] {
-          std::string t = name_of(35 + r);
-          t.resize(10, ' ');
-          return t;
-        }()) << r;
+        for (int r = 0; r < 17; ++r)
+          EXPECT_EQ(s.text(5 + r, 1, 10), [&] {
+            std::string t = name_of(35 + r);
+            t.resize(10, ' ');
+            return t;
+          }()) << r;
         EXPECT_TRUE(s.attr_run(7, 1, 10, enh_attr));
       })
       .keys({K_ESC});
@@ -295,7 +299,8 @@ TEST_F(BrowseTest, PanningWhenTheColumnsDoNotFit) {
   for (int i = 1; i <= 12; ++i) fields.push_back({"F" + std::to_string(i), 'C', 10, 0, 0});
   make_table(path, fields, 3, [](WorkArea& a, int r) {
     for (int i = 1; i <= 12; ++i)
-      a.replace("F" + std::to_string(i), Value::character("r" + std::to_string(r) + "c" + std::to_string(i)));
+      a.replace("F" + std::to_string(i),
+                Value::character("r" + std::to_string(r) + "c" + std::to_string(i)));
   });
   ASSERT_TRUE(areas.use(path));
   for (const auto& f : fields) setup.columns.push_back(f.name);
@@ -459,9 +464,7 @@ class ByNameOrder final : public RecordOrder {
   std::uint32_t first(DbfTable&) override { return at(0); }
   std::uint32_t last(DbfTable&) override { return at(static_cast<int>(sorted().size()) - 1); }
   std::uint32_t next(DbfTable&, std::uint32_t recno) override { return at(place(recno) + 1); }
-  std::uint32_t previous(DbfTable&, std::uint32_t recno) override {
-    return at(place(recno) - 1);
-  }
+  std::uint32_t previous(DbfTable&, std::uint32_t recno) override { return at(place(recno) - 1); }
   void on_table_event(DbfTable&, TableEvent) override {}
 
  private:
@@ -518,10 +521,13 @@ TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
   ASSERT_TRUE(areas.use(path));
   setup.columns = {"NOTE", "WHEN"};
   h.then([&](const Screen& s) {
-     EXPECT_EQ(s.text(5, 1, 13), "Memo\xBA""12/31/24");
-     EXPECT_EQ(s.text(6, 1, 13), "Memo\xBA""  /  /  ");
-   })
-      .keys({K_ESC});
+     EXPECT_EQ(s.text(5, 1, 13),
+               "Memo\xBA"
+               "12/31/24");
+     EXPECT_EQ(s.text(6, 1, 13),
+               "Memo\xBA"
+               "  /  /  ");
+   }).keys({K_ESC});
   run();
 }
 

@@ -6,7 +6,9 @@
 namespace qv {
 
 BrowseLayout::BrowseLayout(int left, int width, int separator_width, std::vector<int> widths)
-    : left_(left), width_(std::max(1, width)), sep_(std::max(0, separator_width)),
+    : left_(left),
+      width_(std::max(1, width)),
+      sep_(std::max(0, separator_width)),
       widths_(std::move(widths)) {}
 
 int BrowseLayout::last_visible_from(int first) const {

@@ -25,8 +25,8 @@ namespace qv {
 
 struct VisibleColumn {
   int column;  // 0-based
-  int x;       // screen column of its first character
-  int width;   // shown width (cut to the window)
+  int x;  // screen column of its first character
+  int width;  // shown width (cut to the window)
 };
 
 class BrowseLayout {

@@ -23,8 +23,7 @@ EntryCheck expression_check(std::string text, std::string variable, const Expres
 
 // Places a field over the scope's variable `name` (a Fault when there is none), with an
 // optional picture and validation text.
-void add_entry(EntryRead& read, int row, int col, const std::string& name,
-               const ExpressionEnv& env, const std::string& picture = {},
-               const std::string& valid = {});
+void add_entry(EntryRead& read, int row, int col, const std::string& name, const ExpressionEnv& env,
+               const std::string& picture = {}, const std::string& valid = {});
 
 }  // namespace qv

@@ -66,7 +66,8 @@ TEST_F(EntryChecksTest, RecordNumberMustLieWithinTheTable) {
 TEST_F(EntryChecksTest, FileNameWithAPeriodCannotBeConfirmed) {
   vars.set("COPYFILE", Value::character(std::string(40, ' ')));
   add_entry(r, 8, 20, "COPYFILE", env, "", "(AT('.',COPYFILE)=0)");
-  h.type("BACK.DBF").keys({K_ENTER})
+  h.type("BACK.DBF")
+      .keys({K_ENTER})
       .then([&](const Screen& s) {
         EXPECT_EQ(s.cursor_col(), 28);  // still in the field
         EXPECT_EQ(vars.find("COPYFILE")->text(), std::string(40, ' '));  // not stored yet

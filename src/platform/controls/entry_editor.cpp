@@ -55,10 +55,10 @@ void EntryEditor::build_mask(std::string_view template_mask) {
       mask_ = std::string(template_mask);
       const auto point = mask_.find('.');
       number_width_ = static_cast<int>(mask_.size() - std::count(mask_.begin(), mask_.end(), ','));
-      number_decimals_ = point == std::string::npos
-                             ? 0
-                             : static_cast<int>(std::count_if(mask_.begin() + point, mask_.end(),
-                                                              is_edit_slot));
+      number_decimals_ =
+          point == std::string::npos
+              ? 0
+              : static_cast<int>(std::count_if(mask_.begin() + point, mask_.end(), is_edit_slot));
       break;
     }
     case ValueType::Memo: mask_ = "----"; break;  // shown, never edited
@@ -103,8 +103,8 @@ void EntryEditor::fill_from_value() {
     if (is_slot(i)) ++(point >= 0 && i > point ? dec_slots : int_slots);
   const int width = int_slots + (dec_slots > 0 ? dec_slots + 1 : 0);
   if (width == 0) return;
-  std::string text = fit_number(initial_.number(), width, dec_slots)
-                         .value_or(std::string(width, '*'));
+  std::string text =
+      fit_number(initial_.number(), width, dec_slots).value_or(std::string(width, '*'));
   const std::string int_part = text.substr(0, int_slots);
   const std::string dec_part = dec_slots > 0 ? text.substr(int_slots + 1) : "";
   int k = static_cast<int>(int_part.size()) - 1;
@@ -357,12 +357,11 @@ std::optional<double> EntryEditor::parse_buffer_number() const {
     (point >= 0 && i > point ? dec_part : int_part) += buffer_[i];
   }
   if (int_part.empty() && dec_part.empty()) return 0.0;
-  const std::string text = (int_part.empty() ? "0" : int_part) +
-                           (dec_part.empty() ? "" : "." + dec_part);
+  const std::string text =
+      (int_part.empty() ? "0" : int_part) + (dec_part.empty() ? "" : "." + dec_part);
   if (text == "-") return 0.0;
   const ParsedNumber n = parse_number(text);
-  if (!n.ok || dec_part.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
+  if (!n.ok || dec_part.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return n.value;
 }
 
@@ -380,8 +379,7 @@ std::optional<Value> EntryEditor::value() const {
       if (d.empty()) return std::nullopt;
       return Value::date(d);
     }
-    case ValueType::Logical:
-      return Value::logical(buffer_ == "T" || buffer_ == "Y");
+    case ValueType::Logical: return Value::logical(buffer_ == "T" || buffer_ == "Y");
     case ValueType::Memo: return initial_;
     default: return Value::character(buffer_ + tail_);
   }

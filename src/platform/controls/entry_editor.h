@@ -34,17 +34,17 @@
 namespace qv {
 
 enum class EntryOutcome {
-  Edited,     // the text or the cursor changed (or nothing happened): stay in the field
-  Enter,      // Enter
-  Up,         // Up arrow
-  Down,       // Down arrow
+  Edited,  // the text or the cursor changed (or nothing happened): stay in the field
+  Enter,  // Enter
+  Up,  // Up arrow
+  Down,  // Down arrow
   PastStart,  // Left on the first position
-  PastEnd,    // Right on the last position
+  PastEnd,  // Right on the last position
   PgUp,
   PgDn,
   Esc,
-  CtrlEnd,    // Ctrl-End / Ctrl-W: end the whole read, keeping what was typed
-  NotMine,    // a key the field does not use
+  CtrlEnd,  // Ctrl-End / Ctrl-W: end the whole read, keeping what was typed
+  NotMine,  // a key the field does not use
 };
 
 class EntryEditor {
@@ -101,15 +101,15 @@ class EntryEditor {
   ValueType type_;
   std::string mask_;
   std::string buffer_;
-  std::string tail_;   // a character value's part beyond its template, kept unchanged
+  std::string tail_;  // a character value's part beyond its template, kept unchanged
   bool upper_ = false;
-  int window_ = 0;     // display width; the whole field unless scrolling
-  int offset_ = 0;     // first buffer position shown
+  int window_ = 0;  // display width; the whole field unless scrolling
+  int offset_ = 0;  // first buffer position shown
   int cursor_ = 0;
-  bool fresh_ = true;       // no key has edited the field yet
+  bool fresh_ = true;  // no key has edited the field yet
   bool typed_out_ = false;  // the last position was just typed
-  bool edited_ = false;     // a key has changed the text
-  int number_width_ = 0;    // a number's width and decimals as it will be kept
+  bool edited_ = false;  // a key has changed the text
+  int number_width_ = 0;  // a number's width and decimals as it will be kept
   int number_decimals_ = 0;
 };
 

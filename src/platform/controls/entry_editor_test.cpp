@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-
 std::vector<int> typed(std::string_view s) { return {s.begin(), s.end()}; }
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
@@ -29,12 +28,9 @@ TEST(EntryEditorTest, DefaultFormsAndWidths) {
     Value v;
     std::string shown;
   } cases[] = {
-      {Value::character("abc  "), "abc  "},
-      {Value::number(12.5, 8, 2), "   12.50"},
-      {Value::number(-7, 5, 0), "   -7"},
-      {Value::date(Date::from_ymd(2024, 3, 9)), "03/09/24"},
-      {Value::date(Date{}), "  /  /  "},
-      {Value::logical(true), "T"},
+      {Value::character("abc  "), "abc  "}, {Value::number(12.5, 8, 2), "   12.50"},
+      {Value::number(-7, 5, 0), "   -7"},   {Value::date(Date::from_ymd(2024, 3, 9)), "03/09/24"},
+      {Value::date(Date{}), "  /  /  "},    {Value::logical(true), "T"},
       {Value::logical(false), "F"},
   };
   for (const auto& c : cases) {
@@ -63,14 +59,16 @@ TEST(EntryEditorTest, EditingKeys) {
       {"overwrite", abc, "", typed("XY"), false, "XYcdef", 2},
       {"insert pushes right", Value::character("abc   "), "", typed("XY"), true, "XYabc ", 2},
       {"insert refused when full", abc, "", typed("X"), true, "abcdef", 0},
-      {"right then type", abc, "", std::vector<int>{K_RIGHT, K_RIGHT} + typed("Z"), false, "abZdef", 3},
+      {"right then type", abc, "", std::vector<int>{K_RIGHT, K_RIGHT} + typed("Z"), false, "abZdef",
+       3},
       {"end goes after last char", Value::character("ab    "), "", {K_END}, false, "ab    ", 2},
       {"home", abc, "", {K_END, K_LEFT, K_HOME}, false, "abcdef", 0},
       {"backspace closes up", abc, "", {K_RIGHT, K_RIGHT, K_BS}, false, "acdef ", 1},
       {"backspace at start does nothing", abc, "", {K_BS}, false, "abcdef", 0},
       {"del closes up", abc, "", {K_RIGHT, K_DEL}, false, "acdef ", 1},
       {"ctrl-y clears to end", abc, "", {K_RIGHT, K_RIGHT, ctl::kCtrlY}, false, "ab    ", 2},
-      {"typing past the end is refused", Value::character("abc"), "", typed("wxyz"), false, "wxy", 2},
+      {"typing past the end is refused", Value::character("abc"), "", typed("wxyz"), false, "wxy",
+       2},
       {"backspace after typing the last place", Value::character("abc"), "",
        typed("wxy") + std::vector<int>{K_BS}, false, "wx ", 2},
       {"upper-case function", Value::character("   "), "@!", typed("a1b"), false, "A1B", 2},
@@ -119,16 +117,16 @@ TEST(EntryEditorTest, NumbersAreTypedAsNumbers) {
       {"minus after a digit refused", Value::number(5, 5, 0), "", typed("4-2"), "42   ", 42},
       {"seek picture", Value::number(0, 10, 0), "9999999999.99999", typed("123.456"),
        "       123.456  ", 123.456},
-      {"moving first keeps the digits", Value::number(15, 5, 0),
-       "", std::vector<int>{K_RIGHT, K_RIGHT, K_RIGHT} + typed("7"), "   75", 75},
-      {"decimals typed over", Value::number(12.5, 8, 2),
-       "", std::vector<int>{K_END, K_LEFT} + typed("9"), "   12.90", 12.9},
+      {"moving first keeps the digits", Value::number(15, 5, 0), "",
+       std::vector<int>{K_RIGHT, K_RIGHT, K_RIGHT} + typed("7"), "   75", 75},
+      {"decimals typed over", Value::number(12.5, 8, 2), "",
+       std::vector<int>{K_END, K_LEFT} + typed("9"), "   12.90", 12.9},
       {"all cleared is zero", Value::number(77, 6, 0), "", {ctl::kCtrlY}, "      ", 0},
       // The add-records form's pictures: never more digits than the field stores.
       {"field picture with decimals", Value::number(0, 8, 2), "99999.99", typed("1234567"),
        "12345.67", 12345.67},
-      {"field picture without decimals", Value::number(0, 5, 0), "99999", typed("123456"),
-       "12345", 12345},
+      {"field picture without decimals", Value::number(0, 5, 0), "99999", typed("123456"), "12345",
+       12345},
       {"count picture", Value::number(0, 7, 0), "9999999", typed("250"), "250    ", 250},
   };
   for (const auto& c : cases) {
@@ -231,8 +229,8 @@ TEST(EntryEditorTest, LeavingKeys) {
     int key;
     EntryOutcome out;
   } cases[] = {
-      {K_ENTER, EntryOutcome::Enter}, {K_ESC, EntryOutcome::Esc},   {K_UP, EntryOutcome::Up},
-      {K_DOWN, EntryOutcome::Down},   {K_PGUP, EntryOutcome::PgUp}, {K_PGDN, EntryOutcome::PgDn},
+      {K_ENTER, EntryOutcome::Enter},    {K_ESC, EntryOutcome::Esc},   {K_UP, EntryOutcome::Up},
+      {K_DOWN, EntryOutcome::Down},      {K_PGUP, EntryOutcome::PgUp}, {K_PGDN, EntryOutcome::PgDn},
       {K_LEFT, EntryOutcome::PastStart}, {-1, EntryOutcome::NotMine},
   };
   for (const auto& c : cases) {

@@ -7,11 +7,20 @@ namespace qv {
 
 bool is_edit_slot(char c) {
   switch (c) {
-    case '9': case '#': case 'X': case 'x': case 'A': case 'a':
-    case 'N': case 'n': case '!': case 'L': case 'l': case 'Y': case 'y':
-      return true;
-    default:
-      return false;
+    case '9':
+    case '#':
+    case 'X':
+    case 'x':
+    case 'A':
+    case 'a':
+    case 'N':
+    case 'n':
+    case '!':
+    case 'L':
+    case 'l':
+    case 'Y':
+    case 'y': return true;
+    default: return false;
   }
 }
 

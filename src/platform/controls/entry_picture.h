@@ -28,9 +28,9 @@
 namespace qv {
 
 struct EntryPicture {
-  int scroll_width = 0;   // "@S n": window width, 0 for none
-  bool upper = false;     // "@!": letters upper-cased
-  std::string mask;       // the template; empty when the picture has none
+  int scroll_width = 0;  // "@S n": window width, 0 for none
+  bool upper = false;  // "@!": letters upper-cased
+  std::string mask;  // the template; empty when the picture has none
 
   static EntryPicture parse(std::string_view picture);
 };

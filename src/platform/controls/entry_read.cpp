@@ -28,7 +28,8 @@ void EntryRead::show(const Field& f, const std::string& text) {
   console_.write(f.row, f.col, text, console_.enhanced_attr());
 }
 
-EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitContext& where, int& last_key) {
+EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitContext& where,
+                                int& last_key) {
   EntryEditor editor = editor_for(*f.variable, f.picture, f.col);
   WaitContext here = where;
   here.variable = f.name;
@@ -40,16 +41,14 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
     const EntryOutcome out = editor.key(key, insert_);
     switch (out) {
       case EntryOutcome::Edited:
-      case EntryOutcome::NotMine:
-        continue;
+      case EntryOutcome::NotMine: continue;
       case EntryOutcome::PastStart:
         if (first) continue;
         break;
       case EntryOutcome::Esc:
         show(f, editor_for(*f.variable, f.picture, f.col).display());
         return Next::End;
-      default:
-        break;
+      default: break;
     }
     const auto typed = editor.value();
     if (!typed || (f.check && !f.check(*typed))) continue;  // refused: stay in the field

@@ -59,7 +59,8 @@ TEST_F(EntryReadTest, RefusedCheckKeepsTheCursorInTheFieldUntilFixed) {
     ++checks;
     return typed.text().find('.') == std::string::npos;
   });
-  h.type("A.B").keys({K_ENTER})
+  h.type("A.B")
+      .keys({K_ENTER})
       .then([&](const Screen& s) {
         EXPECT_EQ(checks, 1);
         EXPECT_EQ(s.cursor_col(), 23);  // still in the field, where it was
@@ -84,9 +85,12 @@ TEST_F(EntryReadTest, EscSkipsTheCheck) {
 TEST_F(EntryReadTest, InvalidDateCannotBeLeft) {
   Value d = Value::date(Date::from_ymd(2024, 1, 2));
   r.add(2, 2, "D", &d);
-  h.type("023024").keys({K_ENTER})
+  h.type("023024")
+      .keys({K_ENTER})
       .then([](const Screen& s) { EXPECT_EQ(s.text(2, 2, 8), "02/30/24"); })
-      .keys({K_HOME}).type("0301").keys({K_ENTER});
+      .keys({K_HOME})
+      .type("0301")
+      .keys({K_ENTER});
   EXPECT_TRUE(run());
   EXPECT_EQ(d.date_value(), Date::from_ymd(2024, 3, 1));
 }
@@ -216,7 +220,9 @@ TEST_F(EntryReadTest, ClearDropsPendingFieldsAndAnEmptyReadReturnsAtOnce) {
 TEST_F(EntryReadTest, NumberFieldShowsItsFinalFormAfterLeaving) {
   Value n = Value::number(0, 8, 2);
   r.add(4, 4, "N", &n);
-  h.type("3.5").then([](const Screen& s) { EXPECT_EQ(s.text(4, 4, 8), "    3.5 "); }).keys({K_ENTER});
+  h.type("3.5")
+      .then([](const Screen& s) { EXPECT_EQ(s.text(4, 4, 8), "    3.5 "); })
+      .keys({K_ENTER});
   EXPECT_TRUE(run());
   EXPECT_EQ(h.screen().text(4, 4, 8), "    3.50");
   EXPECT_DOUBLE_EQ(n.number(), 3.5);

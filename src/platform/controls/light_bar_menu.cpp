@@ -44,13 +44,9 @@ int LightBarMenu::choose(bool wrap, int initial, const WaitContext& where) {
     const int key = console_.wait_state_key(where);
     switch (key) {
       case K_UP:
-      case K_LEFT:
-        current = current > 0 ? current - 1 : (wrap ? n - 1 : 0);
-        break;
+      case K_LEFT: current = current > 0 ? current - 1 : (wrap ? n - 1 : 0); break;
       case K_DOWN:
-      case K_RIGHT:
-        current = current < n - 1 ? current + 1 : (wrap ? 0 : n - 1);
-        break;
+      case K_RIGHT: current = current < n - 1 ? current + 1 : (wrap ? 0 : n - 1); break;
       case K_HOME: current = 0; break;
       case K_END: current = n - 1; break;
       case K_ENTER: chosen = current; break;

@@ -46,8 +46,7 @@ int achoice(Console& console, int top, int left, int bottom, int right,
             const std::vector<std::string>& items, const WaitContext& where) {
   bottom = std::min(bottom, 24);
   right = std::min(right, 79);
-  if (items.empty() || top < 0 || top > 24 || left < 0 || left > 79 || bottom < top ||
-      right < left)
+  if (items.empty() || top < 0 || top > 24 || left < 0 || left > 79 || bottom < top || right < left)
     return 0;
   const int width = right - left + 1;
   ChooserState st;

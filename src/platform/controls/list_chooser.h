@@ -37,10 +37,10 @@ std::vector<std::string> leading_texts(const ValueArray& list);
 
 // Where the bar and the window stand: the logic of the chooser without the screen.
 struct ChooserState {
-  int count = 0;    // entries
-  int rows = 0;     // window rows (after the shrink)
+  int count = 0;  // entries
+  int rows = 0;  // window rows (after the shrink)
   int current = 0;  // 0-based entry under the bar
-  int top = 0;      // 0-based entry on the window's first row
+  int top = 0;  // 0-based entry on the window's first row
 
   void move_to(int entry);  // clamps and scrolls so that the entry is shown
 };

@@ -112,8 +112,7 @@ TEST(ListChooserTest, ShrinksToTheEntriesAndStopsAtTheFirstEmptyText) {
      // The bottom shrank to three rows: row 10 is untouched.
      EXPECT_TRUE(s.attr_run(10, 9, 12, 0x07));
      EXPECT_EQ(s.cursor_row(), 7);
-   })
-      .keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER});  // the third Down finds no fourth entry
+   }).keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER});  // the third Down finds no fourth entry
   int got = 0;
   EXPECT_TRUE(h.run([&] { got = achoice(h.console(), 7, 9, 21, 20, list); }));
   EXPECT_EQ(got, 3);
@@ -144,7 +143,8 @@ TEST(ListChooserTest, ScrollsWhenThereAreMoreEntriesThanRows) {
       })
       .keys({K_HOME})
       .then([](const Screen& s) { EXPECT_TRUE(s.attr_run(9, 44, 12, kEnh)); })
-      .type("F").keys({K_ENTER});  // the next entry starting with F
+      .type("F")
+      .keys({K_ENTER});  // the next entry starting with F
   int got = 0;
   EXPECT_TRUE(h.run([&] { got = achoice(h.console(), 9, 44, 13, 55, items); }));
   EXPECT_EQ(got, 2);
@@ -173,7 +173,9 @@ TEST(ListChooserTest, HelpReturnsToTheSameEntry) {
       .then([](const Screen& s) { EXPECT_TRUE(s.attr_run(8, 9, 12, kEnh)); })
       .keys({K_ENTER});
   int got = 0;
-  EXPECT_TRUE(h.run([&] { got = achoice(h.console(), 7, 9, 21, 20, names(4), {"EDITFILE", 1, ""}); }));
+  EXPECT_TRUE(h.run([&] {
+    got = achoice(h.console(), 7, 9, 21, 20, names(4), {"EDITFILE", 1, ""});
+  }));
   EXPECT_EQ(got, 2);
 }
 
@@ -181,7 +183,7 @@ TEST(ChooserStateTest, MoveToClampsAndScrolls) {
   struct Case {
     int count, rows, current, top, to, want_current, want_top;
   } cases[] = {
-      {10, 4, 0, 0, 3, 3, 0}, {10, 4, 3, 0, 4, 4, 1}, {10, 4, 4, 1, 0, 0, 0},
+      {10, 4, 0, 0, 3, 3, 0},  {10, 4, 3, 0, 4, 4, 1},  {10, 4, 4, 1, 0, 0, 0},
       {10, 4, 0, 0, 99, 9, 6}, {10, 4, 5, 3, -5, 0, 0}, {3, 3, 0, 0, 2, 2, 0},
   };
   for (const auto& c : cases) {

@@ -45,7 +45,8 @@ void pad(const Args& a, Cell& out, int where) {  // 0 left, 1 right, 2 centre
   if (n <= 0) return out.set_text({});
   check_text_size(static_cast<std::size_t>(n));
   const std::size_t width = static_cast<std::size_t>(n);
-  if (s.size() >= width) return out.set_text(where == 0 ? s.substr(s.size() - width) : s.substr(0, width));
+  if (s.size() >= width)
+    return out.set_text(where == 0 ? s.substr(s.size() - width) : s.substr(0, width));
   const std::size_t room = width - s.size();
   const std::size_t before = where == 0 ? room : where == 1 ? 0 : room / 2;
   std::string r(before, fill);
@@ -97,7 +98,8 @@ void change_case(std::string_view s, Cell& out, unsigned char from) {
   const unsigned char* in = reinterpret_cast<const unsigned char*>(s.data());
   unsigned char* to = reinterpret_cast<unsigned char*>(out.text.data());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char flip = static_cast<unsigned char>(static_cast<unsigned char>(in[i] - from) < 26u) << 5;
+    const unsigned char flip =
+        static_cast<unsigned char>(static_cast<unsigned char>(in[i] - from) < 26u) << 5;
     to[i] = in[i] ^ flip;
   }
 }
@@ -144,7 +146,9 @@ void fn_chr(const Args& a, Cell& out) {
 }
 
 void fn_asc(const Args& a, Cell& out) { out.set_integer(first(a)); }
-void fn_isalpha(const Args& a, Cell& out) { out.set_logical(is_lower(first(a)) || is_upper(first(a))); }
+void fn_isalpha(const Args& a, Cell& out) {
+  out.set_logical(is_lower(first(a)) || is_upper(first(a)));
+}
 void fn_isdigit(const Args& a, Cell& out) { out.set_logical(first(a) >= '0' && first(a) <= '9'); }
 void fn_isupper(const Args& a, Cell& out) { out.set_logical(is_upper(first(a))); }
 void fn_islower(const Args& a, Cell& out) { out.set_logical(is_lower(first(a))); }

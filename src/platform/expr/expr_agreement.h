@@ -43,17 +43,13 @@ inline std::string outcome(const Expression& e) {
   try {
     const Value v = e.evaluate();
     return std::string(1, v.type_letter()) + ":" + index_key_text(v);
-  } catch (const Fault& f) {
-    return std::string("fault: ") + f.message();
-  }
+  } catch (const Fault& f) { return std::string("fault: ") + f.message(); }
 }
 
 inline std::string outcome_of(const std::string& text, DataContext& data) {
   try {
     return outcome(Expression::compile(text, data));
-  } catch (const Fault& f) {
-    return std::string("fault: ") + f.message();
-  }
+  } catch (const Fault& f) { return std::string("fault: ") + f.message(); }
 }
 
 // Each fused form next to a form of the same meaning that no fused node takes.

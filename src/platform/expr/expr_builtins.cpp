@@ -24,33 +24,60 @@ struct Builtin {
 namespace {
 
 constexpr std::array kBuiltins = {
-    Builtin{"ABS", 1, 1, fn_abs},       Builtin{"ALLTRIM", 1, 1, fn_alltrim},
-    Builtin{"ASC", 1, 1, fn_asc},       Builtin{"AT", 2, 2, fn_at},
-    Builtin{"BOF", 0, 0, fn_bof},       Builtin{"CDOW", 1, 1, fn_cdow},
-    Builtin{"CHR", 1, 1, fn_chr},       Builtin{"CMONTH", 1, 1, fn_cmonth},
-    Builtin{"CTOD", 1, 1, fn_ctod},     Builtin{"DATE", 0, 0, fn_date},
-    Builtin{"DAY", 1, 1, fn_day},       Builtin{"DELETED", 0, 0, fn_deleted},
-    Builtin{"DOW", 1, 1, fn_dow},       Builtin{"DTOC", 1, 1, fn_dtoc},
-    Builtin{"DTOS", 1, 1, fn_dtos},     Builtin{"EMPTY", 1, 1, fn_empty},
-    Builtin{"EOF", 0, 0, fn_eof},       Builtin{"EXP", 1, 1, fn_exp},
-    Builtin{"FOUND", 0, 0, fn_found},   Builtin{"IIF", 3, 3, nullptr},
-    Builtin{"INT", 1, 1, fn_int},       Builtin{"ISALPHA", 1, 1, fn_isalpha},
-    Builtin{"ISDIGIT", 1, 1, fn_isdigit}, Builtin{"ISLOWER", 1, 1, fn_islower},
-    Builtin{"ISUPPER", 1, 1, fn_isupper}, Builtin{"LASTREC", 0, 0, fn_reccount},
-    Builtin{"LEFT", 2, 2, fn_left},     Builtin{"LEN", 1, 1, fn_len},
-    Builtin{"LOG", 1, 1, fn_log},       Builtin{"LOWER", 1, 1, fn_lower},
-    Builtin{"LTRIM", 1, 1, fn_ltrim},   Builtin{"MAX", 2, 2, fn_max},
-    Builtin{"MIN", 2, 2, fn_min},       Builtin{"MOD", 2, 2, fn_mod},
-    Builtin{"MONTH", 1, 1, fn_month},   Builtin{"PADC", 2, 3, fn_padc},
-    Builtin{"PADL", 2, 3, fn_padl},     Builtin{"PADR", 2, 3, fn_padr},
-    Builtin{"RECCOUNT", 0, 0, fn_reccount}, Builtin{"RECNO", 0, 0, fn_recno},
-    Builtin{"REPLICATE", 2, 2, fn_replicate}, Builtin{"RIGHT", 2, 2, fn_right},
-    Builtin{"ROUND", 2, 2, fn_round},   Builtin{"RTRIM", 1, 1, fn_rtrim},
-    Builtin{"SPACE", 1, 1, fn_space},   Builtin{"SQRT", 1, 1, fn_sqrt},
-    Builtin{"STR", 1, 3, fn_str},       Builtin{"STRZERO", 1, 3, fn_strzero},
-    Builtin{"SUBSTR", 2, 3, fn_substr}, Builtin{"TRIM", 1, 1, fn_rtrim},
-    Builtin{"TYPE", 1, 1, fn_type},     Builtin{"UPPER", 1, 1, fn_upper},
-    Builtin{"VAL", 1, 1, fn_val},       Builtin{"YEAR", 1, 1, fn_year},
+    Builtin{"ABS", 1, 1, fn_abs},
+    Builtin{"ALLTRIM", 1, 1, fn_alltrim},
+    Builtin{"ASC", 1, 1, fn_asc},
+    Builtin{"AT", 2, 2, fn_at},
+    Builtin{"BOF", 0, 0, fn_bof},
+    Builtin{"CDOW", 1, 1, fn_cdow},
+    Builtin{"CHR", 1, 1, fn_chr},
+    Builtin{"CMONTH", 1, 1, fn_cmonth},
+    Builtin{"CTOD", 1, 1, fn_ctod},
+    Builtin{"DATE", 0, 0, fn_date},
+    Builtin{"DAY", 1, 1, fn_day},
+    Builtin{"DELETED", 0, 0, fn_deleted},
+    Builtin{"DOW", 1, 1, fn_dow},
+    Builtin{"DTOC", 1, 1, fn_dtoc},
+    Builtin{"DTOS", 1, 1, fn_dtos},
+    Builtin{"EMPTY", 1, 1, fn_empty},
+    Builtin{"EOF", 0, 0, fn_eof},
+    Builtin{"EXP", 1, 1, fn_exp},
+    Builtin{"FOUND", 0, 0, fn_found},
+    Builtin{"IIF", 3, 3, nullptr},
+    Builtin{"INT", 1, 1, fn_int},
+    Builtin{"ISALPHA", 1, 1, fn_isalpha},
+    Builtin{"ISDIGIT", 1, 1, fn_isdigit},
+    Builtin{"ISLOWER", 1, 1, fn_islower},
+    Builtin{"ISUPPER", 1, 1, fn_isupper},
+    Builtin{"LASTREC", 0, 0, fn_reccount},
+    Builtin{"LEFT", 2, 2, fn_left},
+    Builtin{"LEN", 1, 1, fn_len},
+    Builtin{"LOG", 1, 1, fn_log},
+    Builtin{"LOWER", 1, 1, fn_lower},
+    Builtin{"LTRIM", 1, 1, fn_ltrim},
+    Builtin{"MAX", 2, 2, fn_max},
+    Builtin{"MIN", 2, 2, fn_min},
+    Builtin{"MOD", 2, 2, fn_mod},
+    Builtin{"MONTH", 1, 1, fn_month},
+    Builtin{"PADC", 2, 3, fn_padc},
+    Builtin{"PADL", 2, 3, fn_padl},
+    Builtin{"PADR", 2, 3, fn_padr},
+    Builtin{"RECCOUNT", 0, 0, fn_reccount},
+    Builtin{"RECNO", 0, 0, fn_recno},
+    Builtin{"REPLICATE", 2, 2, fn_replicate},
+    Builtin{"RIGHT", 2, 2, fn_right},
+    Builtin{"ROUND", 2, 2, fn_round},
+    Builtin{"RTRIM", 1, 1, fn_rtrim},
+    Builtin{"SPACE", 1, 1, fn_space},
+    Builtin{"SQRT", 1, 1, fn_sqrt},
+    Builtin{"STR", 1, 3, fn_str},
+    Builtin{"STRZERO", 1, 3, fn_strzero},
+    Builtin{"SUBSTR", 2, 3, fn_substr},
+    Builtin{"TRIM", 1, 1, fn_rtrim},
+    Builtin{"TYPE", 1, 1, fn_type},
+    Builtin{"UPPER", 1, 1, fn_upper},
+    Builtin{"VAL", 1, 1, fn_val},
+    Builtin{"YEAR", 1, 1, fn_year},
 };
 
 class BuiltinCall final : public Node {
@@ -98,8 +125,10 @@ class CaseOfField final : public Node {
       : upper_(upper), ref_(ref), args_(std::move(args)) {}
   const Cell& eval(const Frame& f) override {
     const std::string_view v = f.data->field_text(ref_, scratch_);
-    if (upper_) set_upper(v, out_);
-    else set_lower(v, out_);
+    if (upper_)
+      set_upper(v, out_);
+    else
+      set_lower(v, out_);
     return out_;
   }
   const FieldRef* upper_of_field() const override { return upper_ ? &ref_ : nullptr; }
@@ -147,9 +176,12 @@ NodePtr fused_call(const Builtin& fn, std::vector<NodePtr>& args) {
   if (shape.type == ValueType::Character && (fn.fn == fn_upper || fn.fn == fn_lower))
     return std::make_unique<CaseOfField>(fn.fn == fn_upper, r, std::move(args));
   if (shape.type != ValueType::Date) return nullptr;
-  if (fn.fn == fn_year) return std::make_unique<PartOfDateField>(PartOfDateField::Year, r, std::move(args));
-  if (fn.fn == fn_month) return std::make_unique<PartOfDateField>(PartOfDateField::Month, r, std::move(args));
-  if (fn.fn == fn_day) return std::make_unique<PartOfDateField>(PartOfDateField::Day, r, std::move(args));
+  if (fn.fn == fn_year)
+    return std::make_unique<PartOfDateField>(PartOfDateField::Year, r, std::move(args));
+  if (fn.fn == fn_month)
+    return std::make_unique<PartOfDateField>(PartOfDateField::Month, r, std::move(args));
+  if (fn.fn == fn_day)
+    return std::make_unique<PartOfDateField>(PartOfDateField::Day, r, std::move(args));
   return nullptr;
 }
 
@@ -170,8 +202,10 @@ NodePtr make_builtin_call(const Builtin& fn, std::vector<NodePtr> args) {
     if (a) depth = std::max(depth, a->depth);
   check_depth(depth + 1);
   NodePtr node;
-  if (fn.fn == nullptr) node = std::make_unique<Iif>(std::move(args));
-  else if (!(node = fused_call(fn, args))) node = std::make_unique<BuiltinCall>(fn, std::move(args));
+  if (fn.fn == nullptr)
+    node = std::make_unique<Iif>(std::move(args));
+  else if (!(node = fused_call(fn, args)))
+    node = std::make_unique<BuiltinCall>(fn, std::move(args));
   node->depth = depth + 1;
   return node;
 }

@@ -41,7 +41,7 @@ struct Cell {
     type = ValueType::Date;
     date = d;
   }
-  void set_text(std::string_view s);       // character; faults beyond kMaxText
+  void set_text(std::string_view s);  // character; faults beyond kMaxText
   void set_number(double v, int width, int decimals);  // width < 0: default width
   void set_integer(double v) { set_number(v, -1, 0); }
   void set_undefined() { type = ValueType::Undefined; }

@@ -29,7 +29,7 @@
 namespace qv {
 
 struct FieldRef {
-  int area = 0;    // work area number (1..250)
+  int area = 0;  // work area number (1..250)
   int index = -1;  // 0-based field number in that area's table
 };
 

@@ -37,12 +37,14 @@ namespace {
 // Field contents as stored bytes: blanks, garbage numbers, empty and impossible dates,
 // negative numbers, texts shorter and longer than the patterns, bytes above 127.
 const std::vector<std::string> kNames = {"SMITH", "SMITHSONIAN", "", "SMI", "smith", "SMITH\xE9"};
-const std::vector<std::string> kCities = {"London", "toronto", "", "LONDONDERRY", "oN", "\xF6ON", "O"};
-const std::vector<std::string> kBalances = {"150.25", "-12.50", "",   "12abc", "--5",     "1.2.3",
+const std::vector<std::string> kCities = {"London", "toronto", "", "LONDONDERRY",
+                                          "oN",     "\xF6ON",  "O"};
+const std::vector<std::string> kBalances = {"150.25", "-12.50",   "",    "12abc", "--5", "1.2.3",
                                             "-0.00",  "99999999", " .5", "100",   "1e5", "-"};
 const std::vector<std::string> kFlags = {"T", "F", " ", "y", "n", "?", "t"};
-const std::vector<std::string> kDates = {"19870115", "",         "20230231", "00000101", "abcdefgh",
-                                         "1989123 ", "19891231", "20000229", "19000229", "99991231"};
+const std::vector<std::string> kDates = {"19870115", "",         "20230231", "00000101",
+                                         "abcdefgh", "1989123 ", "19891231", "20000229",
+                                         "19000229", "99991231"};
 
 MemoryTable edge_table() {
   MemoryTable t;
@@ -111,9 +113,9 @@ TEST(FastPath, FlatProgramAnswersPlainRecordsAndLeavesTheRestToTheTree) {
     const char* balance;
     bool flat;  // the flat program can decide the record
   };
-  const Row rows[] = {{"150.25", true},  {"-12.50", true},        {"12abc", false},
-                      {"", false},       {"1e5", false},         {"-12345678.50", true},
-                      {"1.5", true},     {"123456789012", true}, {"1 5", false}};
+  const Row rows[] = {{"150.25", true}, {"-12.50", true},       {"12abc", false},
+                      {"", false},      {"1e5", false},         {"-12345678.50", true},
+                      {"1.5", true},    {"123456789012", true}, {"1 5", false}};
   for (const Row& r : rows) {
     t.append();
     t.set("NAME", "SMITH");

@@ -120,11 +120,15 @@ bool FlatProgram::run(DataContext& data, bool& result) const {
       case FlatOp::DatePart:
         stack[top++] = holds(o.op, compare_numbers(date_part(o, b), o.number));
         break;
-      case FlatOp::Logical:
-        stack[top++] = *b == 'T' || *b == 't' || *b == 'Y' || *b == 'y';
+      case FlatOp::Logical: stack[top++] = *b == 'T' || *b == 't' || *b == 'Y' || *b == 'y'; break;
+      case FlatOp::And:
+        --top;
+        stack[top - 1] &= stack[top];
         break;
-      case FlatOp::And: --top; stack[top - 1] &= stack[top]; break;
-      case FlatOp::Or: --top; stack[top - 1] |= stack[top]; break;
+      case FlatOp::Or:
+        --top;
+        stack[top - 1] |= stack[top];
+        break;
       case FlatOp::Not: stack[top - 1] = !stack[top - 1]; break;
     }
   }
@@ -152,7 +156,8 @@ bool FlatBuilder::text_relation(BinaryOp op, const FieldRef& ref, const std::str
   o.text = constant;
   if (!place(o, ref, 'C')) return false;
   const std::size_t n = constant.size();
-  o.word_test = (op == BinaryOp::Equal || op == BinaryOp::NotEqual) && n >= 1 && n <= 8 && o.width >= 8;
+  o.word_test =
+      (op == BinaryOp::Equal || op == BinaryOp::NotEqual) && n >= 1 && n <= 8 && o.width >= 8;
   if (o.word_test) {
     unsigned char bytes[8] = {};
     std::memcpy(bytes, constant.data(), n);

@@ -29,16 +29,26 @@
 namespace qv {
 
 struct FlatOp {
-  enum Kind : std::uint8_t { Text, Number, Contains, ContainsUpper, DatePart, Logical, And, Or, Not };
+  enum Kind : std::uint8_t {
+    Text,
+    Number,
+    Contains,
+    ContainsUpper,
+    DatePart,
+    Logical,
+    And,
+    Or,
+    Not
+  };
   Kind kind = And;
   BinaryOp op = BinaryOp::Equal;
-  std::uint8_t part = 0;       // DatePart: 0 year, 1 month, 2 day
-  bool word_test = false;      // Text: = or <> against 1..8 bytes, tested as one word
-  std::uint32_t offset = 0;    // of the field's bytes in the raw record
+  std::uint8_t part = 0;  // DatePart: 0 year, 1 month, 2 day
+  bool word_test = false;  // Text: = or <> against 1..8 bytes, tested as one word
+  std::uint32_t offset = 0;  // of the field's bytes in the raw record
   std::uint32_t width = 0;
-  double number = 0;           // Number and DatePart: the constant
+  double number = 0;  // Number and DatePart: the constant
   std::uint64_t word = 0, mask = 0;
-  std::string text;            // Text and Contains: the constant
+  std::string text;  // Text and Contains: the constant
 };
 
 class FlatProgram {
@@ -51,7 +61,7 @@ class FlatProgram {
   friend class FlatBuilder;
   std::vector<FlatOp> ops_;
   int area_ = 0;
-  std::size_t needed_ = 0;          // bytes the record must have
+  std::size_t needed_ = 0;  // bytes the record must have
   mutable std::vector<unsigned char> stack_;  // sized when built; no allocation per run
 };
 

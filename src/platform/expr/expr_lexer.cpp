@@ -27,8 +27,8 @@ void syntax_error(int column) { throw Fault("Syntax error at " + std::to_string(
 void Lexer::error(std::size_t at) const { syntax_error(static_cast<int>(at) + 1); }
 
 Token Lexer::next() {
-  while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t' || text_[i_] == '\r' ||
-                               text_[i_] == '\n'))
+  while (i_ < text_.size() &&
+         (text_[i_] == ' ' || text_[i_] == '\t' || text_[i_] == '\r' || text_[i_] == '\n'))
     ++i_;
   const std::size_t start = i_;
   Token t;
@@ -113,12 +113,18 @@ Token Lexer::dotted(std::size_t start) {
   const std::string_view word = text_.substr(start + 1, j - start - 1);
   Token t;
   t.pos = static_cast<int>(start) + 1;
-  if (same_word(word, "T") || same_word(word, "Y")) t.kind = Tok::True;
-  else if (same_word(word, "F") || same_word(word, "N")) t.kind = Tok::False;
-  else if (same_word(word, "AND")) t.kind = Tok::And;
-  else if (same_word(word, "OR")) t.kind = Tok::Or;
-  else if (same_word(word, "NOT")) t.kind = Tok::Not;
-  else error(start);
+  if (same_word(word, "T") || same_word(word, "Y"))
+    t.kind = Tok::True;
+  else if (same_word(word, "F") || same_word(word, "N"))
+    t.kind = Tok::False;
+  else if (same_word(word, "AND"))
+    t.kind = Tok::And;
+  else if (same_word(word, "OR"))
+    t.kind = Tok::Or;
+  else if (same_word(word, "NOT"))
+    t.kind = Tok::Not;
+  else
+    error(start);
   i_ = j + 1;
   t.text = text_.substr(start, i_ - start);
   return t;

@@ -12,17 +12,42 @@
 namespace qv {
 
 enum class Tok {
-  End, Number, String, Name, True, False, And, Or, Not, LParen, RParen, Comma, Arrow, At,
-  Plus, Minus, Star, Slash, Percent, Power, Equal, Exact, NotEqual, Less, Greater, LessEq,
-  GreaterEq, Dollar,
+  End,
+  Number,
+  String,
+  Name,
+  True,
+  False,
+  And,
+  Or,
+  Not,
+  LParen,
+  RParen,
+  Comma,
+  Arrow,
+  At,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Power,
+  Equal,
+  Exact,
+  NotEqual,
+  Less,
+  Greater,
+  LessEq,
+  GreaterEq,
+  Dollar,
 };
 
 struct Token {
   Tok kind = Tok::End;
   int pos = 1;
   std::string_view text;  // a name as written, a string's contents (without its quotes)
-  double number = 0;      // Number: its value
-  int decimals = 0;       // Number: the digits written after the point
+  double number = 0;  // Number: its value
+  int decimals = 0;  // Number: the digits written after the point
 };
 
 class Lexer {

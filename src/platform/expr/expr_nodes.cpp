@@ -181,7 +181,9 @@ NodePtr node_of_depth(int depth, A&&... a) {
 }  // namespace
 
 NodePtr make_constant(Cell value) { return std::make_unique<Constant>(std::move(value)); }
-NodePtr make_field(FieldRef ref, FieldShape shape) { return std::make_unique<FieldNode>(ref, shape); }
+NodePtr make_field(FieldRef ref, FieldShape shape) {
+  return std::make_unique<FieldNode>(ref, shape);
+}
 NodePtr make_variable(std::string name) { return std::make_unique<VariableNode>(std::move(name)); }
 
 NodePtr make_and(NodePtr l, NodePtr r) {
@@ -205,7 +207,8 @@ NodePtr make_plus(NodePtr v) {
   return node_of_depth<Unary>(d, Unary::Plus, std::move(v));
 }
 
-NodePtr make_native_call(std::string name, const NativeFunction* fn, std::vector<CallArgNode> args) {
+NodePtr make_native_call(std::string name, const NativeFunction* fn,
+                         std::vector<CallArgNode> args) {
   const int d = depth_of(args);
   return node_of_depth<NativeCall>(d, std::move(name), fn, std::move(args));
 }

@@ -29,7 +29,8 @@ int compare_cells(const Cell& a, const Cell& b) {
   switch (a.type) {
     case ValueType::Numeric: return compare_numbers(a.number, b.number);
     case ValueType::Date:
-      return a.date.day_number() < b.date.day_number() ? -1 : a.date.day_number() > b.date.day_number();
+      return a.date.day_number() < b.date.day_number() ? -1
+                                                       : a.date.day_number() > b.date.day_number();
     case ValueType::Logical: return static_cast<int>(a.logical) - static_cast<int>(b.logical);
     default: mismatch();
   }
@@ -162,7 +163,11 @@ bool is_relation(BinaryOp op) {
 class FieldRelation final : public Node {
  public:
   FieldRelation(BinaryOp op, FieldRef ref, ValueType type, NodePtr left, NodePtr right)
-      : op_(op), ref_(ref), type_(type), l_(std::move(left)), r_(std::move(right)),
+      : op_(op),
+        ref_(ref),
+        type_(type),
+        l_(std::move(left)),
+        r_(std::move(right)),
         c_(*r_->constant()) {
     // `=` and `<>` against a constant of one to eight bytes: its bytes as one word, and the
     // mask of the bytes that count, for a field of eight bytes or more.
@@ -190,7 +195,8 @@ class FieldRelation final : public Node {
       std::memcpy(&x, v.data(), 8);
       return ((x ^ word_) & mask_) == 0 ? op_ == BinaryOp::Equal : op_ == BinaryOp::NotEqual;
     }
-    return op_ == BinaryOp::Exact ? v == std::string_view(c_.text) : holds(op_, compare_text(v, c_.text));
+    return op_ == BinaryOp::Exact ? v == std::string_view(c_.text)
+                                  : holds(op_, compare_text(v, c_.text));
   }
   bool flatten(FlatBuilder& b) const override {
     if (type_ == ValueType::Numeric) return b.number_relation(op_, ref_, c_.number);
@@ -304,7 +310,8 @@ class ContainedConstant final : public Node {
   bool flatten(FlatBuilder& b) const override {
     FieldShape shape;
     const FieldRef* ref = r_->field(shape);
-    return ref && shape.type == ValueType::Character && b.contains(l_->constant()->text, *ref, false);
+    return ref && shape.type == ValueType::Character &&
+           b.contains(l_->constant()->text, *ref, false);
   }
 
  private:
@@ -327,7 +334,9 @@ class ContainedInUpperField final : public Node {
     const std::string_view v = f.data->field_text(ref_, scratch_);
     return needle_.found_upper(v);
   }
-  bool flatten(FlatBuilder& b) const override { return b.contains(l_->constant()->text, ref_, true); }
+  bool flatten(FlatBuilder& b) const override {
+    return b.contains(l_->constant()->text, ref_, true);
+  }
 
  private:
   FieldRef ref_;
@@ -352,7 +361,8 @@ NodePtr shortcut(BinaryOp op, NodePtr& left, NodePtr& right) {
   const bool number = ref && shape.type == ValueType::Numeric && c->is(ValueType::Numeric);
   if (text || number)
     return std::make_unique<FieldRelation>(op, *ref, shape.type, std::move(left), std::move(right));
-  if (c->is(ValueType::Numeric)) return std::make_unique<NumberRelation>(op, std::move(left), std::move(right));
+  if (c->is(ValueType::Numeric))
+    return std::make_unique<NumberRelation>(op, std::move(left), std::move(right));
   return nullptr;
 }
 

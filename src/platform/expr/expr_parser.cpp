@@ -100,19 +100,26 @@ class Parser {
   NodePtr sum() {
     NodePtr n = product();
     for (;;) {
-      if (accept(Tok::Plus)) n = make_binary(BinaryOp::Add, std::move(n), product());
-      else if (accept(Tok::Minus)) n = make_binary(BinaryOp::Subtract, std::move(n), product());
-      else return n;
+      if (accept(Tok::Plus))
+        n = make_binary(BinaryOp::Add, std::move(n), product());
+      else if (accept(Tok::Minus))
+        n = make_binary(BinaryOp::Subtract, std::move(n), product());
+      else
+        return n;
     }
   }
 
   NodePtr product() {
     NodePtr n = power();
     for (;;) {
-      if (accept(Tok::Star)) n = make_binary(BinaryOp::Multiply, std::move(n), power());
-      else if (accept(Tok::Slash)) n = make_binary(BinaryOp::Divide, std::move(n), power());
-      else if (accept(Tok::Percent)) n = make_binary(BinaryOp::Modulo, std::move(n), power());
-      else return n;
+      if (accept(Tok::Star))
+        n = make_binary(BinaryOp::Multiply, std::move(n), power());
+      else if (accept(Tok::Slash))
+        n = make_binary(BinaryOp::Divide, std::move(n), power());
+      else if (accept(Tok::Percent))
+        n = make_binary(BinaryOp::Modulo, std::move(n), power());
+      else
+        return n;
     }
   }
 

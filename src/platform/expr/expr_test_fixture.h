@@ -60,9 +60,7 @@ struct ExprFixture {
   std::string fault_of(const std::string& text) {
     try {
       compile(text).evaluate();
-    } catch (const Fault& f) {
-      return f.message();
-    }
+    } catch (const Fault& f) { return f.message(); }
     return "";
   }
 };

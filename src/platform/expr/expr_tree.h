@@ -63,8 +63,20 @@ class Node {
 using NodePtr = std::unique_ptr<Node>;
 
 enum class BinaryOp {
-  Add, Subtract, Multiply, Divide, Modulo, Power,
-  Equal, Exact, NotEqual, Less, Greater, LessEq, GreaterEq, Contained,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Modulo,
+  Power,
+  Equal,
+  Exact,
+  NotEqual,
+  Less,
+  Greater,
+  LessEq,
+  GreaterEq,
+  Contained,
 };
 
 // Leaves.
@@ -75,7 +87,7 @@ NodePtr make_variable(std::string name);  // upper-cased; looked up at every eva
 // Operators.
 NodePtr make_binary(BinaryOp op, NodePtr left, NodePtr right);
 NodePtr make_and(NodePtr left, NodePtr right);  // both sides always evaluated
-NodePtr make_or(NodePtr left, NodePtr right);   // both sides always evaluated
+NodePtr make_or(NodePtr left, NodePtr right);  // both sides always evaluated
 NodePtr make_not(NodePtr operand);
 NodePtr make_negate(NodePtr operand);
 NodePtr make_plus(NodePtr operand);  // unary +: numbers only
@@ -83,8 +95,8 @@ NodePtr make_plus(NodePtr operand);  // unary +: numbers only
 // Calls. An absent argument is a null NodePtr; a by-reference argument is a variable node
 // marked through `by_reference`.
 struct CallArgNode {
-  NodePtr node;              // null when the position is empty
-  std::string reference;     // the variable's upper-cased name for @name, else empty
+  NodePtr node;  // null when the position is empty
+  std::string reference;  // the variable's upper-cased name for @name, else empty
 };
 NodePtr make_native_call(std::string name, const NativeFunction* fn, std::vector<CallArgNode> args);
 

@@ -18,8 +18,7 @@ thread_local int nested_evaluations = 0;
 class EvaluationGuard {
  public:
   explicit EvaluationGuard(bool& busy) : busy_(busy) {
-    if (busy_ || nested_evaluations >= kMaxNestedEvaluations)
-      throw Fault("Expression too complex");
+    if (busy_ || nested_evaluations >= kMaxNestedEvaluations) throw Fault("Expression too complex");
     busy_ = true;
     ++nested_evaluations;
   }
@@ -109,9 +108,7 @@ void Expression::evaluate_key(std::string& out) const {
 char Expression::result_type() const noexcept {
   try {
     return impl_->run().to_value().type_letter();
-  } catch (...) {
-    return 'U';
-  }
+  } catch (...) { return 'U'; }
 }
 
 const std::string& Expression::text() const { return impl_->text; }
@@ -151,9 +148,7 @@ char type_of(std::string_view text, DataContext& data, VariableScope* variables,
              const FunctionRegistry* functions) noexcept {
   try {
     return Expression::compile(text, data, variables, functions).evaluate().type_letter();
-  } catch (...) {
-    return 'U';
-  }
+  } catch (...) { return 'U'; }
 }
 
 std::string index_key_text(const Value& v) {

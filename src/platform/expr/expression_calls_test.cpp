@@ -79,7 +79,8 @@ TEST(ExpressionCalls, RegisteredFunctionsGetTypedAbsentAndReferenceArguments) {
   EXPECT_EQ(fx.fault_of("PROBE(@1)"), "Syntax error at 8");
   // A built-in reads @name as the variable's value; a registered name hides a built-in.
   EXPECT_EQ(fx.eval("LEN(@X)").number(), 7);
-  fx.functions.add("DATE", [](std::span<CallArg>) { return Value::date(Date::from_ymd(1999, 12, 31)); });
+  fx.functions.add("DATE",
+                   [](std::span<CallArg>) { return Value::date(Date::from_ymd(1999, 12, 31)); });
   EXPECT_EQ(index_key_text(fx.eval("DATE()")), "19991231");
 }
 
@@ -116,10 +117,10 @@ TEST(ExpressionCalls, MacroSubstitution) {
   fx.vars.set("NUM", Value::number(5));
   const std::pair<const char*, const char*> cases[] = {
       {"&FNAME = 'SMITH'", "NAME = 'SMITH'"},
-      {"&fname.X + &FNAME.", "NAMEX + NAME"},   // the period ends the name and goes
-      {"'&FNAME'", "'NAME'"},                   // texts in quotes too
+      {"&fname.X + &FNAME.", "NAMEX + NAME"},  // the period ends the name and goes
+      {"'&FNAME'", "'NAME'"},  // texts in quotes too
       {"&NOSUCH + &NUM & B &", "&NOSUCH + &NUM & B &"},
-      {"&SELF", "&SELF"},                       // substituted once, not again
+      {"&SELF", "&SELF"},  // substituted once, not again
       {"&COND .AND. &FNAME=''", "BALANCE > 100 .AND. NAME=''"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(macro_substitute(text, fx.vars), expected);

@@ -24,16 +24,14 @@ void run_cases(const std::vector<Case>& cases) {
       const Value v = fx.eval(c.text);
       EXPECT_EQ(v.type_letter(), c.type);
       EXPECT_EQ(index_key_text(v), c.key);
-    } catch (const Fault& f) {
-      ADD_FAILURE() << "fault: " << f.message();
-    }
+    } catch (const Fault& f) { ADD_FAILURE() << "fault: " << f.message(); }
   }
 }
 
 TEST(Expression, TextComparisonAsDbaseDoes) {
   run_cases({
-      {"NAME = 'SMITH'", 'L', "T"},          // the left side begins with the right side
-      {"NAME == 'SMITH'", 'L', "F"},         // exact: the field's trailing blanks count
+      {"NAME = 'SMITH'", 'L', "T"},  // the left side begins with the right side
+      {"NAME == 'SMITH'", 'L', "F"},  // exact: the field's trailing blanks count
       {"TRIM(NAME) == 'SMITH'", 'L', "T"},
       {"'SMI' = 'SMITH'", 'L', "F"},
       {"'SMITH' = ''", 'L', "T"},
@@ -90,7 +88,7 @@ TEST(Expression, NumbersKeepDbaseWidths) {
   run_cases({
       {"1 + 2", 'N', "         3"},
       {"1.5 + 1", 'N', "         2.5"},
-      {"BALANCE", 'N', "    150.25"},             // a field keeps its width and decimals
+      {"BALANCE", 'N', "    150.25"},  // a field keeps its width and decimals
       {"-BALANCE", 'N', "   -150.25"},
       {"BALANCE * 2", 'N', "       300.50"},
       {"BALANCE * 1.5", 'N', "       225.375"},
@@ -114,7 +112,7 @@ TEST(Expression, NumbersKeepDbaseWidths) {
       {"STR(3.14159, 6, 2)", 'C', "  3.14"},
       {"STR(123456, 3)", 'C', "***"},
       {"STR(-1.5, 5, 1)", 'C', " -1.5"},
-      {"STR(AMOUNT)", 'C', "      12.5"},          // a variable keeps its width too
+      {"STR(AMOUNT)", 'C', "      12.5"},  // a variable keeps its width too
       {"STRZERO(42, 5) + STRZERO(-42, 5)", 'C', "00042-0042"},
       {"VAL('12.50')", 'N', "        12.50"},
       {"VAL('12abc') + VAL('abc') + VAL('  -3')", 'N', "         9"},
@@ -159,7 +157,7 @@ TEST(Expression, LogicalsNamesAndRecordState) {
       {"ACTIVE = .T. .AND. .F. < .T.", 'L', "T"},
       {".NOT. 1 = 2", 'L', "T"},
       {"1 < 2 .AND. 3 > 4 .OR. .T.", 'L', "T"},
-      {"NAME", 'C', "SMITH               "},   // a field comes before a variable
+      {"NAME", 'C', "SMITH               "},  // a field comes before a variable
       {"M->NAME", 'C', "variable"},
       {"MEMVAR->name", 'C', "variable"},
       {"TEST->NAME = 'SMITH' .AND. FIELD->BALANCE > 150", 'L', "T"},
@@ -167,7 +165,7 @@ TEST(Expression, LogicalsNamesAndRecordState) {
       {"(GOTORECNO>0 .AND.GOTORECNO<=RECCOUNT())", 'L', "T"},
       {"(AT('.',COPYFILE)=0)", 'L', "T"},
       {"(AT('.',COPYDOT)=0)", 'L', "F"},
-      {"CUSTOMERNAME", 'C', "cut to ten"},        // ten significant characters
+      {"CUSTOMERNAME", 'C', "cut to ten"},  // ten significant characters
       {"NOTES", 'M', "memo text"},
       {"RECNO() + RECCOUNT() * 10 + LASTREC() * 100", 'N', "       331"},
       {"DELETED() .OR. EOF() .OR. BOF() .OR. FOUND()", 'L', "F"},
@@ -176,7 +174,8 @@ TEST(Expression, LogicalsNamesAndRecordState) {
 
 TEST(Expression, TypeNeverFails) {
   run_cases({
-      {"TYPE('NAME') + TYPE('BALANCE') + TYPE('SINCE') + TYPE('ACTIVE') + TYPE('NOTES')", 'C', "CNDLM"},
+      {"TYPE('NAME') + TYPE('BALANCE') + TYPE('SINCE') + TYPE('ACTIVE') + TYPE('NOTES')", 'C',
+       "CNDLM"},
       {"TYPE('truevalue') + TYPE('M->NAME') + TYPE('NOSUCH')", 'C', "LCU"},
       {"TYPE('1 +') + TYPE('(((') + TYPE('1/0') + TYPE(\"'a' + 1\") + TYPE('FOO()')", 'C', "UUUUU"},
       {"TYPE('') + TYPE(5) + TYPE('&') + TYPE(']') + TYPE('NOPE->X')", 'C', "UUUUU"},
@@ -205,15 +204,17 @@ TEST(Expression, CompiledOnceEvaluatedPerRecord) {
 TEST(Expression, FieldAgainstConstantAgreesWithTheGeneralPath) {
   ExprFixture fx;
   const char* ops[] = {"=", "==", "<>", "#", "<", ">", "<=", ">="};
-  const char* operands[][2] = {{"NAME", "'SMITH'"}, {"NAME", "'J'"}, {"NAME", "''"},
-                               {"NAME", "'ALVAREZ             '"}, {"BALANCE", "80"},
-                               {"BALANCE", "150.25"}, {"BALANCE", "-1"}};
+  const char* operands[][2] = {{"NAME", "'SMITH'"}, {"NAME", "'J'"},
+                               {"NAME", "''"},      {"NAME", "'ALVAREZ             '"},
+                               {"BALANCE", "80"},   {"BALANCE", "150.25"},
+                               {"BALANCE", "-1"}};
   for (std::size_t r = 0; r <= fx.table.count(); ++r) {
     fx.table.go(r);
     for (const char* op : ops) {
       for (const auto& [field, constant] : operands) {
         const std::string direct = std::string(field) + " " + op + " " + constant;
-        const std::string general = std::string("IIF(.T., ") + field + ", 0) " + op + " " + constant;
+        const std::string general =
+            std::string("IIF(.T., ") + field + ", 0) " + op + " " + constant;
         SCOPED_TRACE(direct + " on record " + std::to_string(r + 1));
         EXPECT_EQ(index_key_text(fx.eval(direct)), index_key_text(fx.eval(general)));
       }
@@ -273,9 +274,7 @@ TEST(Expression, FaultsCarryTheErrorLine) {
   try {
     fx.compile("BALANCE").evaluate_condition();
     ADD_FAILURE() << "a numeric condition was accepted";
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.message(), "Condition not logical");
-  }
+  } catch (const Fault& f) { EXPECT_STREQ(f.message(), "Condition not logical"); }
 }
 
 TEST(Expression, LongTextsHaveNoFixedLimit) {

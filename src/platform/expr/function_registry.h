@@ -27,7 +27,9 @@ inline std::string to_upper_name(std::string_view s) {
 
 class FunctionRegistry {
  public:
-  void add(std::string_view name, NativeFunction fn) { functions_[to_upper_name(name)] = std::move(fn); }
+  void add(std::string_view name, NativeFunction fn) {
+    functions_[to_upper_name(name)] = std::move(fn);
+  }
   const NativeFunction* find(std::string_view name) const {
     auto it = functions_.find(to_upper_name(name));
     return it == functions_.end() ? nullptr : &it->second;

@@ -27,7 +27,7 @@ struct MemoryField {
   char type = 'C';  // C N D L M
   int width = 10;
   int decimals = 0;
-  int offset = 0;   // within the row, after the deleted mark
+  int offset = 0;  // within the row, after the deleted mark
 };
 
 class MemoryTable : public DataContext {
@@ -35,7 +35,11 @@ class MemoryTable : public DataContext {
   explicit MemoryTable(std::string alias = "TEST") : alias_(to_upper_name(alias)) {}
 
   void add_field(std::string name, char type, int width, int decimals = 0) {
-    MemoryField f{to_upper_name(name), type, type == 'D' ? 8 : type == 'L' ? 1 : width, decimals, row_width_ - 1};
+    MemoryField f{to_upper_name(name), type,
+                  type == 'D'   ? 8
+                  : type == 'L' ? 1
+                                : width,
+                  decimals, row_width_ - 1};
     row_width_ += f.width;
     fields_.push_back(f);
   }
@@ -68,7 +72,8 @@ class MemoryTable : public DataContext {
   void set_found(bool f) { found_ = f; }
 
   std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override {
-    if (!alias.empty() && to_upper_name(alias) != alias_ && to_upper_name(alias) != "FIELD") return std::nullopt;
+    if (!alias.empty() && to_upper_name(alias) != alias_ && to_upper_name(alias) != "FIELD")
+      return std::nullopt;
     for (std::size_t i = 0; i < fields_.size(); ++i)
       if (fields_[i].name == to_upper_name(name)) return FieldRef{1, static_cast<int>(i)};
     return std::nullopt;
@@ -107,7 +112,7 @@ class MemoryTable : public DataContext {
   // The number of a numeric field's bytes: the exact path for up to 15 digits (an integer
   // divided by a power of ten is rounded once, as strtod rounds), parse_number otherwise.
   static double decode_number(std::string_view raw) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::size_t i = 0;
     while (i < raw.size() && raw[i] == ' ') ++i;
@@ -158,8 +163,10 @@ class MemoryTable : public DataContext {
   }
   std::size_t row_start() const { return current_ * static_cast<std::size_t>(row_width_); }
   std::string_view bytes(const MemoryField& f) const {
-    if (current_ >= count()) return std::string_view(blanks_).substr(0, static_cast<std::size_t>(f.width));
-    return std::string_view(rows_).substr(row_start() + 1 + f.offset, static_cast<std::size_t>(f.width));
+    if (current_ >= count())
+      return std::string_view(blanks_).substr(0, static_cast<std::size_t>(f.width));
+    return std::string_view(rows_).substr(row_start() + 1 + f.offset,
+                                          static_cast<std::size_t>(f.width));
   }
 
   std::string alias_;

@@ -90,9 +90,8 @@ std::string encode_field(const FieldInfo& f, const Value& v, const std::string& 
       if (!v.is_number()) mismatch(f, v, file);
       auto text = fit_number(v.number(), f.width, f.decimals);
       if (!text)
-        throw Fault(file + ": " + plain_number(v.number()) +
-                    " does not fit field " + f.name + " N(" + std::to_string(f.width) + "," +
-                    std::to_string(f.decimals) + ")");
+        throw Fault(file + ": " + plain_number(v.number()) + " does not fit field " + f.name +
+                    " N(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")");
       return *text;
     }
     case 'D':

@@ -40,8 +40,8 @@ bool valid_width(const FieldInfo& f, bool reading) {
   switch (f.type) {
     case 'C': return f.width >= 1 && f.width <= (reading ? 65535 : 254);
     case 'N':  // other writers store fields such as N(2,1) for ".5"
-      return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 && f.decimals <= 15 &&
-             (f.decimals == 0 || f.decimals <= f.width - (reading ? 1 : 2));
+      return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 &&
+             f.decimals <= 15 && (f.decimals == 0 || f.decimals <= f.width - (reading ? 1 : 2));
     case 'D': return f.width == 8;
     case 'L': return f.width == 1;
     case 'M': return f.width == 10;
@@ -80,7 +80,8 @@ FieldInfo parse_descriptor(const unsigned char* d, const std::string& file) {
 }  // namespace
 
 bool DbfHeader::has_memo_fields() const {
-  return std::any_of(fields.begin(), fields.end(), [](const FieldInfo& f) { return f.type == 'M'; });
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const FieldInfo& f) { return f.type == 'M'; });
 }
 
 int DbfHeader::field_index(std::string_view name) const {
@@ -201,7 +202,8 @@ std::string upper_ascii(std::string_view text) {
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

@@ -18,16 +18,16 @@ namespace qv {
 
 struct FieldInfo {
   std::string name;  // as stored (up to 10 bytes), compared without regard to case
-  char type = 'C';   // C N D L M
+  char type = 'C';  // C N D L M
   int width = 0;
   int decimals = 0;  // N only; 0 for the other types
-  int offset = 0;    // from the start of the record (byte 0 is the deletion flag)
+  int offset = 0;  // from the start of the record (byte 0 is the deletion flag)
 };
 
 struct DbfHeader {
   std::uint8_t version = 0x03;
   int year = 0, month = 0, day = 0;  // date of last update (year in full, 1900 + byte 1)
-  std::uint32_t count = 0;           // record count as the header says it
+  std::uint32_t count = 0;  // record count as the header says it
   std::uint32_t header_length = 0;
   std::uint32_t record_length = 0;
   std::uint8_t language = 0;  // language driver id (code page byte); 0 when unmarked

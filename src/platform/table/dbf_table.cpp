@@ -59,8 +59,8 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
     throw Fault(path + ": in use by another program; cannot replace it");
   // Leftovers of an interrupted rewrite of a former table of this name must not be put in
   // place of the new one by the next open.
-  for (const std::string& leftover : {rewrite_commit_name(path), rewrite_temp_name(path),
-                                      rewrite_temp_name(memo_path_for(path))})
+  for (const std::string& leftover :
+       {rewrite_commit_name(path), rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
     ::unlink(leftover.c_str());
   f.truncate(0);
   f.write_at(0, encode_dbf_header(h) + kEndOfFile);
@@ -75,8 +75,7 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
 DbfTable::~DbfTable() {
   try {
     close();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void DbfTable::close() {
@@ -92,7 +91,8 @@ void DbfTable::close() {
 std::uint32_t DbfTable::count_from_file() {
   const std::uint64_t size = file_.size();
   const std::uint64_t hl = header_.header_length, rl = header_.record_length;
-  const std::uint64_t by_size = size > hl ? std::min<std::uint64_t>((size - hl) / rl, 0xFFFFFFFFULL) : 0;
+  const std::uint64_t by_size =
+      size > hl ? std::min<std::uint64_t>((size - hl) / rl, 0xFFFFFFFFULL) : 0;
   if (by_size <= count_) return static_cast<std::uint32_t>(by_size);
   // The file holds more than the count last seen: either another station appended, or a
   // writer left stale bytes after the end-of-file mark. Read the header count again; an
@@ -139,11 +139,13 @@ bool DbfTable::load(std::uint32_t n) {
 
 void DbfTable::read_record_from_file(std::uint32_t n) {
   const std::size_t got = file_.read_at(record_offset(n), record_.data(), record_.size());
-  if (got < record_.size()) std::fill(record_.begin() + static_cast<std::ptrdiff_t>(got), record_.end(), ' ');
+  if (got < record_.size())
+    std::fill(record_.begin() + static_cast<std::ptrdiff_t>(got), record_.end(), ' ');
 }
 
 bool DbfTable::read_from_window(std::uint32_t n) {
-  if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_) return false;
+  if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_)
+    return false;
   const std::size_t rl = header_.record_length;
   std::memcpy(record_.data(), window_.data() + (n - window_first_) * rl, rl);
   return true;
@@ -185,7 +187,8 @@ void DbfTable::end_scan() {
 
 std::string_view DbfTable::field_bytes(int index) const {
   const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
-  return std::string_view(record_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+  return std::string_view(record_).substr(static_cast<std::size_t>(f.offset),
+                                          static_cast<std::size_t>(f.width));
 }
 
 Value DbfTable::field_value(int index) {
@@ -346,7 +349,8 @@ void DbfTable::write_header_update(bool with_count) {
   header_.month = today.month;
   header_.day = today.day;
   if (with_count) header_.count = count_;
-  const std::string bytes = encode_date_and_count(today.year, today.month, today.day, header_.count);
+  const std::string bytes =
+      encode_date_and_count(today.year, today.month, today.day, header_.count);
   file_.write_at(1, with_count ? std::string_view(bytes) : std::string_view(bytes).substr(0, 3));
 }
 
@@ -379,7 +383,8 @@ bool DbfTable::lock_file() {
   if (mode_ == OpenMode::Exclusive) return true;
   require_writable();
   release_locks();
-  if (!try_lock(file_.fd(), kLockBase + 1, kFileLockLength, LockKind::Exclusive, path_)) return false;
+  if (!try_lock(file_.fd(), kLockBase + 1, kFileLockLength, LockKind::Exclusive, path_))
+    return false;
   file_locked_ = true;
   drop_window();
   if (at_record_) read_record_from_file(recno_);

@@ -166,13 +166,13 @@ class DbfTable {
   std::uint32_t recno_ = 0;
   bool at_record_ = false;
 
-  std::uint32_t count_ = 0;          // exclusive: the count; shared: the header count last seen
-  std::uint32_t scan_count_ = 0;     // shared, during a scan: the count at the last window fill
+  std::uint32_t count_ = 0;  // exclusive: the count; shared: the header count last seen
+  std::uint32_t scan_count_ = 0;  // shared, during a scan: the count at the last window fill
   bool scanning_ = false;
-  std::string window_;               // read-ahead: window_records_ records from window_first_
+  std::string window_;  // read-ahead: window_records_ records from window_first_
   std::uint32_t window_first_ = 0;
   std::uint32_t window_records_ = 0;
-  std::uint32_t last_loaded_ = 0;    // the record loaded before: steps next to it read ahead
+  std::uint32_t last_loaded_ = 0;  // the record loaded before: steps next to it read ahead
 
   std::uint32_t locked_record_ = 0;
   bool file_locked_ = false;
@@ -181,8 +181,8 @@ class DbfTable {
 };
 
 // Lock offsets of the sharing convention.
-constexpr std::uint64_t kLockBase = 1000000000ULL;          // append (header) lock
-constexpr std::uint64_t kFileLockLength = 1000000000ULL;     // file lock: kLockBase + 1 ..
-constexpr std::uint64_t kOpenMark = 0x7FFFFFFEULL;           // shared/exclusive open mark
+constexpr std::uint64_t kLockBase = 1000000000ULL;  // append (header) lock
+constexpr std::uint64_t kFileLockLength = 1000000000ULL;  // file lock: kLockBase + 1 ..
+constexpr std::uint64_t kOpenMark = 0x7FFFFFFEULL;  // shared/exclusive open mark
 
 }  // namespace qv

@@ -15,12 +15,14 @@
 namespace qv {
 namespace {
 
-using ::testing::HasSubstr;
 using qv::tt::read_all;
 using qv::tt::TempDir;
 using qv::tt::write_all;
+using ::testing::HasSubstr;
 
-std::unique_ptr<DbfTable> open_x(const std::string& p) { return DbfTable::open(p, OpenMode::Exclusive); }
+std::unique_ptr<DbfTable> open_x(const std::string& p) {
+  return DbfTable::open(p, OpenMode::Exclusive);
+}
 
 std::string make_plain(const TempDir& dir, int records) {
   const std::string p = dir.file("PLAIN.DBF");
@@ -43,7 +45,9 @@ TEST(DbfTable, CreateWritesStrictHeaderAndEndMark) {
   const int hl = 32 + 5 * 32 + 1;
   ASSERT_EQ(bytes.size(), static_cast<std::size_t>(hl + 1));
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x83);
-  auto u16 = [&](int at) { return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8); };
+  auto u16 = [&](int at) {
+    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
   EXPECT_EQ(u16(8), hl);
   EXPECT_EQ(u16(10), 1 + 12 + 8 + 8 + 1 + 10);
   EXPECT_EQ(bytes[29], 0x01);
@@ -102,7 +106,11 @@ TEST(DbfTable, WrongValuesAreFaultsAndLeaveTheRecord) {
   auto t = open_x(p);
   ASSERT_TRUE(t->load(1));
   const std::string before(t->record_bytes());
-  struct Case { int field; Value value; const char* message; };
+  struct Case {
+    int field;
+    Value value;
+    const char* message;
+  };
   const Case cases[] = {
       {1, Value::number(123456), "does not fit field QTY N(5,0)"},
       {1, Value::number(-99999), "does not fit"},
@@ -130,15 +138,24 @@ TEST(DbfTable, WrongValuesAreFaultsAndLeaveTheRecord) {
 
 TEST(DbfField, DecodeToleratesWhatOtherWritersStore) {
   const FieldInfo n{"N", 'N', 6, 2, 1}, d{"D", 'D', 8, 0, 1}, l{"L", 'L', 1, 0, 1};
-  struct NumCase { const char* bytes; double value; };
-  for (const NumCase& c : std::initializer_list<NumCase>{
-           {"  1.50", 1.5}, {"      ", 0}, {"abc   ", 0}, {"-0.25 ", -0.25}, {"1,5   ", 1.5}, {"**.** ", 0}})
+  struct NumCase {
+    const char* bytes;
+    double value;
+  };
+  for (const NumCase& c : std::initializer_list<NumCase>{{"  1.50", 1.5},
+                                                         {"      ", 0},
+                                                         {"abc   ", 0},
+                                                         {"-0.25 ", -0.25},
+                                                         {"1,5   ", 1.5},
+                                                         {"**.** ", 0}})
     EXPECT_DOUBLE_EQ(decode_field(n, c.bytes).number(), c.value) << c.bytes;
   EXPECT_TRUE(decode_field(d, "        ").date_value().empty());
   EXPECT_TRUE(decode_field(d, "2026XX01").date_value().empty());
   EXPECT_EQ(decode_field(d, "19991231").date_value(), Date::from_ymd(1999, 12, 31));
-  for (char c : std::string("TtYy")) EXPECT_TRUE(decode_field(l, std::string(1, c)).logical_value()) << c;
-  for (char c : std::string("FfNn? ")) EXPECT_FALSE(decode_field(l, std::string(1, c)).logical_value()) << c;
+  for (char c : std::string("TtYy"))
+    EXPECT_TRUE(decode_field(l, std::string(1, c)).logical_value()) << c;
+  for (char c : std::string("FfNn? "))
+    EXPECT_FALSE(decode_field(l, std::string(1, c)).logical_value()) << c;
 }
 
 TEST(DbfTable, DeleteAndRecallWriteTheFlag) {
@@ -166,7 +183,10 @@ TEST(DbfTable, ReadsHeaderVariantsOfOtherWriters) {
   const std::size_t hl = 97;
   std::string extra_nul = good.substr(0, hl) + '\0' + good.substr(hl);
   extra_nul[8] = static_cast<char>(hl + 1);
-  struct Case { const char* what; std::string bytes; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"0x0D 0x00", extra_nul},
       {"no 0x1A", good.substr(0, good.size() - 1)},
@@ -193,7 +213,11 @@ TEST(DbfTable, DamagedFilesAreFaultsNamingTheFile) {
     b[at] = c;
     return b;
   };
-  struct Case { const char* what; std::string bytes; const char* message; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
   const Case cases[] = {
       {"version", with(0, 0x30), "not a dBase III table"},
       {"type", with(32 + 11, 'X'), "not one of C N D L M"},
@@ -236,9 +260,7 @@ TEST(DbfTable, TruncatedFilesNeverReadPastTheirEnd) {
         auto t = DbfTable::open(p, OpenMode::Shared);
         for (std::uint32_t n = 1; t->load(n); ++n)
           for (int f = 0; f < t->field_count(); ++f) t->field_value(f);
-      } catch (const Fault& f) {
-        EXPECT_THAT(f.message(), HasSubstr("T.D"));
-      }
+      } catch (const Fault& f) { EXPECT_THAT(f.message(), HasSubstr("T.D")); }
     }
   }
 }
@@ -268,7 +290,8 @@ TEST(DbfTable, CorruptedBytesAreFaultsOrReadable) {
     std::string a = dbf, b = dbt;
     for (int k = 1 + static_cast<int>(next(4)); k > 0; --k) {
       std::string& target = next(3) == 0 ? b : a;
-      const std::size_t at = next(4) == 0 ? next(34) : next(static_cast<std::uint32_t>(target.size()));
+      const std::size_t at =
+          next(4) == 0 ? next(34) : next(static_cast<std::uint32_t>(target.size()));
       target[at] = static_cast<char>(next(3) == 0 ? "0123456789 *\x0D\x1A"[next(14)] : next(256));
     }
     write_all(p, a);
@@ -327,7 +350,10 @@ TEST(DbtMemo, LaggingNextFreeNumberDoesNotOverwrite) {
 // A next free number far past the end of the file is damage: believing it would put the
 // memo terabytes out, in a file full of holes that then reads as zeros.
 TEST(DbtMemo, NextFreeNumberFarPastTheEndIsNotBelieved) {
-  struct Case { std::uint32_t stated; std::uint32_t block; };
+  struct Case {
+    std::uint32_t stated;
+    std::uint32_t block;
+  };
   const Case cases[] = {{12, 12}, {130, 130}, {131, 2}, {0x79790000u, 2}, {0xFFFFFFFFu, 2}};
   for (const Case& c : cases) {
     TempDir dir;

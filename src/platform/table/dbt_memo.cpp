@@ -70,7 +70,8 @@ DbtMemo DbtMemo::create(const std::string& path) {
 std::uint32_t DbtMemo::next_free() const {
   unsigned char h[4] = {0, 0, 0, 0};
   file_.read_at(0, h, 4);
-  const std::uint32_t stated = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
+  const std::uint32_t stated =
+      h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
   const std::uint64_t blocks = (file_.size() + kMemoBlock - 1) / kMemoBlock;
   // A number further past the end than another writer can have moved it ahead of its
   // blocks is damage: trusting it would leave a hole of up to two terabytes in the file.

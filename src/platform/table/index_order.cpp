@@ -163,7 +163,9 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
   return recno;
 }
 
-std::uint32_t IndexOrder::first(DbfTable& table) { return index_->first() ? entry_record(table) : 0; }
+std::uint32_t IndexOrder::first(DbfTable& table) {
+  return index_->first() ? entry_record(table) : 0;
+}
 std::uint32_t IndexOrder::last(DbfTable& table) { return index_->last() ? entry_record(table) : 0; }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
@@ -237,8 +239,7 @@ void IndexOrder::change_index(Change change) {
 void IndexOrder::drop_reservation() noexcept {
   try {
     if (index_ && index_->reserved()) index_->cancel_reservation();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void IndexOrder::rebuild(DbfTable& table) {

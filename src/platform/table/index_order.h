@@ -96,8 +96,8 @@ class IndexOrder final : public RecordOrder {
   RecordContext context_;
   Expression key_;
   char key_type_ = 'C';
-  std::string before_;   // the key before a change (Changing event)
-  std::string after_;    // the key the coming write gives the record (before_write)
+  std::string before_;  // the key before a change (Changing event)
+  std::string after_;  // the key the coming write gives the record (before_write)
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves
 };
@@ -127,8 +127,8 @@ IndexOrder* index_order(const WorkArea& area);
 // included) into the file `name`, replacing a file of that name; it becomes the area's
 // only index and the first record in key order is current. A shared table is held under
 // the file lock while its records are read. Returns the number of keys written.
-std::uint64_t build_index(WorkArea& area, std::string_view key_expression,
-                          const std::string& name, const FunctionRegistry* functions = nullptr);
+std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const std::string& name,
+                          const FunctionRegistry* functions = nullptr);
 
 // Seeks `value` (a text: the first key that begins with it, a blank text the first key; a
 // number: an equal key; a date: its DTOS key) in the area's index. Found: stands on the

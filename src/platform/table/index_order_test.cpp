@@ -46,7 +46,7 @@ void write_table(const std::string& path, const std::vector<Row>& rows) {
 }
 
 const std::vector<Row> kRows = {
-    {"SMITH", 12.5, "19870115"}, {"ADAMS", -3, "19991231"},     {"JONES", 0, "19870114"},
+    {"SMITH", 12.5, "19870115"},         {"ADAMS", -3, "19991231"},  {"JONES", 0, "19870114"},
     {"SMITH", -12.25, "20010101", true}, {"BAKER", 100, "19700101"}, {"ADAMS", 7.75, "19870115"},
 };
 
@@ -68,8 +68,9 @@ template <class Less>
 std::vector<std::uint32_t> model_order(const std::vector<Row>& rows, Less less) {
   std::vector<std::uint32_t> out(rows.size());
   std::iota(out.begin(), out.end(), 1u);
-  std::stable_sort(out.begin(), out.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return less(rows[a - 1], rows[b - 1]); });
+  std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return less(rows[a - 1], rows[b - 1]);
+  });
   return out;
 }
 
@@ -93,12 +94,17 @@ TEST_F(IndexOrderTest, BuildOrdersEveryRecordByEachKeyType) {
     std::vector<std::uint32_t> order;
     std::uint16_t size, decimals;
   } cases[] = {
-      {"name", model_order(kRows, [](const Row& a, const Row& b) { return a.name < b.name; }), 10, 0},
+      {"name", model_order(kRows, [](const Row& a, const Row& b) { return a.name < b.name; }), 10,
+       0},
       {"QTY", model_order(kRows, [](const Row& a, const Row& b) { return a.qty < b.qty; }), 7, 2},
-      {"SINCE", model_order(kRows, [](const Row& a, const Row& b) { return a.since < b.since; }), 8, 0},
-      {"NAME+DTOS(SINCE)", model_order(kRows, [](const Row& a, const Row& b) {
-         return std::tie(a.name, a.since) < std::tie(b.name, b.since);
-       }), 18, 0},
+      {"SINCE", model_order(kRows, [](const Row& a, const Row& b) { return a.since < b.since; }), 8,
+       0},
+      {"NAME+DTOS(SINCE)",
+       model_order(kRows,
+                   [](const Row& a, const Row& b) {
+                     return std::tie(a.name, a.since) < std::tie(b.name, b.since);
+                   }),
+       18, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -131,14 +137,14 @@ TEST_F(IndexOrderTest, AnIndexOfAnotherTableIsAFaultNamingIt) {
   const auto fault_of = [&](const std::function<void()>& move) -> std::string {
     try {
       move();
-    } catch (const Fault& f) {
-      return f.message();
-    }
+    } catch (const Fault& f) { return f.message(); }
     return "";
   };
   // In NAME order: ADAMS 2, ADAMS 6, BAKER 5, ...: the second step reaches record 6.
-  EXPECT_NE(fault_of([&] { open_index(area(), dir.file("PEOPLE.NTX")); area().skip(); })
-                .find("PEOPLE.NTX: the index names record 6"),
+  EXPECT_NE(fault_of([&] {
+              open_index(area(), dir.file("PEOPLE.NTX"));
+              area().skip();
+            }).find("PEOPLE.NTX: the index names record 6"),
             std::string::npos);
   EXPECT_NE(fault_of([&] { seek(area(), Value::character("BAKER"), false); }).find("record 5"),
             std::string::npos);
@@ -180,17 +186,17 @@ TEST_F(IndexOrderTest, SeekTextNumberAndDate) {
   } cases[] = {
       {"NAME", Value::character("SMITH"), false, true, 1},
       {"NAME", Value::character("SM"), false, true, 1},  // a key that begins with the text
-      {"NAME", Value::character(""), false, true, 2},    // a blank text: the first key
+      {"NAME", Value::character(""), false, true, 2},  // a blank text: the first key
       {"NAME", Value::character("C"), false, false, 0},
-      {"NAME", Value::character("C"), true, false, 3},   // soft: the next greater key (JONES)
+      {"NAME", Value::character("C"), true, false, 3},  // soft: the next greater key (JONES)
       {"NAME", Value::character("BAKER"), true, true, 5},
-      {"NAME", Value::character("Z"), true, false, 0},   // past every key
+      {"NAME", Value::character("Z"), true, false, 0},  // past every key
       {"NAME", Value::character("SMITHSONIAN"), false, false, 0},  // longer than the key
       {"QTY", Value::number(7.75), false, true, 6},
       {"QTY", Value::number(-3), false, true, 2},
-      {"QTY", Value::number(7.7), false, false, 0},      // equal keys only
+      {"QTY", Value::number(7.7), false, false, 0},  // equal keys only
       {"QTY", Value::number(7.7), true, false, 6},
-      {"QTY", Value::number(-100), true, false, 4},      // before every key: the first
+      {"QTY", Value::number(-100), true, false, 4},  // before every key: the first
       {"SINCE", Value::date(Date::from_dbf("19870115")), false, true, 1},
       {"SINCE", Value::character("1999"), false, true, 2},
       {"SINCE", Value::date(Date::from_dbf("19870116")), true, false, 2},
@@ -202,9 +208,7 @@ TEST_F(IndexOrderTest, SeekTextNumberAndDate) {
     EXPECT_EQ(seek(area(), c.value, c.soft), c.found);
     EXPECT_EQ(area().found(), c.found);
     EXPECT_EQ(area().eof(), c.recno == 0);
-    if (c.recno != 0) {
-      EXPECT_EQ(area().recno(), c.recno);
-    }
+    if (c.recno != 0) { EXPECT_EQ(area().recno(), c.recno); }
   }
   build_index(area(), "NAME", dir.file("SEEK"));
   EXPECT_THROW(seek(area(), Value::number(1), false), Fault);
@@ -243,7 +247,7 @@ TEST_F(IndexOrderTest, ReplaceAndAppendMoveTheKeysAtOnce) {
   EXPECT_EQ(walk(area()), (std::vector<std::uint32_t>{6, 5, 3, 1, 4, 2}));
   area().go_to(3);
   area().replace("QTY", Value::number(1));  // not a key field: no move
-  ASSERT_TRUE(areas.append_blank());        // blank key: first
+  ASSERT_TRUE(areas.append_blank());  // blank key: first
   EXPECT_EQ(walk(area()).front(), 7u);
   area().go_to(7);
   area().replace("NAME", Value::character("KING"));

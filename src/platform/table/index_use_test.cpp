@@ -62,13 +62,12 @@ TEST(OtherProgramsIndex, OpenedSoughtAndWalkedInOrder) {
   // Seek the beginning of a name in the middle: the first entry in the walk that has it.
   const std::string prefix = expected[expected.size() / 2].first.substr(0, 3);
   ASSERT_TRUE(seek(a, Value::character(prefix), false));
-  const auto first = std::find_if(walked.begin(), walked.end(),
-                                  [&](const auto& e) { return e.first.compare(0, 3, prefix) == 0; });
+  const auto first = std::find_if(walked.begin(), walked.end(), [&](const auto& e) {
+    return e.first.compare(0, 3, prefix) == 0;
+  });
   EXPECT_EQ(a.recno(), first->second);
   a.skip(-1);
-  if (first != walked.begin()) {
-    EXPECT_EQ(a.recno(), std::prev(first)->second);
-  }
+  if (first != walked.begin()) { EXPECT_EQ(a.recno(), std::prev(first)->second); }
   EXPECT_FALSE(seek(a, Value::character("~~~"), false));
   EXPECT_TRUE(a.eof());
   EXPECT_EQ(check_index(a.table(), dir.file("XBNAME.NTX")), "");
@@ -162,7 +161,8 @@ TEST(SharedIndex, TwoProcessesEditingKeysAndAppendingLeaveAMatchingIndex) {
 TEST(FieldFastPaths, AgreeWithFieldValue) {
   TempDir dir;
   const std::string path = dir.file("N.DBF");
-  DbfTable::create(path, {{"NAME", 'C', 6, 0, 0}, {"AMOUNT", 'N', 10, 3, 0}, {"SINCE", 'D', 8, 0, 0}});
+  DbfTable::create(path,
+                   {{"NAME", 'C', 6, 0, 0}, {"AMOUNT", 'N', 10, 3, 0}, {"SINCE", 'D', 8, 0, 0}});
   const char* amounts[] = {"     1.250", "    -0.500", "          ", "  12345678", "1234567.89",
                            "   -.5    ", "  1e5     ", "  garbage ", "000000.001", "-000000000"};
   {
@@ -171,7 +171,8 @@ TEST(FieldFastPaths, AgreeWithFieldValue) {
   }
   // Raw bytes, as another program may write them.
   std::string bytes = tt::read_all(path);
-  const std::size_t header = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+  const std::size_t header =
+      static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
   for (std::size_t i = 0; i < std::size(amounts); ++i)
     bytes.replace(header + i * 25 + 7, 10, amounts[i]);
   tt::write_all(path, bytes);
@@ -190,12 +191,8 @@ TEST(FieldFastPaths, AgreeWithFieldValue) {
       EXPECT_EQ(s.width, v.width());
       EXPECT_EQ(s.decimals, v.decimals());
       std::string scratch;
-      if (v.is_text()) {
-        EXPECT_EQ(context.field_text(ref, scratch), v.text());
-      }
-      if (v.is_number()) {
-        EXPECT_EQ(context.field_number(ref), v.number());
-      }
+      if (v.is_text()) { EXPECT_EQ(context.field_text(ref, scratch), v.text()); }
+      if (v.is_number()) { EXPECT_EQ(context.field_number(ref), v.number()); }
     }
   }
   // An expression over the table reads the same through either path.
@@ -242,19 +239,24 @@ TEST(TableCheck, NamesTheFirstProblem) {
   }
   ASSERT_EQ(check_table(path), "");
   const std::string good = tt::read_all(path);
-  const std::size_t header = static_cast<unsigned char>(good[8]) | (static_cast<unsigned char>(good[9]) << 8);
-  const std::size_t length = static_cast<unsigned char>(good[10]) | (static_cast<unsigned char>(good[11]) << 8);
+  const std::size_t header =
+      static_cast<unsigned char>(good[8]) | (static_cast<unsigned char>(good[9]) << 8);
+  const std::size_t length =
+      static_cast<unsigned char>(good[10]) | (static_cast<unsigned char>(good[11]) << 8);
   const std::size_t memo_at = header + length + 1 + 12 + 8 + 8 + 1;  // record 2, NOTES
   struct Case {
     const char* name;
     std::string bytes;
     const char* expected;
   } cases[] = {
-      {"count", std::string(good).replace(4, 1, "\x05"), "header counts 5 records, the file holds 3"},
+      {"count", std::string(good).replace(4, 1, "\x05"),
+       "header counts 5 records, the file holds 3"},
       {"tail", good + "xy", "partial record"},
       {"flag", std::string(good).replace(header + length, 1, "X"), "record 2: deletion flag 0x58"},
-      {"memo", std::string(good).replace(memo_at, 10, "      9999"), "record 2: field NOTES points at memo block 9999"},
-      {"memo text", std::string(good).replace(memo_at, 10, "    abc   "), "record 2: field NOTES holds"},
+      {"memo", std::string(good).replace(memo_at, 10, "      9999"),
+       "record 2: field NOTES points at memo block 9999"},
+      {"memo text", std::string(good).replace(memo_at, 10, "    abc   "),
+       "record 2: field NOTES holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,7 +13,8 @@ const FieldInfo& info(const DbfTable& table, int index) {
 
 // The field's bytes in the record buffer, for a FieldInfo already looked up.
 std::string_view bytes_of(const DbfTable& table, const FieldInfo& f) {
-  return table.record_bytes().substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+  return table.record_bytes().substr(static_cast<std::size_t>(f.offset),
+                                     static_cast<std::size_t>(f.width));
 }
 }  // namespace
 
@@ -59,7 +60,8 @@ RawField record_raw_field(const DbfTable& table, int index) {
   return {f.offset, f.width, f.type, f.decimals};
 }
 
-std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias, std::string_view name) {
+std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias,
+                                                     std::string_view name) {
   if (!alias.empty()) return std::nullopt;
   const int i = table_.field_index(name);
   if (i < 0) return std::nullopt;

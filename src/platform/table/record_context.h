@@ -39,11 +39,15 @@ class RecordContext final : public DataContext {
 
   std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override;
   Value field_value(const FieldRef& ref) override { return table_.field_value(ref.index); }
-  FieldShape field_shape(const FieldRef& ref) override { return record_field_shape(table_, ref.index); }
+  FieldShape field_shape(const FieldRef& ref) override {
+    return record_field_shape(table_, ref.index);
+  }
   std::string_view field_text(const FieldRef& ref, std::string& scratch) override {
     return record_field_text(table_, ref.index, scratch);
   }
-  double field_number(const FieldRef& ref) override { return record_field_number(table_, ref.index); }
+  double field_number(const FieldRef& ref) override {
+    return record_field_number(table_, ref.index);
+  }
   Date field_date(const FieldRef& ref) override { return record_field_date(table_, ref.index); }
   Ymd field_ymd(const FieldRef& ref) override { return record_field_ymd(table_, ref.index); }
   std::string_view record_raw(int) override { return record_raw_bytes(table_); }

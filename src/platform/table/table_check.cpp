@@ -84,23 +84,24 @@ std::string check_table(const std::string& path) {
           return at + "deletion flag " + hex_byte(static_cast<unsigned char>(rec[0]));
         for (int m : memo_fields) {
           const FieldInfo& f = h.fields[static_cast<std::size_t>(m)];
-          const auto bytes = rec.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+          const auto bytes =
+              rec.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
           std::uint32_t block = 0;
           try {
             block = memo_block_of(bytes, path);
           } catch (const Fault&) {
-            return at + "field " + f.name + " holds \"" + std::string(bytes) + "\", not a memo block";
+            return at + "field " + f.name + " holds \"" + std::string(bytes) +
+                   "\", not a memo block";
           }
           if (block != 0 && block >= memo_blocks)
             return at + "field " + f.name + " points at memo block " + std::to_string(block) +
-                   ", past the end of " + memo_path + " (" + std::to_string(memo_blocks) + " blocks)";
+                   ", past the end of " + memo_path + " (" + std::to_string(memo_blocks) +
+                   " blocks)";
         }
       }
     }
     return "";
-  } catch (const Fault& f) {
-    return f.message();
-  }
+  } catch (const Fault& f) { return f.message(); }
 }
 
 std::string check_index(DbfTable& table, const std::string& index_path,
@@ -131,7 +132,8 @@ std::string check_index(DbfTable& table, const std::string& index_path,
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::uint32_t r = entries[i].recno;
       if (r == 0 || r > count)
-        return name + "an entry for record " + std::to_string(r) + ", which the table does not have";
+        return name + "an entry for record " + std::to_string(r) +
+               ", which the table does not have";
       if (i > 0 && entries[i - 1].recno == r)
         return name + "record " + std::to_string(r) + " is in the index twice";
     }

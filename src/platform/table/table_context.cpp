@@ -24,7 +24,9 @@ DbfTable& TableContext::table_of(const FieldRef& ref) {
   return t;
 }
 
-Value TableContext::field_value(const FieldRef& ref) { return table_of(ref).field_value(ref.index); }
+Value TableContext::field_value(const FieldRef& ref) {
+  return table_of(ref).field_value(ref.index);
+}
 FieldShape TableContext::field_shape(const FieldRef& ref) {
   return record_field_shape(table_of(ref), ref.index);
 }
@@ -34,8 +36,12 @@ std::string_view TableContext::field_text(const FieldRef& ref, std::string& scra
 double TableContext::field_number(const FieldRef& ref) {
   return record_field_number(table_of(ref), ref.index);
 }
-Date TableContext::field_date(const FieldRef& ref) { return record_field_date(table_of(ref), ref.index); }
-Ymd TableContext::field_ymd(const FieldRef& ref) { return record_field_ymd(table_of(ref), ref.index); }
+Date TableContext::field_date(const FieldRef& ref) {
+  return record_field_date(table_of(ref), ref.index);
+}
+Ymd TableContext::field_ymd(const FieldRef& ref) {
+  return record_field_ymd(table_of(ref), ref.index);
+}
 
 std::string_view TableContext::record_raw(int area) {
   if (area < 1 || area > WorkAreas::kAreas) return {};

@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 struct Split {
-  std::string dir;   // "" for the current directory, else ending in '/'
+  std::string dir;  // "" for the current directory, else ending in '/'
   std::string leaf;
 };
 
@@ -83,7 +83,8 @@ std::string memo_path_for(const std::string& table_path) {
 bool wildcard_match(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   auto same = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   };
   while (ni < n.size()) {
     if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && same(p[pi], n[ni])))) {

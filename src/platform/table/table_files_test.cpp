@@ -43,7 +43,8 @@ TEST(TableFiles, DrivePrefixNamesADirectory) {
 
 TEST(TableFiles, ListMatchesPatternsInDirectoryOrder) {
   TempDir dir;
-  for (const char* n : {"b.dbf", "A.DBF", "c.Dbf", "x.ntx", "dbf", "a.dbfx"}) write_all(dir.file(n), "x");
+  for (const char* n : {"b.dbf", "A.DBF", "c.Dbf", "x.ntx", "dbf", "a.dbfx"})
+    write_all(dir.file(n), "x");
   std::filesystem::create_directory(dir.file("sub.dbf"));
   std::vector<std::string> listed;
   for (const DirEntry& e : list_files(dir.file("*.DBF"))) listed.push_back(e.name);
@@ -54,10 +55,17 @@ TEST(TableFiles, ListMatchesPatternsInDirectoryOrder) {
   }
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(listed.size(), 3u);
-  struct Case { const char* pattern; const char* name; bool match; };
-  for (const Case& c : std::initializer_list<Case>{{"*.DBF", "a.dbf", true}, {"*.DBF", "a.dbfx", false},
-                                                   {"A?.NTX", "ab.ntx", true}, {"A?.NTX", "a.ntx", false},
-                                                   {"*", "", true}, {"*X*", "abxcd", true}})
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"*.DBF", "a.dbf", true},
+                                                   {"*.DBF", "a.dbfx", false},
+                                                   {"A?.NTX", "ab.ntx", true},
+                                                   {"A?.NTX", "a.ntx", false},
+                                                   {"*", "", true},
+                                                   {"*X*", "abxcd", true}})
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 

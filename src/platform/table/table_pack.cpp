@@ -81,9 +81,7 @@ void recover_interrupted_rewrite(const std::string& path) {
   TableFile f;
   try {
     f = TableFile::open_existing(path, true);
-  } catch (const Fault&) {
-    return;
-  }
+  } catch (const Fault&) { return; }
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return;
   if (committed) {
     if (exists(memo_temp)) rename_or_throw(memo_temp, memo);
@@ -101,7 +99,8 @@ void DbfTable::zap() { rewrite(false); }
 void DbfTable::rewrite(bool keep_records) {
   if (mode_ != OpenMode::Exclusive) throw Fault("exclusive required");
   const bool with_memo = header_.has_memo_fields();
-  const std::string memo_path = with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
+  const std::string memo_path =
+      with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
   const std::string temp = rewrite_temp_name(path_), commit = rewrite_commit_name(path_);
   const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
   ::unlink(temp.c_str());
@@ -133,7 +132,8 @@ void DbfTable::rewrite(bool keep_records) {
     std::uint64_t memo_pos = kMemoBlock;
     const std::uint32_t count = keep_records ? count_ : 0;
     const std::size_t rl = header_.record_length;
-    const std::uint32_t per_chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunk / rl));
+    const std::uint32_t per_chunk =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunk / rl));
     std::string chunk;
     for (std::uint32_t first = 1; first <= count; first += per_chunk) {
       const std::uint32_t n = std::min(per_chunk, count - first + 1);
@@ -150,7 +150,8 @@ void DbfTable::rewrite(bool keep_records) {
             std::string_view field(rec + f.offset, static_cast<std::size_t>(f.width));
             const std::uint32_t block = memo_block_of(field, path_);
             if (block == 0) continue;
-            if (!memo_.is_open()) throw Fault(path_ + ": the memo file " + memo_path + " is missing");
+            if (!memo_.is_open())
+              throw Fault(path_ + ": the memo file " + memo_path + " is missing");
             const std::string blocks = encode_memo_blocks(memo_.read(block));
             std::memcpy(rec + f.offset, memo_field_bytes(next_block).data(), 10);
             next_block += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);

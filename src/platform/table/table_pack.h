@@ -25,7 +25,7 @@ namespace qv {
 void recover_interrupted_rewrite(const std::string& table_path);
 
 // Temporary names of the rewrite.
-std::string rewrite_temp_name(const std::string& path);    // path + ".qvtmp"
+std::string rewrite_temp_name(const std::string& path);  // path + ".qvtmp"
 std::string rewrite_commit_name(const std::string& path);  // path + ".qvpack"
 
 }  // namespace qv

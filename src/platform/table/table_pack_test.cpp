@@ -44,7 +44,8 @@ std::vector<std::string> contents(const std::string& p) {
   return out;
 }
 
-const std::vector<std::string> kOld = {"R1 M1.", "R2 M2 ", "*R3 M3.", "R4 M4.", "*R5 M5.", "R6 M6."};
+const std::vector<std::string> kOld = {"R1 M1.", "R2 M2 ",  "*R3 M3.",
+                                       "R4 M4.", "*R5 M5.", "R6 M6."};
 const std::vector<std::string> kNew = {"R1 M1.", "R2 M2 ", "R4 M4.", "R6 M6."};
 
 TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
@@ -53,7 +54,8 @@ TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
   ASSERT_EQ(contents(p), kOld);
   const auto memo_before = std::filesystem::file_size(dir.file("P.DBT"));
   namespace fs = std::filesystem;
-  const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_write;
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                     fs::perms::others_write;
   fs::permissions(p, perms);
   {
     auto t = DbfTable::open(p, OpenMode::Exclusive);
@@ -102,9 +104,7 @@ TEST(Pack, RequiresExclusiveUse) {
     try {
       ((*t).*op)();
       ADD_FAILURE();
-    } catch (const Fault& f) {
-      EXPECT_STREQ(f.message(), "exclusive required");
-    }
+    } catch (const Fault& f) { EXPECT_STREQ(f.message(), "exclusive required"); }
   }
   EXPECT_EQ(contents(p), kOld);
 }

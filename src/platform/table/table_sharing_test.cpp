@@ -66,14 +66,14 @@ TEST(Sharing, RecordLockIsOneTryAndDropsTheOtherLock) {
   a->load(2);
   EXPECT_FALSE(a->lock_record());  // the try dropped a's lock of record 1 first
   EXPECT_EQ(a->locked_record(), 0u);
-  EXPECT_TRUE(c->lock_record());   // record 1 is free again
+  EXPECT_TRUE(c->lock_record());  // record 1 is free again
   c->unlock();
   b->unlock();
   EXPECT_TRUE(c->lock_file());
   a->load(3);
   EXPECT_FALSE(a->lock_record());  // under the file lock
   c->load(3);
-  EXPECT_TRUE(c->lock_record());   // c's own file lock is dropped for its record lock
+  EXPECT_TRUE(c->lock_record());  // c's own file lock is dropped for its record lock
   a->load(1);
   EXPECT_TRUE(a->lock_record());
 }
@@ -98,9 +98,7 @@ TEST(Sharing, WritesWithoutTheLockAreRefused) {
     try {
       write();
       ADD_FAILURE() << "written without the lock";
-    } catch (const Fault& f) {
-      EXPECT_STREQ(f.message(), "lock required");
-    }
+    } catch (const Fault& f) { EXPECT_STREQ(f.message(), "lock required"); }
   };
   expect_lock_required([&] { a->replace(0, Value::character("x")); });
   expect_lock_required([&] { a->set_deleted(true); });
@@ -115,9 +113,7 @@ TEST(Sharing, WritesWithoutTheLockAreRefused) {
   EXPECT_THROW(a->pack(), Fault);
   try {
     a->zap();
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.message(), "exclusive required");
-  }
+  } catch (const Fault& f) { EXPECT_STREQ(f.message(), "exclusive required"); }
 }
 
 TEST(Sharing, OneStationSeesAnothersEditsAndAppends) {
@@ -157,8 +153,7 @@ TEST(Sharing, ReadAheadServesOnlyOneScan) {
   const std::string p = make_table(dir, 50);
   auto a = shared(p), b = shared(p);
   a->begin_scan();
-  for (std::uint32_t n = 1; a->load(n); ++n) {
-  }
+  for (std::uint32_t n = 1; a->load(n); ++n) {}
   a->end_scan();
   b->load(40);
   ASSERT_TRUE(b->lock_record());
@@ -197,9 +192,7 @@ TEST(Sharing, ReadOnlyFileOpensSharedAndRefusesChanges) {
     try {
       ((*a).*op)();
       ADD_FAILURE();
-    } catch (const Fault& f) {
-      EXPECT_THAT(f.message(), ::testing::HasSubstr("read-only"));
-    }
+    } catch (const Fault& f) { EXPECT_THAT(f.message(), ::testing::HasSubstr("read-only")); }
   }
 }
 

@@ -39,8 +39,11 @@ inline void write_all(const std::string& path, const std::string& bytes) {
 }
 
 inline std::vector<FieldInfo> sample_fields() {
-  return {{"NAME", 'C', 12, 0, 0}, {"AMOUNT", 'N', 8, 2, 0}, {"SINCE", 'D', 8, 0, 0},
-          {"OK", 'L', 1, 0, 0},    {"NOTES", 'M', 10, 0, 0}};
+  return {{"NAME", 'C', 12, 0, 0},
+          {"AMOUNT", 'N', 8, 2, 0},
+          {"SINCE", 'D', 8, 0, 0},
+          {"OK", 'L', 1, 0, 0},
+          {"NOTES", 'M', 10, 0, 0}};
 }
 
 inline std::vector<FieldInfo> plain_fields() {

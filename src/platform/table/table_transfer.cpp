@@ -26,7 +26,9 @@ void FieldMap::copy(DbfTable& source, DbfTable& target) const {
   if (source.deleted() != target.deleted()) target.set_deleted(source.deleted());
 }
 
-void copy_record(DbfTable& source, DbfTable& target) { FieldMap(source, target).copy(source, target); }
+void copy_record(DbfTable& source, DbfTable& target) {
+  FieldMap(source, target).copy(source, target);
+}
 
 AppendResult append_from(WorkAreas& areas, std::string_view name) {
   AppendResult result;

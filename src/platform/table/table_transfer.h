@@ -40,7 +40,7 @@ class FieldMap {
 void copy_record(DbfTable& source, DbfTable& target);
 
 struct AppendResult {
-  bool source_in_use = false;   // the source could not be opened (another program holds it)
+  bool source_in_use = false;  // the source could not be opened (another program holds it)
   bool append_refused = false;  // a shared append was refused; records before it stay
   std::uint32_t appended = 0;
 };

@@ -40,8 +40,10 @@ TEST(Transfer, CreateLikeCopiesTheFieldsAndRefusesAnOpenFile) {
 
 TEST(Transfer, AppendFromMatchesFieldsByNameWithDeletionMarks) {
   TempDir dir;
-  DbfTable::create(dir.file("A.DBF"), {{"A", 'C', 3, 0, 0}, {"B", 'N', 6, 1, 0}, {"C", 'M', 10, 0, 0}});
-  DbfTable::create(dir.file("B.DBF"), {{"b", 'N', 4, 0, 0}, {"C", 'M', 10, 0, 0}, {"D", 'L', 1, 0, 0}});
+  DbfTable::create(dir.file("A.DBF"),
+                   {{"A", 'C', 3, 0, 0}, {"B", 'N', 6, 1, 0}, {"C", 'M', 10, 0, 0}});
+  DbfTable::create(dir.file("B.DBF"),
+                   {{"b", 'N', 4, 0, 0}, {"C", 'M', 10, 0, 0}, {"D", 'L', 1, 0, 0}});
   {
     auto a = DbfTable::open(dir.file("A.DBF"), OpenMode::Exclusive);
     for (int i = 1; i <= 3; ++i) {

@@ -170,7 +170,8 @@ int WorkAreas::find_alias(std::string_view alias) const {
   while (!a.empty() && a.back() == ' ') a.pop_back();
   if (a.size() == 1 && a[0] >= 'A' && a[0] <= 'J') {
     bool taken = false;
-    for (int i = 0; i < kAreas; ++i) taken = taken || (areas_[i].in_use() && areas_[i].alias() == a);
+    for (int i = 0; i < kAreas; ++i)
+      taken = taken || (areas_[i].in_use() && areas_[i].alias() == a);
     if (!taken) return a[0] - 'A' + 1;
   }
   if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos && a.size() <= 3) {
@@ -210,7 +211,8 @@ void WorkAreas::close_all() {
 int WorkAreas::area_holding(const std::string& path) const {
   struct stat st {};
   if (::stat(resolve_path(path).c_str(), &st) != 0) return 0;
-  const TableFile::Identity id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  const TableFile::Identity id{static_cast<std::uint64_t>(st.st_dev),
+                               static_cast<std::uint64_t>(st.st_ino)};
   for (int i = 0; i < kAreas; ++i)
     if (areas_[i].in_use() && areas_[i].table_->identity() == id) return i + 1;
   return 0;
@@ -236,7 +238,8 @@ std::string table_file_name(std::string_view name) {
 
 std::string default_alias(std::string_view path) {
   std::string_view leaf = path;
-  if (const auto slash = leaf.find_last_of("/:"); slash != std::string_view::npos) leaf.remove_prefix(slash + 1);
+  if (const auto slash = leaf.find_last_of("/:"); slash != std::string_view::npos)
+    leaf.remove_prefix(slash + 1);
   if (const auto dot = leaf.rfind('.'); dot != std::string_view::npos) leaf = leaf.substr(0, dot);
   return upper_ascii(leaf);
 }

@@ -120,7 +120,7 @@ class WorkAreas {
   // case-insensitive match as in table_files.h) into the current area, closing what was
   // there, then goes to the first record. False when another program holds the file.
   bool use(std::string_view name, OpenMode mode = OpenMode::Shared, std::string_view alias = "");
-  void close();      // the current area
+  void close();  // the current area
   void close_all();  // every area; selects area 1
   // The area (1..250) holding the file at `path`, or 0.
   int area_holding(const std::string& path) const;

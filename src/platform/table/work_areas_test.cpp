@@ -92,16 +92,23 @@ TEST(WorkAreas, NavigationInRecordOrder) {
   Dir dir;
   WorkAreas w;
   ASSERT_TRUE(w.use(dir.file("three")));
-  play(w.current(), {{"top", 0, 1, false, false},  {"skip", 1, 2, false, false},
-                     {"skip", 5, 4, true, false},  {"skip", -1, 3, false, false},
-                     {"skip", -9, 1, false, true}, {"skip", 0, 1, false, true},
-                     {"bottom", 0, 3, false, false}, {"goto", 2, 2, false, false},
-                     {"goto", 9, 4, true, false},  {"goto", 0, 4, true, false},
+  play(w.current(), {{"top", 0, 1, false, false},
+                     {"skip", 1, 2, false, false},
+                     {"skip", 5, 4, true, false},
+                     {"skip", -1, 3, false, false},
+                     {"skip", -9, 1, false, true},
+                     {"skip", 0, 1, false, true},
+                     {"bottom", 0, 3, false, false},
+                     {"goto", 2, 2, false, false},
+                     {"goto", 9, 4, true, false},
+                     {"goto", 0, 4, true, false},
                      {"skip", -1, 3, false, false}});
   EXPECT_DOUBLE_EQ(w.current().field("qty").number(), 3);
   ASSERT_TRUE(w.use(dir.file("EMPTY")));
-  play(w.current(), {{"top", 0, 1, true, true}, {"skip", 1, 1, true, true},
-                     {"skip", -1, 1, true, true}, {"bottom", 0, 1, true, true}});
+  play(w.current(), {{"top", 0, 1, true, true},
+                     {"skip", 1, 1, true, true},
+                     {"skip", -1, 1, true, true},
+                     {"bottom", 0, 1, true, true}});
 }
 
 // An ordering slotted into the seam: records in reverse, and a log of the change events.
@@ -111,11 +118,13 @@ class ReverseOrder : public RecordOrder {
   std::uint32_t first(DbfTable& t) override { return t.record_count(); }
   std::uint32_t last(DbfTable& t) override { return t.record_count() > 0 ? 1 : 0; }
   std::uint32_t next(DbfTable&, std::uint32_t r) override { return r > 1 ? r - 1 : 0; }
-  std::uint32_t previous(DbfTable& t, std::uint32_t r) override { return r < t.record_count() ? r + 1 : 0; }
+  std::uint32_t previous(DbfTable& t, std::uint32_t r) override {
+    return r < t.record_count() ? r + 1 : 0;
+  }
   void on_table_event(DbfTable& t, TableEvent e) override {
     static const char* names[] = {"changing", "changed", "appended", "rewritten"};
-    log_->push_back(std::string(names[static_cast<int>(e)]) + " " + std::to_string(t.recno()) + " " +
-                    std::string(t.field_bytes(1)));
+    log_->push_back(std::string(names[static_cast<int>(e)]) + " " + std::to_string(t.recno()) +
+                    " " + std::string(t.field_bytes(1)));
   }
 
  private:
@@ -128,15 +137,18 @@ TEST(WorkAreas, AnOrderingDrivesNavigationAndSeesEveryChange) {
   ASSERT_TRUE(w.use(dir.file("three"), OpenMode::Exclusive));
   std::vector<std::string> log;
   w.current().set_order(std::make_unique<ReverseOrder>(&log));
-  play(w.current(), {{"top", 0, 3, false, false}, {"skip", 1, 2, false, false},
-                     {"skip", 2, 4, true, false}, {"skip", -1, 1, false, false},
+  play(w.current(), {{"top", 0, 3, false, false},
+                     {"skip", 1, 2, false, false},
+                     {"skip", 2, 4, true, false},
+                     {"skip", -1, 1, false, false},
                      {"bottom", 0, 1, false, false}});
   w.current().replace("QTY", Value::number(7));
   w.current().delete_record();
   ASSERT_TRUE(w.append_blank());
   w.current().pack();
-  EXPECT_THAT(log, ::testing::ElementsAre("changing 1     1", "changed 1     7", "changing 1     7",
-                                          "changed 1     7", "appended 4      ", "rewritten 1     2"));
+  EXPECT_THAT(log,
+              ::testing::ElementsAre("changing 1     1", "changed 1     7", "changing 1     7",
+                                     "changed 1     7", "appended 4      ", "rewritten 1     2"));
   EXPECT_EQ(w.current().recno(), 3u);  // after the pack, the first record in the order
 }
 

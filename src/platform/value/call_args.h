@@ -20,7 +20,7 @@ namespace qv {
 struct CallArg {
   enum class Kind { Absent, Plain, Reference };
   Kind kind = Kind::Absent;
-  Value value;              // the argument's value; for a reference, the variable's value
+  Value value;  // the argument's value; for a reference, the variable's value
   Value* target = nullptr;  // the variable behind a reference
 
   static CallArg absent() { return {}; }

@@ -17,7 +17,7 @@ std::int32_t ymd_to_jdn(int y, int m, int d) {
 }
 
 constexpr std::int32_t kFirstDay = 1721426;  // 0001-01-01
-constexpr std::int32_t kLastDay = 5373484;   // 9999-12-31
+constexpr std::int32_t kLastDay = 5373484;  // 9999-12-31
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;

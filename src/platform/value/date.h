@@ -35,11 +35,11 @@ class Date {
 
   bool empty() const { return jdn_ == 0; }
   std::int32_t day_number() const { return jdn_; }
-  Ymd ymd() const;              // {0,0,0} when empty
-  int day_of_week() const;      // 1 = Sunday .. 7 = Saturday; 0 when empty
+  Ymd ymd() const;  // {0,0,0} when empty
+  int day_of_week() const;  // 1 = Sunday .. 7 = Saturday; 0 when empty
 
-  std::string to_dbf() const;   // "YYYYMMDD", or eight blanks when empty
-  std::string to_mdy() const;   // "MM/DD/YY", or "  /  /  " when empty
+  std::string to_dbf() const;  // "YYYYMMDD", or eight blanks when empty
+  std::string to_mdy() const;  // "MM/DD/YY", or "  /  /  " when empty
 
   Date plus_days(std::int64_t days) const;  // empty stays empty; out of range gives empty
 

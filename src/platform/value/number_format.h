@@ -20,7 +20,7 @@ std::optional<std::string> fit_number(double v, int width, int decimals);
 
 struct ParsedNumber {
   double value = 0;
-  bool ok = false;     // a well-formed number was found
+  bool ok = false;  // a well-formed number was found
   bool blank = false;  // the text was all blanks (an empty field)
 };
 ParsedNumber parse_number(std::string_view text);

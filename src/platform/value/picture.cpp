@@ -86,8 +86,16 @@ std::string trim_left(const std::string& s) {
 bool is_mask_position(char mark, ValueType type) {
   if (type == ValueType::Numeric) return is_digit_mark(mark);
   switch (mark) {
-    case '9': case '#': case 'X': case 'A': case 'N': case 'L': case 'Y': case '!':
-    case '*': case '$': return true;
+    case '9':
+    case '#':
+    case 'X':
+    case 'A':
+    case 'N':
+    case 'L':
+    case 'Y':
+    case '!':
+    case '*':
+    case '$': return true;
     default: return false;
   }
 }

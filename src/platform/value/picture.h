@@ -38,7 +38,7 @@ namespace qv {
 
 struct Picture {
   std::string functions;  // upper-case letters after "@", without the "@"
-  std::string mask;       // the template
+  std::string mask;  // the template
   bool has(char function) const { return functions.find(function) != std::string::npos; }
   bool empty() const { return functions.empty() && mask.empty(); }
 };

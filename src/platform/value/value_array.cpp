@@ -14,7 +14,8 @@ ValueArray::ValueArray(int size) {
 }
 
 Value& ValueArray::operator[](int index) {
-  if (index < 1 || index > size()) throw Fault("array index out of range: " + std::to_string(index));
+  if (index < 1 || index > size())
+    throw Fault("array index out of range: " + std::to_string(index));
   return items_[static_cast<std::size_t>(index - 1)];
 }
 

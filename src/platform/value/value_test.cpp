@@ -43,10 +43,14 @@ TEST(Date, TextForms) {
 }
 
 TEST(Date, TwoDigitYearsUseTheSlidingWindow) {
-  struct Case { const char* text; int window; int year; };
+  struct Case {
+    const char* text;
+    int window;
+    int year;
+  };
   const Case cases[] = {
-      {"01/15/30", 1946, 2030}, {"01/15/46", 1946, 1946}, {"01/15/99", 1946, 1999},
-      {"01/15/00", 1946, 2000}, {"01/15/45", 1946, 2045}, {"01/15/30", 1900, 1930},
+      {"01/15/30", 1946, 2030},   {"01/15/46", 1946, 1946}, {"01/15/99", 1946, 1999},
+      {"01/15/00", 1946, 2000},   {"01/15/45", 1946, 2045}, {"01/15/30", 1900, 1930},
       {"01/15/1930", 1946, 1930}, {" 1/ 5/26", 1946, 2026},
   };
   for (const auto& c : cases) {
@@ -69,11 +73,16 @@ TEST(Date, ArithmeticKeepsEmptyEmpty) {
 }
 
 TEST(NumberFormat, FixedWidthWithRoundingAndOverflow) {
-  struct Case { double v; int w; int d; const char* text; };
+  struct Case {
+    double v;
+    int w;
+    int d;
+    const char* text;
+  };
   const Case cases[] = {
       {12.5, 10, 2, "     12.50"}, {-3.14159, 8, 3, "  -3.142"}, {2.675, 6, 2, "  2.68"},
-      {0.5, 3, 0, "  1"},           {-0.5, 3, 0, " -1"},          {123456, 5, 0, "*****"},
-      {-0.001, 6, 2, "  0.00"},     {99.995, 6, 2, "100.00"},     {1e20, 10, 0, "**********"},
+      {0.5, 3, 0, "  1"},          {-0.5, 3, 0, " -1"},          {123456, 5, 0, "*****"},
+      {-0.001, 6, 2, "  0.00"},    {99.995, 6, 2, "100.00"},     {1e20, 10, 0, "**********"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_number(c.v, c.w, c.d), c.text) << c.v;
   EXPECT_FALSE(fit_number(1000, 3, 0));

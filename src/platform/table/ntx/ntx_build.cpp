@@ -23,8 +23,7 @@ using ntx::kPageSize;
 
 class Builder {
  public:
-  Builder(const std::string& path, int fd, const ntx::Shape& shape, NtxKeyList& pairs,
-          bool unique)
+  Builder(const std::string& path, int fd, const ntx::Shape& shape, NtxKeyList& pairs, bool unique)
       : path_(path), fd_(fd), shape_(shape), pairs_(pairs), unique_(unique) {}
 
   std::uint64_t count_entries() {
@@ -88,7 +87,8 @@ class Builder {
 
  private:
   ntx::Item take(std::uint32_t child) {
-    while (unique_ && next_ > 0 && next_ < pairs_.size() && pairs_.key(next_) == pairs_.key(next_ - 1))
+    while (unique_ && next_ > 0 && next_ < pairs_.size() &&
+           pairs_.key(next_) == pairs_.key(next_ - 1))
       ++next_;
     ntx::Item item;
     item.child = child;

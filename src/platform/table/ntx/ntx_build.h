@@ -17,14 +17,13 @@
 namespace qv {
 
 struct NtxBuildOptions {
-  std::string key_expression;   // stored as given (at most 250 characters)
+  std::string key_expression;  // stored as given (at most 250 characters)
   std::uint16_t key_decimals = 0;
-  bool unique = false;          // keep only the first record of each key
+  bool unique = false;  // keep only the first record of each key
   std::uint16_t max_items = 0;  // keys per page; 0: the engine's choice for the key size
 };
 
 // Sorts `pairs` and writes the index; returns the number of entries written.
-std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
-                        NtxKeyList& pairs);
+std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs);
 
 }  // namespace qv

@@ -21,7 +21,8 @@ std::vector<Entry> random_pairs(std::size_t n, std::uint16_t key_size, unsigned 
   for (std::size_t i = 0; i < n; ++i) {
     std::string key(key_size, ' ');
     const unsigned v = rng() % distinct;
-    for (std::size_t c = 0; c < key_size && c < 6; ++c) key[c] = static_cast<char>('A' + (v >> (3 * (5 - c))) % 8);
+    for (std::size_t c = 0; c < key_size && c < 6; ++c)
+      key[c] = static_cast<char>('A' + (v >> (3 * (5 - c))) % 8);
     out.emplace_back(key, static_cast<std::uint32_t>(i + 1));
   }
   std::shuffle(out.begin(), out.end(), rng);
@@ -73,21 +74,24 @@ TEST_P(BuildTest, WritesABalancedTreeInKeyThenRecordOrder) {
   EXPECT_EQ(index.key_expression(), "upper(name)");
   EXPECT_EQ(index.key_decimals(), 2);
   std::vector<Entry> forward;
-  for (bool ok = index.first(); ok; ok = index.next()) forward.emplace_back(index.key(), index.recno());
+  for (bool ok = index.first(); ok; ok = index.next())
+    forward.emplace_back(index.key(), index.recno());
   EXPECT_EQ(forward, input);
   std::vector<Entry> backward;
-  for (bool ok = index.last(); ok; ok = index.prev()) backward.emplace_back(index.key(), index.recno());
+  for (bool ok = index.last(); ok; ok = index.prev())
+    backward.emplace_back(index.key(), index.recno());
   std::reverse(backward.begin(), backward.end());
   EXPECT_EQ(backward, input);
   EXPECT_EQ(index.check().depth, walked.depth);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BuildTest,
-    ::testing::Values(BuildCase{0, 10, 0}, BuildCase{1, 10, 0}, BuildCase{50, 10, 0},
-                      BuildCase{51, 10, 0}, BuildCase{5000, 10, 0}, BuildCase{30000, 20, 0},
-                      BuildCase{3000, 1, 0}, BuildCase{700, 250, 0}, BuildCase{2000, 8, 2},
-                      BuildCase{2000, 8, 4}, BuildCase{999, 8, 5}));
+INSTANTIATE_TEST_SUITE_P(Sizes, BuildTest,
+                         ::testing::Values(BuildCase{0, 10, 0}, BuildCase{1, 10, 0},
+                                           BuildCase{50, 10, 0}, BuildCase{51, 10, 0},
+                                           BuildCase{5000, 10, 0}, BuildCase{30000, 20, 0},
+                                           BuildCase{3000, 1, 0}, BuildCase{700, 250, 0},
+                                           BuildCase{2000, 8, 2}, BuildCase{2000, 8, 4},
+                                           BuildCase{999, 8, 5}));
 
 TEST(Build, ItemsPerPageFillThePageAndStayEven) {
   for (std::uint16_t k : {1, 8, 10, 20, 50, 100, 250, 330}) {

@@ -47,12 +47,12 @@ std::string first_fault(const std::string& path, NtxUse use = NtxUse::Exclusive)
     for (bool ok = index.last(); ok; ok = index.prev()) {}
     index.seek("K5", false);
     index.check();
-    for (std::uint32_t r = 1; r <= 300; ++r) index.insert("K" + std::to_string(r * 37 % 1000), 1000 + r);
-    for (std::uint32_t r = 1; r <= 300; ++r) index.erase("K" + std::to_string(r * 37 % 1000), 1000 + r);
+    for (std::uint32_t r = 1; r <= 300; ++r)
+      index.insert("K" + std::to_string(r * 37 % 1000), 1000 + r);
+    for (std::uint32_t r = 1; r <= 300; ++r)
+      index.erase("K" + std::to_string(r * 37 % 1000), 1000 + r);
     index.check();
-  } catch (const Fault& f) {
-    return f.message();
-  }
+  } catch (const Fault& f) { return f.message(); }
   return {};
 }
 
@@ -88,14 +88,14 @@ const Damage kDamages[] = {
     {"Truncated", [](Bytes& b, const Map&) { b.resize(b.size() - 1500); }},
     {"ShorterThanHeader", [](Bytes& b, const Map&) { b.resize(500); }},
     {"BadSignature", [](Bytes& b, const Map&) { set16(b, 0, 0x99); }},
-    {"RootPastEnd", [](Bytes& b, const Map&) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4096)); }},
+    {"RootPastEnd",
+     [](Bytes& b, const Map&) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4096)); }},
     {"RootOffPage", [](Bytes& b, const Map&) { set32(b, 4, 1030); }},
     {"TooManyItemsPerPage", [](Bytes& b, const Map&) { set16(b, 18, 200); }},
-    {"FreeListPastEnd", [](Bytes& b, const Map&) { set32(b, 8, static_cast<std::uint32_t>(b.size() + 1024)); }},
-    {"FreeListIntoTheTree",
-     [](Bytes& b, const Map& m) { set32(b, 8, m.leaf); }},
-    {"ChildOffPage",
-     [](Bytes& b, const Map& m) { set32(b, m.item(b, m.root, 0), m.inner + 10); }},
+    {"FreeListPastEnd",
+     [](Bytes& b, const Map&) { set32(b, 8, static_cast<std::uint32_t>(b.size() + 1024)); }},
+    {"FreeListIntoTheTree", [](Bytes& b, const Map& m) { set32(b, 8, m.leaf); }},
+    {"ChildOffPage", [](Bytes& b, const Map& m) { set32(b, m.item(b, m.root, 0), m.inner + 10); }},
     {"ChildPastEnd",
      [](Bytes& b, const Map& m) {
        set32(b, m.item(b, m.inner, 1), static_cast<std::uint32_t>(b.size() + 1024 * 8));
@@ -103,8 +103,7 @@ const Damage kDamages[] = {
     {"CountAboveMaximum", [](Bytes& b, const Map& m) { set16(b, m.leaf, 60); }},
     {"ItemOutsidePage", [](Bytes& b, const Map& m) { set16(b, m.leaf + 2, 1020); }},
     {"ItemOverOffsetsTable", [](Bytes& b, const Map& m) { set16(b, m.leaf + 4, 3); }},
-    {"CycleToTheRoot",
-     [](Bytes& b, const Map& m) { set32(b, m.item(b, m.inner, 0), m.root); }},
+    {"CycleToTheRoot", [](Bytes& b, const Map& m) { set32(b, m.item(b, m.inner, 0), m.root); }},
     {"LeafAndInnerMixed", [](Bytes& b, const Map& m) { set32(b, m.item(b, m.inner, 1), 0); }},
     {"KeysOutOfOrderInAPage",
      [](Bytes& b, const Map& m) {
@@ -150,9 +149,7 @@ TEST(Damage, PagesSharedByManyParentsEndTheWalk) {
   try {
     for (bool ok = index.first(); ok; ok = index.next()) {}
     ADD_FAILURE() << "the walk ended without noticing";
-  } catch (const Fault& f) {
-    EXPECT_NE(std::string(f.message()).find(path), std::string::npos);
-  }
+  } catch (const Fault& f) { EXPECT_NE(std::string(f.message()).find(path), std::string::npos); }
   EXPECT_THROW(index.erase("SAME", 999999), Fault);  // the search through equal keys too
   EXPECT_THROW(index.check(), Fault);
 }

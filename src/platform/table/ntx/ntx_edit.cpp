@@ -18,8 +18,7 @@ bool TreeEditor::insert(std::string_view key, std::uint32_t recno) {
   if (file_.header().unique) {
     Path probe;
     const EntryOrder by_key = [&](const Item& it) { return compare_keys(it.key, key); };
-    if (walker_.lower_bound(probe, by_key, false) && walker_.entry(probe).key == key)
-      return false;
+    if (walker_.lower_bound(probe, by_key, false) && walker_.entry(probe).key == key) return false;
   }
   const EntryOrder order = [&](const Item& it) {
     const int c = compare_keys(it.key, key);
@@ -33,16 +32,21 @@ bool TreeEditor::insert(std::string_view key, std::uint32_t recno) {
     int lo = 0, hi = static_cast<int>(node->count());
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (order(node->items[mid]) < 0) lo = mid + 1; else hi = mid;
+      if (order(node->items[mid]) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     if (lo < static_cast<int>(node->count()) && order(node->items[lo]) == 0) return false;
-    if (path.size() >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
+    if (path.size() >= kMaxDepth)
+      damaged(file_.path(), "tree deeper than any index (a cycle)", page);
     path.push_back(Frame{page, lo});
     if (node->leaf()) break;
     page = node->items[lo].child;
   }
   Node leaf = copy(path.back().page);
-  leaf.items.insert(leaf.items.begin() + path.back().index, Item{0, recno, std::string(key), kNoSlot});
+  leaf.items.insert(leaf.items.begin() + path.back().index,
+                    Item{0, recno, std::string(key), kNoSlot});
   insert_upwards(path, std::move(leaf));
   return true;
 }

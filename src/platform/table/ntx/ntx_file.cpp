@@ -42,8 +42,8 @@ File::~File() {
 void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done,
-                              static_cast<off_t>(offset + done));
+    const ssize_t r =
+        ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw Fault(os_error(path_, "read"));
     if (r == 0) damaged(path_, "file ends inside a page", static_cast<std::uint32_t>(offset));
@@ -103,9 +103,7 @@ bool File::refresh() {
   return true;
 }
 
-bool File::writer_active() {
-  return !locked_ && locked_elsewhere(fd_, kIndexLockOffset, 1, path_);
-}
+bool File::writer_active() { return !locked_ && locked_elsewhere(fd_, kIndexLockOffset, 1, path_); }
 
 void File::reread() {
   drop_cache();
@@ -126,8 +124,7 @@ void File::check_children(const Node& node) {
 std::shared_ptr<const Node> File::node(std::uint32_t offset) {
   auto found = cache_.find(offset);
   if (found != cache_.end()) return found->second;
-  if (offset == 0 || offset % kPageSize)
-    damaged(path_, "page offset " + std::to_string(offset), 0);
+  if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
   unsigned char page[kPageSize];
   read_at(page, sizeof page, offset);
   auto node = std::make_shared<Node>(decode_page(page, offset, shape_, path_));

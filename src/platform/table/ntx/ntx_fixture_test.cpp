@@ -30,8 +30,10 @@ std::vector<Entry> table_names(const std::string& dbf) {
   EXPECT_EQ(name_width, 20u);
   std::vector<Entry> out;
   for (std::uint32_t r = 1; r <= count; ++r)
-    out.emplace_back(std::string(reinterpret_cast<const char*>(&b[header + (r - 1) * length + name_at]),
-                                 name_width), r);
+    out.emplace_back(
+        std::string(reinterpret_cast<const char*>(&b[header + (r - 1) * length + name_at]),
+                    name_width),
+        r);
   return out;
 }
 
@@ -44,7 +46,8 @@ class Fixture : public ::testing::Test {
   }
   std::vector<Entry> walk(NtxIndex& index) {
     std::vector<Entry> out;
-    for (bool ok = index.first(); ok; ok = index.next()) out.emplace_back(index.key(), index.recno());
+    for (bool ok = index.first(); ok; ok = index.next())
+      out.emplace_back(index.key(), index.recno());
     return out;
   }
   ntx_test::TempDir dir;
@@ -83,8 +86,8 @@ TEST_F(Fixture, OpensUnderEverySignatureOfTheFormat) {
 TEST_F(Fixture, SeeksPrefixesExactAndSoft) {
   NtxIndex index(path, NtxUse::Shared, false);
   // Every prefix of every name, and texts between and beyond the names.
-  std::vector<std::string> texts = {"", "   ", "A", "ZZZZ", "BOBZ", "CAROL WALKER X",
-                                    std::string(25, 'Z')};
+  std::vector<std::string> texts = {
+      "", "   ", "A", "ZZZZ", "BOBZ", "CAROL WALKER X", std::string(25, 'Z')};
   for (const auto& [k, r] : file_order)
     for (std::size_t n : {1u, 4u, 7u, 20u}) texts.push_back(k.substr(0, n));
   for (const std::string& text : texts) {
@@ -144,7 +147,8 @@ TEST_F(Fixture, ChangesKeepTheTreeInOrderAndReuseFreePages) {
   EXPECT_EQ(after_delete, std::vector<Entry>(model.begin(), model.end()));
   const auto size_after_delete = std::filesystem::file_size(path);
   for (std::uint32_t n = 1; n <= 60; ++n) {
-    const std::string name = ("NEW " + std::to_string(n * 7919 % 1000) + std::string(20, ' ')).substr(0, 20);
+    const std::string name =
+        ("NEW " + std::to_string(n * 7919 % 1000) + std::string(20, ' ')).substr(0, 20);
     ASSERT_EQ(index.insert(name, 500 + n), ChangeResult::Done);
     model.insert(Entry(name, 500 + n));
   }

@@ -99,7 +99,10 @@ auto NtxIndex::reading(F&& op) {
   for (int attempt = 1;; ++attempt) {
     bool writing = false;
     try {
-      if (attempt == 1) file_->refresh(); else file_->reread();
+      if (attempt == 1)
+        file_->refresh();
+      else
+        file_->reread();
       fresh_path();
       auto result = op();
       writing = file_->writer_active();

@@ -31,9 +31,9 @@ namespace qv {
 using NtxUse = ntx::Use;
 
 enum class SeekResult {
-  Found,        // a key begins with the text (or equals it)
+  Found,  // a key begins with the text (or equals it)
   NextGreater,  // soft seek: standing on the next greater key
-  NotFound,     // at the end of the index
+  NotFound,  // at the end of the index
 };
 
 enum class ChangeResult { Done, Busy };
@@ -50,9 +50,9 @@ class NtxEditor {
 
 struct NtxCheckReport {
   std::uint64_t entries = 0;
-  std::uint64_t pages = 0;       // pages of the tree
+  std::uint64_t pages = 0;  // pages of the tree
   std::uint64_t free_pages = 0;  // pages on the free list
-  std::size_t depth = 0;         // levels, 1 for a lone root leaf
+  std::size_t depth = 0;  // levels, 1 for a lone root leaf
   std::uint64_t records_out_of_order = 0;  // equal keys not in record-number order
 };
 
@@ -125,7 +125,9 @@ class NtxIndex {
   bool stand(bool ok);  // takes the entry under path_ as the cursor's
   void check_order(bool forward, const std::string& before);
   void count_step(int direction);
-  CursorState save() const { return {at_, path_, path_epoch_, key_, recno_, run_direction_, run_length_}; }
+  CursorState save() const {
+    return {at_, path_, path_epoch_, key_, recno_, run_direction_, run_length_};
+  }
   void restore(const CursorState& s);
 
   std::unique_ptr<ntx::File> file_;

@@ -22,7 +22,8 @@ NtxKeyList::NtxKeyList(std::uint16_t key_size) : key_size_(key_size), stride_(ke
 void NtxKeyList::reserve(std::size_t n) { pairs_.reserve(n * stride_); }
 
 void NtxKeyList::add(std::string_view key, std::uint32_t recno) {
-  if (count_ == std::numeric_limits<std::uint32_t>::max()) throw Fault("index build: too many keys");
+  if (count_ == std::numeric_limits<std::uint32_t>::max())
+    throw Fault("index build: too many keys");
   const std::size_t at = pairs_.size();
   pairs_.resize(at + stride_, ' ');
   std::memcpy(&pairs_[at], key.data(), std::min<std::size_t>(key.size(), key_size_));

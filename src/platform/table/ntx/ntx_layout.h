@@ -26,7 +26,7 @@ namespace qv::ntx {
 
 constexpr std::uint32_t kPageSize = 1024;
 constexpr std::uint64_t kIndexLockOffset = 1'000'000'000;  // one byte, exclusive, while changing
-constexpr std::size_t kMaxDepth = 40;          // deeper than any real tree: a cycle
+constexpr std::size_t kMaxDepth = 40;  // deeper than any real tree: a cycle
 constexpr std::size_t kExpressionBytes = 256;  // field at offset 22, NUL-terminated
 constexpr std::size_t kMaxExpression = 250;
 constexpr std::uint16_t kSignature = 0x06;

@@ -36,7 +36,10 @@ class Model {
     if (!cur) return last();
     auto it = set.lower_bound(*cur);
     if (it == set.begin()) {
-      if (set.empty()) cur.reset(); else cur = *set.begin();
+      if (set.empty())
+        cur.reset();
+      else
+        cur = *set.begin();
       return false;
     }
     cur = *--it;

@@ -15,7 +15,8 @@ char complement(char c) { return c >= '0' && c <= '9' ? static_cast<char>('9' - 
 std::string magnitude(double m, int width, int decimals) {
   if (width <= 0) return {};
   char buf[400];
-  const int n = std::isfinite(m) ? std::snprintf(buf, sizeof buf, "%0*.*f", width, decimals, m) : -1;
+  const int n =
+      std::isfinite(m) ? std::snprintf(buf, sizeof buf, "%0*.*f", width, decimals, m) : -1;
   if (n >= 0 && n <= width) return std::string(buf, static_cast<std::size_t>(n));
   std::string nines(static_cast<std::size_t>(width), '9');
   if (decimals > 0 && decimals < width) nines[static_cast<std::size_t>(width - decimals - 1)] = '.';

@@ -24,7 +24,8 @@ TEST_P(NumericKeyOrder, SortsLikeTheNumbers) {
   if (d > 0) numbers.insert(numbers.end(), {0.5, -0.5, 1.25, -1.25, -1.3, -1.2});
   std::uniform_real_distribution<double> any(-limit + 1, limit - 1);
   for (int i = 0; i < 2000; ++i) numbers.push_back(round_half_away(any(rng), d));
-  for (int i = 0; i < 200; ++i) numbers.push_back(static_cast<double>(static_cast<int>(rng() % 21) - 10));
+  for (int i = 0; i < 200; ++i)
+    numbers.push_back(static_cast<double>(static_cast<int>(rng() % 21) - 10));
   for (double a : numbers) {
     const std::string ka = numeric_key(a, w, d);
     ASSERT_EQ(ka.size(), static_cast<std::size_t>(w));
@@ -34,8 +35,10 @@ TEST_P(NumericKeyOrder, SortsLikeTheNumbers) {
   for (std::size_t i = 1; i < numbers.size(); ++i) {
     const std::string a = numeric_key(numbers[i - 1], w, d), b = numeric_key(numbers[i], w, d);
     const double ra = round_half_away(numbers[i - 1], d), rb = round_half_away(numbers[i], d);
-    if (ra == rb) EXPECT_EQ(a, b) << numbers[i];
-    else EXPECT_LT(a, b) << numbers[i - 1] << " " << numbers[i];
+    if (ra == rb)
+      EXPECT_EQ(a, b) << numbers[i];
+    else
+      EXPECT_LT(a, b) << numbers[i - 1] << " " << numbers[i];
   }
 }
 

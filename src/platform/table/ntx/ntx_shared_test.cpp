@@ -36,7 +36,9 @@ std::string make_index(const ntx_test::TempDir& dir, std::uint16_t max_items) {
   return path;
 }
 
-unsigned version_on_disk(const std::string& path) { return ntx_test::le16(ntx_test::read_bytes(path), 2); }
+unsigned version_on_disk(const std::string& path) {
+  return ntx_test::le16(ntx_test::read_bytes(path), 2);
+}
 
 TEST(Shared, TwoOpensChangingInTurnLeaveTheTreeOfTheModel) {
   ntx_test::TempDir dir;
@@ -118,9 +120,9 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   unlock(holder, 1'000'000'000, 1);
   bool refused_meanwhile = false;
   ASSERT_EQ(a.change([&](NtxEditor& e) {
-              e.insert(key_of(3), 3);
-              refused_meanwhile = !try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path);
-            }),
+    e.insert(key_of(3), 3);
+    refused_meanwhile = !try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path);
+  }),
             ChangeResult::Done);
   EXPECT_TRUE(refused_meanwhile);
   EXPECT_TRUE(try_lock(holder, 1'000'000'000, 1, LockKind::Exclusive, path)) << "released after";
@@ -135,7 +137,8 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
 // does not read as a page yet (its key count above the maximum).
 class ChangeUnderWay {
  public:
-  explicit ChangeUnderWay(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDWR)) {
+  explicit ChangeUnderWay(const std::string& path)
+      : path_(path), fd_(::open(path.c_str(), O_RDWR)) {
     EXPECT_GE(fd_, 0);
     EXPECT_TRUE(try_lock(fd_, 1'000'000'000, 1, LockKind::Exclusive, path));
     const auto bytes = ntx_test::read_bytes(path);
@@ -187,9 +190,7 @@ TEST(Shared, AReaderWaitsOutAChangeUnderWayAndFaultsOnDamageThatStays) {
     try {
       EXPECT_EQ(reader.seek(key_of(12), false), SeekResult::Found);
       EXPECT_EQ(reader.recno(), 12u);
-    } catch (const Fault& f) {
-      fault = f.message();
-    }
+    } catch (const Fault& f) { fault = f.message(); }
     finisher.join();
     EXPECT_EQ(fault, "");
   }
@@ -219,7 +220,8 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
       const std::uint32_t recno = 2 * i + station + 1;
       while (index.insert(key_of(recno * 13), recno) == ChangeResult::Busy) {}
       if (i % 3 == 0)
-        while (index.replace(key_of(recno * 13), key_of(recno * 17), recno) == ChangeResult::Busy) {}
+        while (index.replace(key_of(recno * 13), key_of(recno * 17), recno) == ChangeResult::Busy) {
+        }
     }
   };
   const pid_t child = fork();
@@ -227,9 +229,7 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
   if (child == 0) {
     try {
       run(1);
-    } catch (...) {
-      _exit(2);
-    }
+    } catch (...) { _exit(2); }
     _exit(0);
   }
   run(0);
@@ -244,7 +244,8 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
       const std::uint32_t recno = 2 * i + station + 1;
       expected.insert(Entry{key_of(recno * (i % 3 == 0 ? 17 : 13)), recno});
     }
-  EXPECT_EQ(ntx_test::walk_file(path).entries, std::vector<Entry>(expected.begin(), expected.end()));
+  EXPECT_EQ(ntx_test::walk_file(path).entries,
+            std::vector<Entry>(expected.begin(), expected.end()));
   NtxIndex index(path, NtxUse::Shared);
   EXPECT_EQ(index.check().entries, expected.size());
 }
@@ -265,9 +266,7 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
         if (r % 4 == 0)
           while (index.erase(key_of((r - 2) * 7), r - 2) == ChangeResult::Busy) {}
       }
-    } catch (...) {
-      _exit(2);
-    }
+    } catch (...) { _exit(2); }
     _exit(0);
   }
   NtxIndex reader(path, NtxUse::Shared, false);
@@ -282,9 +281,7 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
         before = reader.key();
       }
       reader.seek(key_of(walks), true);
-    } catch (const Fault& f) {
-      fault = f.message();
-    }
+    } catch (const Fault& f) { fault = f.message(); }
     ++walks;
     if (done) break;
   }
@@ -295,7 +292,8 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
   for (std::uint32_t r = 1; r <= kWrites; ++r)
     if (r % 4 != 2) expected.insert(Entry{key_of(r * 7), r});
   std::vector<Entry> seen;
-  for (bool ok = reader.first(); ok; ok = reader.next()) seen.emplace_back(reader.key(), reader.recno());
+  for (bool ok = reader.first(); ok; ok = reader.next())
+    seen.emplace_back(reader.key(), reader.recno());
   EXPECT_EQ(seen, std::vector<Entry>(expected.begin(), expected.end()));
   EXPECT_GT(walks, 1);
 }
