@@ -6,7 +6,7 @@
 #     terminal type the machine knows (tmux-256color, else screen);
 #  3. on exit the server is ended, the caller's `on_exit` run if it defines one, and $work
 #     removed.
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 
 tmux_test_setup() {
   if ! command -v tmux >/dev/null 2>&1; then
@@ -18,6 +18,10 @@ tmux_test_setup() {
   trap tmux_test_cleanup EXIT
   term=tmux-256color
   infocmp "$term" >/dev/null 2>&1 || term=screen
+  # The settings are read when the server starts, before its first pane: a pane that ends
+  # stays (with its status) and the server never exits between a session and the next.
+  printf 'set -g default-terminal "%s"\nset -g remain-on-exit on\nset -g exit-empty off\n' \
+    "$term" > "$work/tmux.conf"
 }
 
 tmux_test_cleanup() {
@@ -36,11 +40,13 @@ require_python() {
 }
 
 # start_session COMMAND...: a fresh server whose session "t" runs the command, with
-# NO_COLOR unset unless the command sets it again.
+# NO_COLOR unset unless the command sets it again. kill-server waits for the old server to
+# go, and new-session starts the new one with the settings file in place.
 start_session() {
   tm kill-server >/dev/null 2>&1 || true
-  tm start-server \; set -g default-terminal "$term" \; set -g remain-on-exit on \; \
-     new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $*"
+  local socket="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+  for _ in $(seq 1 50); do [ -S "$socket" ] || break; sleep 0.05; done
+  tm new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $*"
 }
 
 fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }

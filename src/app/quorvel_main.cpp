@@ -9,7 +9,8 @@
 // SIGINT, SIGTERM and SIGHUP arrive here as SignalEnd, thrown at the next key wait or
 // refresh and passed by every command: the work areas are closed (each table's header
 // written as on any close), then the terminal is restored, and the exit status is 128 plus
-// the signal's number, as a shell reports a process ended by that signal.
+// the signal's number, as a shell reports a process ended by that signal. Q typed at the
+// notice of a terminal too small for the screen ends the same way with status 0.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -40,8 +41,13 @@ int main(int argc, char** argv) {
       status = qv::QUORVEL(program, &message);
     } catch (const qv::SignalEnd& end) {
       program.areas.close_all();
-      message = "ended by signal " + std::to_string(end.signal) + "; the tables are closed";
-      status = 128 + end.signal;
+      if (end.signal == 0) {
+        message = "quit at the terminal size notice; the tables are closed";
+        status = 0;
+      } else {
+        message = "ended by signal " + std::to_string(end.signal) + "; the tables are closed";
+        status = 128 + end.signal;
+      }
     }
   } catch (const std::exception& e) {
     message = e.what();

@@ -42,6 +42,10 @@ tm send-keys -t t DC IC Up Down Left Right F10 S-F10 Enter Tab BSpace
 wait_for "30 7 22 5 24 19 4 -9 -19 13 9 8" || fail "editing and arrow keys"
 tm send-keys -t t -l "é"
 wait_for " 8 130" || fail "a UTF-8 character as its code page 437 byte"
+# F11 and F12 are keys of their own in the terminal's terminfo (never Shift-F1/F2), and Alt
+# with a letter is that letter with Alt (286 + ...), never Esc and the letter.
+tm send-keys -t t F11 F12 F3 M-x
+wait_for " 130 -2 301" || fail "F11, F12 and Alt-x"
 
 # 3. A terminal too small gets a notice; the screen comes back when it grows again.
 tm resize-window -t t -x 60 -y 20
@@ -49,6 +53,25 @@ wait_for "Quorvel needs 80 x 25" || fail "no notice in a 60 x 20 terminal"
 tm resize-window -t t -x 80 -y 25
 wait_drawn || fail "the screen did not come back after the resize"
 tm capture-pane -p -t t | sed -n 2p | grep -qF "╔═" || fail "the frame is not at the top left"
+
+# At the notice Ctrl-C and Q end the program (as a signal does: files closed, terminal back).
+# (tmux reaps a pane's process late under load, so the end is read from the process table.)
+for quit in C-c q; do
+  start
+  pid=$(tm display-message -p -t t '#{pane_pid}')
+  tm resize-window -t t -x 60 -y 20
+  wait_for "press Q to quit" || fail "the notice does not name the way out"
+  tm send-keys -t t "$quit"
+  for _ in $(seq 1 100); do
+    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) break ;; esac
+    sleep 0.1
+  done
+  case "$(ps -o stat= -p "$pid" 2>/dev/null)" in
+    "" | Z*) ;;
+    *) fail "$quit at the notice did not end the program" ;;
+  esac
+done
+start
 
 # 4. A normal end gives the main screen back.
 tm send-keys -t t q

@@ -2,7 +2,8 @@
 //
 // It draws the start-up frame, a warning box, a line of code page 437 glyphs, then shows the
 // code of every key typed on the "Keys:" line until "q" ends it; "t" throws an exception that
-// nothing catches. run_terminal_test.sh runs it in tmux and compares the pane with what it
+// nothing catches; a quit at the notice of a too-small terminal ends it with the program's
+// status. run_terminal_test.sh runs it in tmux and compares the pane with what it
 // expects.
 #include <stdexcept>
 #include <string>
@@ -13,7 +14,16 @@
 #include "terminal_backend.h"
 #include "value.h"
 
+int run();
+
+// A quit at the too-small notice (or a signal) ends the demo as it ends the program.
 int main() {
+  try {
+    return run();
+  } catch (const qv::SignalEnd& end) { return end.signal == 0 ? 0 : 128 + end.signal; }
+}
+
+int run() {
   qv::RealClock clock;
   qv::TerminalBackend backend(clock);
   qv::Console console(backend, clock);

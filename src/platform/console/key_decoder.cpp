@@ -181,6 +181,15 @@ void KeyDecoder::add_terminfo(
     std::snprintf(cap, sizeof cap, "kf%d", base + n - 1);
     add(cap, K_SH_F(n));
   }
+  // Every other function key of the entry (F11, F12, Ctrl and Alt forms past the shifted
+  // ones) has no code: registered as such so that its bytes are not read structurally as
+  // another key (tmux's F11 "ESC [ 23 ~" is rxvt's Shift-F1).
+  for (int n = 11; n <= 63; ++n) {
+    std::snprintf(cap, sizeof cap, "kf%d", n);
+    const auto s = lookup(cap);
+    if (s && s->size() > 1 && (*s)[0] == kEsc && sequences_.find(*s) == sequences_.end())
+      add_sequence(*s, 0);
+  }
 }
 
 int KeyDecoder::sequence_length() const {
@@ -199,6 +208,12 @@ int KeyDecoder::sequence_length() const {
   if (known > 0) return known;
   if (buffer_.size() < 2) return 0;
   const char intro = buffer_[1];
+  if (intro == kEsc) return -1;  // ESC ESC: the first stands alone
+  if (intro != 'O' && intro != '[') {
+    // ESC with a character at once: Alt with that character (a control byte is not one).
+    const auto c = static_cast<unsigned char>(intro);
+    return c >= 0x20 && c < 0x7F ? 2 : -1;
+  }
   if (intro == 'O') {
     for (std::size_t i = 2; i < buffer_.size(); ++i) {
       const char c = buffer_[i];
@@ -207,7 +222,6 @@ int KeyDecoder::sequence_length() const {
     }
     return 0;
   }
-  if (intro != '[') return -1;
   if (buffer_.size() >= 3 && buffer_[2] == '[') return buffer_.size() >= 4 ? 4 : 0;
   for (std::size_t i = 2; i < buffer_.size() && i < 32; ++i) {
     const auto c = static_cast<unsigned char>(buffer_[i]);
@@ -219,7 +233,8 @@ int KeyDecoder::sequence_length() const {
 }
 
 std::optional<int> KeyDecoder::sequence_key(std::string_view seq) const {
-  if (auto it = sequences_.find(seq); it != sequences_.end()) return it->second;
+  if (auto it = sequences_.find(seq); it != sequences_.end()) return some(it->second);
+  if (seq.size() == 2) return some(K_ALT(seq[1]));  // ESC and a character: Alt with it
   return decode_escape_sequence(seq);
 }
 
@@ -232,7 +247,10 @@ std::vector<int> KeyDecoder::take(bool no_more) {
     if (b == static_cast<unsigned char>(kEsc)) {
       const int len = sequence_length();
       if (len == 0 && !no_more) break;
-      if (len > 0) {
+      if (len == 0 && buffer_.size() == 2) {  // Alt-O or Alt-[ with nothing after it
+        if (const int alt = K_ALT(buffer_[1])) keys.push_back(alt);
+        used = 2;
+      } else if (len > 0) {
         if (auto key = sequence_key(std::string_view(buffer_).substr(0, len))) keys.push_back(*key);
         used = static_cast<std::size_t>(len);
       } else {

@@ -18,6 +18,8 @@
 //   | byte 127 or 8                 | Backspace (8)                                       |
 //   | other bytes 1..31             | themselves (Ctrl-C is 3, PgDn)                      |
 //   | UTF-8 character               | its code page 437 byte; none when it has none       |
+//   | ESC and a character at once   | that key with Alt (keys.h K_ALT); none when it has  |
+//   |                               | no Alt code; ESC ESC is Esc, then the second ESC    |
 //
 // Modifier m of xterm: m - 1 is a bit set, 1 Shift, 2 Alt, 4 Ctrl.
 // Invariants:
@@ -25,7 +27,10 @@
 //     come or take(true) says that none will (then ESC alone is Esc, 27, and the rest is
 //     decoded afresh).
 //  2. A complete escape sequence that names no key is dropped whole, never typed as text.
-//  3. A sequence added with add_sequence wins over the structural reading of the same bytes.
+//  3. A sequence added with add_sequence wins over the structural reading of the same bytes;
+//     one added with code 0 names a key that has no code (F11, F12) and is dropped whole.
+//  4. The terminal's terminfo entry decides first: every function key it names (kf1..kf63)
+//     is read as that key, and the structural families only read what it does not name.
 #pragma once
 
 #include <functional>

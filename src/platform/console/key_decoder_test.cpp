@@ -95,10 +95,38 @@ TEST(KeyDecoder, RecordedSequences) {
 TEST(KeyDecoder, RunsOfKeysAndUnknownInput) {
   EXPECT_EQ(decode("ab\x1b[Ac\r"), (std::vector<int>{'a', 'b', K_UP, 'c', K_ENTER}));
   EXPECT_EQ(decode("\x1b\x1b"), (std::vector<int>{K_ESC, K_ESC}));
-  EXPECT_EQ(decode("\x1bx"), (std::vector<int>{K_ESC, 'x'}));
   EXPECT_EQ(decode("\x1b[99~q"), std::vector<int>{'q'});  // a sequence of no key: dropped
   EXPECT_EQ(decode("\xe2\x82\xac!"), std::vector<int>{'!'});  // the euro sign has no byte
   EXPECT_EQ(decode(std::string("\0z", 2)), std::vector<int>{'z'});
+}
+
+// Alt with a key arrives as ESC and the key at once: it is that key with Alt, never an Esc
+// followed by the key (Alt-x must not end the browse).
+TEST(KeyDecoder, EscWithAKeyAtOnceIsThatKeyWithAlt) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"\x1bx", {K_ALT('x')}},
+      {"\x1bX", {K_ALT('x')}},
+      {"\x1b"
+       "d",
+       {K_ALT('d')}},
+      {"\x1b"
+       "1",
+       {K_ALT('1')}},
+      {"\x1bO", {K_ALT('o')}},  // nothing followed: not the start of "ESC O P"
+      {"\x1b[", {}},  // Alt-[ has no code
+      {"\x1b!a", {'a'}},  // Alt-! has no code: dropped, the rest typed
+      {"\x1b\x1bx", {K_ESC, K_ALT('x')}},
+      {"\x1b\r", {K_ESC, K_ENTER}},  // a control byte is no Alt key
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.bytes + 1;
+  EXPECT_EQ(K_ALT('a'), 286);
+  EXPECT_EQ(K_ALT('x'), 301);
+  EXPECT_EQ(K_ALT('0'), 385);
+  EXPECT_EQ(K_ALT('-'), 0);
 }
 
 TEST(KeyDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
@@ -132,7 +160,11 @@ TEST(KeyDecoder, TerminfoSequencesWinAndPickTheShiftedFunctionKeys) {
   KeyDecoder x;
   x.add_terminfo(lookup(xterm_like));
   x.feed("\x1b[Y\x1b[98~\x1b[97~\x1b[23~");
-  EXPECT_EQ(x.take(true), (std::vector<int>{K_END, K_SH_F1, K_SH_F2, K_SH_F1}));
+  // kf11 is F11 here, which has no code: the entry's word beats the structural Shift-F1.
+  EXPECT_EQ(x.take(true), (std::vector<int>{K_END, K_SH_F1, K_SH_F2}));
+  KeyDecoder bare;  // without an entry the structural reading stays
+  bare.feed("\x1b[23~");
+  EXPECT_EQ(bare.take(true), (std::vector<int>{K_SH_F1}));
   KeyDecoder l;
   l.add_terminfo(lookup(linux_like));
   l.feed("\x1b[96~\x1b[25~");
@@ -155,9 +187,16 @@ TEST(KeyDecoder, InstalledTerminfoEntries) {
         {"kf22", K_SH_F(10)},
         {"kLFT5", K_CTRL_LEFT},
         {"kNXT5", K_CTRL_PGDN},
-        {"kcbt", K_SHIFT_TAB}}},
+        {"kcbt", K_SHIFT_TAB},
+        {"kf11", 0},
+        {"kf12", 0}}},
       {"tmux-256color",
-       {{"kf1", K_F1}, {"kf13", K_SH_F1}, {"kHOM5", K_CTRL_HOME}, {"kdch1", K_DEL}}},
+       {{"kf1", K_F1},
+        {"kf13", K_SH_F1},
+        {"kHOM5", K_CTRL_HOME},
+        {"kdch1", K_DEL},
+        {"kf11", 0},  // F11 and F12 have no code: never Shift-F1 and Shift-F2
+        {"kf12", 0}}},
       {"linux", {{"kf1", K_F1}, {"kf11", K_SH_F1}, {"kf20", K_SH_F(10)}, {"kend", K_END}}},
       {"rxvt", {{"kf1", K_F1}, {"kf11", K_SH_F1}, {"kf20", K_SH_F(10)}}},
   };
@@ -181,7 +220,8 @@ TEST(KeyDecoder, InstalledTerminfoEntries) {
         continue;
       }
       d.feed(*seq);
-      EXPECT_EQ(d.take(true), std::vector<int>{e.key}) << name << " " << e.cap;
+      const std::vector<int> want = e.key == 0 ? std::vector<int>{} : std::vector<int>{e.key};
+      EXPECT_EQ(d.take(true), want) << name << " " << e.cap;
     }
     del_curterm(cur_term);
   }

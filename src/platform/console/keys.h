@@ -8,6 +8,8 @@
 //     -20..-29; Alt-F1..Alt-F10 are -30..-39.
 //  2. A raw control byte 1..31 read from the terminal is its own code (Ctrl-C is 3, the same
 //     as PgDn), except that DEL (127) and BS (8) both give Backspace (8).
+//  3. Alt with a letter or digit is 256 plus the key's scan code on the PC keyboard (Alt-A is
+//     286, Alt-X 301, Alt-1 376, as Shift-Tab is 256 + 15); no procedure acts on these codes.
 #pragma once
 
 namespace qv {
@@ -41,6 +43,19 @@ constexpr int K_F(int n) { return n == 1 ? K_F1 : -(n - 1); }
 constexpr int K_SH_F(int n) { return -(9 + n); }
 constexpr int K_CTRL_F(int n) { return -(19 + n); }
 constexpr int K_ALT_F(int n) { return -(29 + n); }
+
+// Alt with a letter (either case) or a digit; 0 for a character that has no Alt code.
+constexpr int K_ALT(char c) {
+  constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr int kFirstScan[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (c >= '1' && c <= '9') return 256 + 120 + (c - '1');
+  if (c == '0') return 256 + 129;
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i] != 0; ++i)
+      if (kRows[r][i] == c) return 256 + kFirstScan[r] + i;
+  return 0;
+}
 
 inline constexpr int K_F2 = K_F(2);
 inline constexpr int K_F3 = K_F(3);

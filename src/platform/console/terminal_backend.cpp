@@ -196,7 +196,8 @@ void TerminalBackend::draw_notice() {
   erase();
   attrset(A_NORMAL);
   const std::string text = "The terminal is " + std::to_string(COLS) + " x " +
-                           std::to_string(LINES) + "; Quorvel needs 80 x 25. Please enlarge it.";
+                           std::to_string(LINES) +
+                           "; Quorvel needs 80 x 25. Please enlarge it, or press Q to quit.";
   mvaddnstr(0, 0, text.c_str(), COLS * std::max(LINES, 1) - 1);
   refresh();
 }
@@ -300,8 +301,15 @@ bool TerminalBackend::read_input(int timeout_ms) {
   const ssize_t got = n > 0 ? read(STDIN_FILENO, buf, sizeof buf) : -1;
   if (got < 0 && errno == EINTR) return false;
   if (got <= 0) throw Fault("the terminal has closed its input");  // no key will ever come
+  if (too_small()) quit_at_notice(std::string_view(buf, static_cast<std::size_t>(got)));
   decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
   return true;
+}
+
+void TerminalBackend::quit_at_notice(std::string_view typed) {
+  // Raw bytes, before decoding: Ctrl-C and PgDn are both key 3 once decoded.
+  if (typed.find('\x03') != std::string_view::npos) throw SignalEnd{SIGINT};
+  if (typed == "q" || typed == "Q") throw SignalEnd{0};
 }
 
 std::optional<int> TerminalBackend::read_key(const VideoAdapter& adapter,

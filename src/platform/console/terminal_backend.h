@@ -38,6 +38,8 @@ namespace qv {
 
 // What a key wait or a refresh throws once SIGINT, SIGTERM or SIGHUP has come (invariant 5).
 // It is no Fault, so the fault handlers of the commands let it pass to the program's main.
+// The program is to end, its tables closed: `signal` is the signal noted, or 0 when the user
+// quit at the notice of a terminal too small to show the screen (Ctrl-C there is SIGINT).
 struct SignalEnd {
   int signal = 0;
 };
@@ -71,6 +73,8 @@ class TerminalBackend final : public ConsoleBackend {
 
  private:
   bool too_small() const;
+  // At the too-small notice, Ctrl-C or a lone Q typed ends the program (throws SignalEnd).
+  static void quit_at_notice(std::string_view typed);
   void draw_notice();
   void apply_resize();
   // Reads what the terminal has sent within `timeout_ms` (-1: block) into the decoder; false
