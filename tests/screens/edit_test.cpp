@@ -237,7 +237,7 @@ class MemoTest : public ProgramTest {
 
 TEST_F(MemoTest, MemoShowsAMarkerAndEnterOpensItsBox) {
   memo_table("first line\r\nsecond line");
-  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 10, 4), "Memo"); });
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 10, 4), "MEMO"); });
   h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(4, 5), 201);
     EXPECT_EQ(s.ch(20, 74), 188);

@@ -12,7 +12,7 @@
 namespace qv {
 
 std::string browse_cell_text(const Value& value, const std::string& picture) {
-  if (value.is_memo()) return "Memo";
+  if (value.is_memo()) return value.text().empty() ? "memo" : "MEMO";  // notes at a glance
   if (!picture.empty() && !value.is_undefined()) return format_with_picture(value, picture);
   return value.display_text();
 }

@@ -512,20 +512,21 @@ TEST_F(BrowseTest, StaysRightWhenAnotherStationMovesARecordInTheOrder) {
   EXPECT_EQ(areas.current().recno(), 3u);
 }
 
+// A filled memo shows "MEMO" and an empty one "memo", so the records with notes stand out.
 TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
   path = dir.file("NOTES.DBF");
   make_table(path, {{"NOTE", 'M', 10, 0, 0}, {"WHEN", 'D', 8, 0, 0}}, 2, [](WorkArea& a, int i) {
-    a.replace("NOTE", Value::memo("a long text"));
+    if (i == 1) a.replace("NOTE", Value::memo("a long text"));
     if (i == 1) a.replace("WHEN", Value::date(Date::from_ymd(2024, 12, 31)));
   });
   ASSERT_TRUE(areas.use(path));
   setup.columns = {"NOTE", "WHEN"};
   h.then([&](const Screen& s) {
      EXPECT_EQ(s.text(5, 1, 13),
-               "Memo\xBA"
+               "MEMO\xBA"
                "12/31/24");
      EXPECT_EQ(s.text(6, 1, 13),
-               "Memo\xBA"
+               "memo\xBA"
                "  /  /  ");
    }).keys({K_ESC});
   run();

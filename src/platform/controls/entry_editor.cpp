@@ -263,6 +263,7 @@ void EntryEditor::type_char(char c, bool insert) {
 
 void EntryEditor::type_number_char(char c, bool insert) {
   const bool starts = is_digit(c) || c == '-' || c == '.' || c == '+';
+  if (!starts && !accepts(cursor_, c)) return;  // refused: not an edit, the field stays fresh
   if (fresh_ && starts && cursor_ == first_slot()) {
     for (int i = 0; i < static_cast<int>(buffer_.size()); ++i)
       if (is_slot(i)) buffer_[i] = ' ';
@@ -352,9 +353,17 @@ int EntryEditor::cursor_column() const { return cursor_ - offset_; }
 std::optional<double> EntryEditor::parse_buffer_number() const {
   const int point = point_position();
   std::string int_part, dec_part;
+  bool blank_after_digit = false;  // within the current part
   for (int i = 0; i < static_cast<int>(buffer_.size()); ++i) {
-    if (!is_slot(i) || buffer_[i] == ' ') continue;
-    (point >= 0 && i > point ? dec_part : int_part) += buffer_[i];
+    if (i == point) blank_after_digit = false;
+    if (!is_slot(i)) continue;
+    std::string& part = point >= 0 && i > point ? dec_part : int_part;
+    if (buffer_[i] == ' ') {
+      blank_after_digit = !part.empty();
+      continue;
+    }
+    if (blank_after_digit) return std::nullopt;  // "9 7": a blank between digits is no number
+    part += buffer_[i];
   }
   if (int_part.empty() && dec_part.empty()) return 0.0;
   const std::string text =

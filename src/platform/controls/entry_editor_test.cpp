@@ -128,6 +128,8 @@ TEST(EntryEditorTest, NumbersAreTypedAsNumbers) {
       {"field picture without decimals", Value::number(0, 5, 0), "99999", typed("123456"), "12345",
        12345},
       {"count picture", Value::number(0, 7, 0), "9999999", typed("250"), "250    ", 250},
+      // A refused letter is no edit: the first digit after it still replaces the field.
+      {"refused letters then a digit", Value::number(13, 4, 0), "", typed("xy7"), "7   ", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +141,21 @@ TEST(EntryEditorTest, NumbersAreTypedAsNumbers) {
     EXPECT_TRUE(v->is_number());
     EXPECT_DOUBLE_EQ(v->number(), c.value);
   }
+}
+
+TEST(EntryEditorTest, BlankBetweenDigitsIsNoNumber) {
+  const std::vector<int> keys[] = {
+      typed("9") + std::vector<int>{K_RIGHT} + typed("7"),
+      std::vector<int>{K_RIGHT} + typed("9") + std::vector<int>{K_RIGHT} + typed("7")};
+  for (const auto& k : keys) {
+    EntryEditor e(Value::number(0, 5, 0), "");
+    play(e, k);
+    EXPECT_FALSE(e.value().has_value()) << e.display();
+  }
+  EntryEditor decimals(Value::number(0, 8, 2), "");  // blanks before the point are padding
+  play(decimals, typed("97.5"));
+  ASSERT_TRUE(decimals.value().has_value());
+  EXPECT_DOUBLE_EQ(decimals.value()->number(), 97.5);
 }
 
 TEST(EntryEditorTest, NumberKeepsItsFieldWidthOrTheTemplates) {

@@ -37,6 +37,7 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
     show(f, editor.display());
     console_.set_cursor(f.row, f.col + editor.cursor_column());
     const int key = console_.wait_state_key(here);
+    put_back_row0();
     last_key = key;
     const EntryOutcome out = editor.key(key, insert_);
     switch (out) {
@@ -51,7 +52,11 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
       default: break;
     }
     const auto typed = editor.value();
-    if (!typed || (f.check && !f.check(*typed))) continue;  // refused: stay in the field
+    if (!typed) {  // not a value of the field's type: say so and stay in the field
+      refuse(f.variable->is_date() ? "Invalid date" : "Invalid number");
+      continue;
+    }
+    if (f.check && !f.check(*typed)) continue;  // refused: stay in the field
     *f.variable = *typed;
     editor.reformat();
     show(f, editor.display());
@@ -66,6 +71,20 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
       default: return Next::End;  // PgUp, PgDn, Ctrl-End
     }
   }
+}
+
+void EntryRead::refuse(std::string_view why) {
+  console_.bell();
+  if (!row0_) row0_ = console_.save_screen_image();
+  std::string text(why);
+  text.resize(VideoAdapter::kColumns, ' ');
+  console_.write(0, 0, text, console_.standard_attr());
+}
+
+void EntryRead::put_back_row0() {
+  if (!row0_) return;
+  console_.restore_screen_image(*row0_);
+  row0_.reset();
 }
 
 int EntryRead::read(const WaitContext& where) {

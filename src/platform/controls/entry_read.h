@@ -22,6 +22,8 @@
 //     keeps its variable as it was.
 //  2. The check sees the value typed, not yet stored; when it refuses, or the text is not a
 //     value of the field's type (a date such as 02/30/24), the cursor stays in the field.
+//     A text that is no value of its type also sounds the bell and says so on row 0
+//     ("Invalid date", "Invalid number") until the next key, which puts the screen back.
 //  3. read() returns the key that ended it, which is also the console's last key; a read
 //     without fields returns 0 at once.
 //  4. A field that would run past the screen's right edge is shown through a window up to
@@ -31,7 +33,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -70,10 +74,13 @@ class EntryRead {
 
   void show(const Field& f, const std::string& text);
   Next edit(Field& f, bool first, bool only, const WaitContext& where, int& last_key);
+  void refuse(std::string_view why);
+  void put_back_row0();
 
   Console& console_;
   std::vector<Field> fields_;
   bool insert_ = false;
+  std::optional<std::string> row0_;  // the screen under a refusal message on row 0
 };
 
 }  // namespace qv

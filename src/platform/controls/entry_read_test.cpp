@@ -95,6 +95,36 @@ TEST_F(EntryReadTest, InvalidDateCannotBeLeft) {
   EXPECT_EQ(d.date_value(), Date::from_ymd(2024, 3, 1));
 }
 
+// A text that is no value of its type is refused aloud: the bell, and why on row 0 until the
+// next key puts row 0 back.
+TEST_F(EntryReadTest, RefusedDateOrNumberSoundsTheBellAndSaysWhy) {
+  struct Case {
+    Value initial;
+    std::vector<int> keys;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Value::date(Date::from_ymd(2024, 1, 2)), {'1', '3', '4', '5', K_ENTER}, "Invalid date"},
+      {Value::number(5, 5, 0), {'9', K_RIGHT, '7', K_ENTER}, "Invalid number"},
+  };
+  for (const Case& c : cases) {
+    Headless hl;
+    EntryRead rd{hl.console()};
+    hl.console().write(0, 0, "row zero as it was");
+    Value v = c.initial;
+    rd.add(2, 2, "V", &v);
+    hl.keys(c.keys)
+        .then([&](const Screen& s) {
+          EXPECT_EQ(s.bells(), 1);
+          EXPECT_EQ(s.text(0, 0, 20), std::string(c.why) + std::string(20 - strlen(c.why), ' '));
+        })
+        .keys({K_ESC});
+    EXPECT_TRUE(hl.run([&] { rd.read(); }));
+    EXPECT_EQ(hl.screen().text(0, 0, 18), "row zero as it was");
+    EXPECT_TRUE(v == c.initial);
+  }
+}
+
 TEST_F(EntryReadTest, MovingBetweenFieldsAndEndingKeys) {
   struct Case {
     const char* name;
