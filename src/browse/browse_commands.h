@@ -1,5 +1,5 @@
 // browse_commands.h: the dispatcher of the browse and the commands of this folder: field
-// editing under a record lock, the two help boxes, the status display.
+// editing in place and in the memo box, the status display.
 //
 // Invariants:
 //  1. USERFUNC never runs a command on an idle call (mode 0..3), whatever the last key.
@@ -18,19 +18,9 @@ namespace qv {
 
 int USERFUNC(Program& p, int MODE, int FLD_PTR);
 void EDITREC(Program& p, const std::string& EDITFIELD);
-bool LOCKED(Program& p);
-// Writes `value` into field `name` of the current record under the record's lock, with
-// "LOCKED" at row 24, column 60 meanwhile (the caller removes it); the lock is released
-// however the write ends. False when the lock was refused: the lock-failure box has been
-// shown and nothing was written.
-bool write_under_lock(Program& p, const std::string& name, const Value& value);
-void HELP(Program& p, const std::string& CALLPRG, int LINENUM, const std::string& INPUTVAR);
-void CURSORHELP(Program& p);
 
 // Row 24 from column 48: record number, "/", record count, "DELETED" or blanks.
 void status_display(Program& p);
-// Row 23 from column 20: "INDEXED ON: " and the key, or "NO ACTIVE INDEX", in YELLOWBLUE.
-void draw_index_text(Program& p);
 // The memo box over the browse: read and edit the memo field `name` of the current record.
 void edit_memo(Program& p, const std::string& name);
 

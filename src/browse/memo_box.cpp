@@ -20,6 +20,7 @@
 
 #include "browse_commands.h"
 #include "keys.h"
+#include "record_lock.h"
 #include "screen_functions.h"
 
 namespace qv {

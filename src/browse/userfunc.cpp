@@ -24,11 +24,15 @@
 #include <initializer_list>
 
 #include "browse_commands.h"
-#include "command_slots.h"
+#include "browse_view.h"
 #include "error_screen.h"
-#include "index_order.h"
+#include "files_commands.h"
+#include "help_box.h"
 #include "keys.h"
+#include "maintenance_commands.h"
 #include "screen_functions.h"
+#include "search_commands.h"
+#include "transfer_commands.h"
 
 namespace qv {
 
@@ -210,16 +214,6 @@ void status_display(Program& p) {
   p.console.say(24, 56, Value::number(a.record_count()), "999,999");
   p.say(24, 70, a.deleted() ? "DELETED" : "       ");
   p.colour(S.WHITEBLUE);
-}
-
-void draw_index_text(Program& p) {
-  SessionState& S = p.S;
-  p.colour(S.YELLOWBLUE);
-  p.console.clear_rect(23, 20, 23, 68);
-  if (S.has_index(S.CURRENTFIL))
-    p.say(23, 20, "INDEXED ON: " + index_key(p.area()).substr(0, 30));
-  else
-    p.say(23, 20, "NO ACTIVE INDEX");
 }
 
 int USERFUNC(Program& p, int MODE, int FLD_PTR) {

@@ -3,6 +3,7 @@
 
 #include "browse_commands.h"
 #include "error_screen.h"
+#include "help_box.h"
 #include "keys.h"
 #include "screen_functions.h"
 #include "screen_texts.h"
@@ -113,6 +114,7 @@ void passes(Program& p) {
 }  // namespace
 
 int QUORVEL(Program& p, std::string* end_message) {
+  p.dispatch = USERFUNC;
   bind_help(p);
   int status = 0;
   try {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "quorvel_program.h"
 
@@ -28,10 +27,5 @@ bool choose_files(Program& p);
 void open_picked_files(Program& p);
 // The browse session loop; returns when the session ends.
 void run_session(Program& p);
-// One browse run on the current work area over `columns` (field names), with USERFUNC as
-// its user function, in the browse window of the session screen.
-void browse_run(Program& p, const ValueArray& columns);
-// The leading texts of a list of field names.
-std::vector<std::string> column_texts(const ValueArray& list);
 
 }  // namespace qv

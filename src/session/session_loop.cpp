@@ -5,7 +5,7 @@
 //   | Row, column | Text                                                        | Colour     |
 //   |-------------|-------------------------------------------------------------|------------|
 //   | 1, 1        | "<RETURN> Allows editing of that field     <ESC> Ends edit session" | YELLOWBLUE |
-//   | 3..22, 1..79| the browse window: headings 3, separator 4, rows 5..21, 22  | WHITEBLUE  |
+//   | 3..22, 1..79| the browse window (browse_view.h)                           | WHITEBLUE  |
 //   | 23, 1       | "File: " and the file's name                                | YELLOWBLUE |
 //   | 23, 20      | "INDEXED ON: " and 30 characters of the key, or             | YELLOWBLUE |
 //   |             | "NO ACTIVE INDEX"                                           |            |
@@ -14,8 +14,9 @@
 // Invariants:
 //  1. Every browse run starts in the full-fields view with Continue disabled.
 //  2. The session ends only when LEAVE is true after a browse run.
-#include "browse_commands.h"
-#include "browse_control.h"
+#include <algorithm>
+
+#include "browse_view.h"
 #include "quorvel.h"
 
 namespace qv {
@@ -56,28 +57,6 @@ void position_table(Program& p) {
 }
 
 }  // namespace
-
-std::vector<std::string> column_texts(const ValueArray& list) {
-  std::vector<std::string> out;
-  for (int i = 1; i <= list.size() && list[i].is_character(); ++i) out.push_back(list[i].text());
-  return out;
-}
-
-void browse_run(Program& p, const ValueArray& columns) {
-  BrowseSetup setup;
-  setup.top = 3;
-  setup.left = 1;
-  setup.bottom = 22;
-  setup.right = 79;
-  setup.columns = column_texts(columns);
-  setup.headings = setup.columns;
-  setup.heading_separator = "\xCD";
-  setup.column_separator = "\xBA";
-  setup.footing_separator = "\xCD";
-  const ExpressionEnv env{&p.data, &p.scope, &p.functions};
-  dbedit(p.console, p.area(), env, setup,
-         [&p](int mode, int column) { return USERFUNC(p, mode, column); }, {"USERFUNC", 0, ""});
-}
 
 void run_session(Program& p) {
   ProcFrame frame(p, "QUORVEL");

@@ -8,6 +8,8 @@
 //  3. A ProcFrame lives while its procedure runs. When a Fault unwinds through frames, the
 //     innermost one records its name and the line of its last at() call into `fault_at`
 //     (the outer ones leave it alone), so that the catcher can draw the error line.
+//  4. `dispatch` is the procedure a browse run calls for every key (the session sets it to
+//     USERFUNC before the first run); it answers as the browse control's user function does.
 #pragma once
 
 #include <source_location>
@@ -27,6 +29,12 @@ struct FaultPlace {
   int line = 0;
 };
 
+struct Program;
+
+// The browse's user function: MODE is the browse control's state, FLD_PTR the highlighted
+// column (1-based); the answer is 0 (end the browse), 1 (go on) or 2 (redraw and go on).
+using Dispatcher = int (*)(Program& p, int MODE, int FLD_PTR);
+
 struct Program {
   explicit Program(Controls& controls);
   Program(const Program&) = delete;
@@ -40,6 +48,7 @@ struct Program {
   SessionScope scope{S};
   FunctionRegistry functions;
   FaultPlace fault_at;
+  Dispatcher dispatch = nullptr;
 
   // Helpers used by every procedure.
   void colour(const std::string& text) { console.set_colour(text); }

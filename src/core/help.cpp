@@ -7,7 +7,7 @@
 //   | CURSORHELP | 2..24, 7..66    | 8               | 45 seconds |
 // Both leave YELLOWRED current; the caller sets its own colour again. Their waits do not
 // honour key bindings, so F1 in the help box closes it instead of opening another.
-#include "browse_commands.h"
+#include "help_box.h"
 #include "screen_functions.h"
 #include "screen_texts.h"
 
