@@ -30,6 +30,7 @@
 #include "help_box.h"
 #include "keys.h"
 #include "maintenance_commands.h"
+#include "notice_box.h"
 #include "screen_functions.h"
 #include "search_commands.h"
 #include "transfer_commands.h"
@@ -56,16 +57,16 @@ struct Entry {
 };
 
 void no_index_refusal(Program& p) {
-  SessionState& S = p.S;
-  p.console.save_screen();
-  DRAWBOX(p.console, S.SINGLEBOX, 10, 30, 14, 49, S.YELLOWRED, true);
-  p.say(11, 31, "  No active index");
-  p.say(12, 31, " Cannot do a seek");
-  p.say(13, 31, "     <RETURN>");
-  p.colour(S.WHITEBLUE);
-  p.console.inkey(15);
-  p.console.clear_screen();
-  p.console.restore_screen();
+  static constexpr PlacedText kLines[] = {
+      {11, 31, "  No active index"}, {12, 31, " Cannot do a seek"}, {13, 31, "     <RETURN>"}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 10,
+                  .left = 30,
+                  .bottom = 14,
+                  .right = 49,
+                  .lines = kLines,
+                  .seconds = 15,
+                  .then_colour = p.S.WHITEBLUE});
 }
 
 const Entry kDispatch[] = {

@@ -8,26 +8,28 @@
 // Both leave YELLOWRED current; the caller sets its own colour again. Their waits do not
 // honour key bindings, so F1 in the help box closes it instead of opening another.
 #include "help_box.h"
-#include "screen_functions.h"
-#include "screen_texts.h"
+#include "notice_box.h"
 
 namespace qv {
 
 void HELP(Program& p, const std::string&, int, const std::string&) {
-  const Value HELPSCR = SAVEBOX(p.console, 4, 10, 23, 70);
-  DRAWBOX(p.console, p.S.FRAME, 4, 10, 23, 70, p.S.YELLOWRED, true);
-  for (const PlacedText& line : kHelpLines) p.say(line.row, line.col, line.text);
-  const KeyWait RESUME = p.console.inkey(20);
-  (void)RESUME;
-  RESTBOX(p.console, HELPSCR);
+  show_notice(p, {.frame = p.S.FRAME,
+                  .top = 4,
+                  .left = 10,
+                  .bottom = 23,
+                  .right = 70,
+                  .lines = kHelpLines,
+                  .seconds = 20});
 }
 
 void CURSORHELP(Program& p) {
-  const Value CURSCR = SAVEBOX(p.console, 2, 7, 24, 66);
-  DRAWBOX(p.console, p.S.FRAME, 2, 7, 24, 66, p.S.YELLOWRED, true);
-  for (const PlacedText& line : kCursorHelpLines) p.say(line.row, line.col, line.text);
-  p.console.inkey(45);
-  RESTBOX(p.console, CURSCR);
+  show_notice(p, {.frame = p.S.FRAME,
+                  .top = 2,
+                  .left = 7,
+                  .bottom = 24,
+                  .right = 66,
+                  .lines = kCursorHelpLines,
+                  .seconds = 45});
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // record_lock.cpp: LOCKED and the write of one field under the record lock.
 #include "record_lock.h"
 
+#include "notice_box.h"
 #include "screen_functions.h"
 
 namespace qv {
@@ -20,16 +21,17 @@ class LockHold {
 };
 
 void lock_failure_box(Program& p) {
-  SessionState& S = p.S;
-  const Value EDITSCR = SAVEBOX(p.console, 10, 25, 14, 55);
-  p.console.bell();
-  DRAWBOX(p.console, S.SINGLEBOX, 10, 25, 14, 55, S.YELLOWRED, true);
-  p.say(11, 27, "RECORD LOCKED BY ANOTHER.");
-  p.say(12, 27, "TRY AGAIN LATER.");
-  p.say(13, 27, "<RETURN> TO CONTINUE");
-  p.colour(S.WHITEBLUE);
-  p.console.inkey(0);
-  RESTBOX(p.console, EDITSCR);
+  static constexpr PlacedText kLines[] = {{11, 27, "RECORD LOCKED BY ANOTHER."},
+                                          {12, 27, "TRY AGAIN LATER."},
+                                          {13, 27, "<RETURN> TO CONTINUE"}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 10,
+                  .left = 25,
+                  .bottom = 14,
+                  .right = 55,
+                  .lines = kLines,
+                  .bell = true,
+                  .then_colour = p.S.WHITEBLUE});
   CURSOR(p.console, "OFF");
 }
 

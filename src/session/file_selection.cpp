@@ -18,6 +18,7 @@
 #include "error_screen.h"
 #include "index_order.h"
 #include "list_chooser.h"
+#include "notice_box.h"
 #include "quorvel.h"
 #include "screen_functions.h"
 #include "table_files.h"
@@ -116,23 +117,31 @@ void open_index_asking(Program& p, ProcFrame& frame, const std::string& name) {
 }
 
 void in_use_notice(Program& p, const std::string& FILETOUSE) {
-  SessionState& S = p.S;
-  p.console.save_screen();
-  DRAWBOX(p.console, S.FRAME, 10, 25, 12, 55, S.YELLOWRED, true);
-  p.say(11, 26, FILETOUSE + " already in use");
-  p.colour(S.YELLOWBLUE);
-  p.console.inkey(15);
-  p.console.restore_screen();
+  const std::string text = FILETOUSE + " already in use";
+  const PlacedText lines[] = {{11, 26, text}};
+  show_notice(p, {.frame = p.S.FRAME,
+                  .top = 10,
+                  .left = 25,
+                  .bottom = 12,
+                  .right = 55,
+                  .lines = lines,
+                  .seconds = 15,
+                  .then_colour = p.S.YELLOWBLUE});
 }
 
+// The box stays: the next question or the browse screen covers it.
 void no_index_notice(Program& p) {
-  SessionState& S = p.S;
-  p.console.bell();
-  DRAWBOX(p.console, S.SINGLEBOX, 8, 7, 12, 22, S.YELLOWRED, true);
-  p.say(9, 8, "No index files");
-  p.say(10, 8, "available.");
-  p.say(11, 8, "<RETURN>");
-  p.console.inkey(20);
+  static constexpr PlacedText kLines[] = {
+      {9, 8, "No index files"}, {10, 8, "available."}, {11, 8, "<RETURN>"}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 8,
+                  .left = 7,
+                  .bottom = 12,
+                  .right = 22,
+                  .lines = kLines,
+                  .seconds = 20,
+                  .bell = true,
+                  .restore = false});
 }
 
 void ask_for_index(Program& p, ProcFrame& frame, int I, const std::string& FILETOUSE) {

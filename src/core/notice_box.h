@@ -1,0 +1,39 @@
+// notice_box.h: a framed box of fixed lines shown over the screen until a key or a time-out,
+// for the program's short notices ("already in use", "No active index", the lock failure)
+// and the help boxes.
+//
+//   | Step | What                                                                 |
+//   |------|----------------------------------------------------------------------|
+//   | 1    | the whole screen is remembered (when the box is to be taken away)    |
+//   | 2    | the bell, when asked for                                             |
+//   | 3    | the frame filled in YELLOWRED, and the lines in it                   |
+//   | 4    | `then_colour` made current, when given                               |
+//   | 5    | a key wait of `seconds` (0: no limit) that honours no key binding    |
+//   | 6    | the screen put back, when asked for                                  |
+// Invariants:
+//  1. With `restore`, the screen is afterwards exactly as before; the cursor is not moved.
+//  2. The box leaves YELLOWRED current unless `then_colour` names another colour.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "quorvel_program.h"
+#include "screen_texts.h"
+
+namespace qv {
+
+struct Notice {
+  std::string_view frame;  // FRAME or SINGLEBOX
+  int top, left, bottom, right;
+  std::span<const PlacedText> lines;
+  double seconds = 0;
+  bool bell = false;
+  std::string_view then_colour = {};  // empty: YELLOWRED stays current
+  bool restore = true;
+};
+
+void show_notice(Program& p, const Notice& notice);
+
+}  // namespace qv
