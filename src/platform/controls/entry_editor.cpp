@@ -374,6 +374,19 @@ std::optional<double> EntryEditor::parse_buffer_number() const {
   return n.value;
 }
 
+// The century window for the two digits of the year: the stored date's own century while the
+// user leaves those digits as they were (editing the day of 1924-05-03 keeps 1924), the
+// sliding window of today once they are typed.
+int EntryEditor::year_window() const {
+  const Date was = initial_.date_value();
+  if (!was.empty()) {
+    const std::string shown = was.to_mdy();
+    if (buffer_.size() == shown.size() && buffer_.compare(6, 2, shown, 6, 2) == 0)
+      return was.ymd().year - was.ymd().year % 100;
+  }
+  return century_window_start();
+}
+
 std::optional<Value> EntryEditor::value() const {
   if (!changed()) return initial_;
   switch (type_) {
@@ -384,7 +397,7 @@ std::optional<Value> EntryEditor::value() const {
     }
     case ValueType::Date: {
       if (buffer_.find_first_not_of(" /") == std::string::npos) return Value::date(Date{});
-      const Date d = Date::from_mdy(buffer_);
+      const Date d = Date::from_mdy(buffer_, year_window());
       if (d.empty()) return std::nullopt;
       return Value::date(d);
     }

@@ -22,6 +22,8 @@
 //  4. value() gives back the initial value itself while the text has not changed, so an
 //     entry left unchanged never alters what it was given (a date of another century, a
 //     number with more decimals than shown, a text longer than its template).
+//  5. A date keeps the century it had while its two year digits are left as they were; only a
+//     year the user types is read in the sliding century window.
 #pragma once
 
 #include <optional>
@@ -96,6 +98,7 @@ class EntryEditor {
   void scroll_to_cursor();
   int point_position() const;  // the decimal point of a number's template, -1 when none
   std::optional<double> parse_buffer_number() const;
+  int year_window() const;  // the first year of the century a typed MM/DD/YY lands in
 
   Value initial_;
   ValueType type_;

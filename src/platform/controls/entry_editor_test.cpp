@@ -197,6 +197,34 @@ TEST(EntryEditorTest, InvalidDateIsNoValueButBlankIsTheEmptyDate) {
   EXPECT_EQ(good.value()->date_value(), Date::from_ymd(2024, 2, 29));
 }
 
+// The two-digit year is read in the sliding window only when the user types it: a stored date
+// of another century keeps its century through an edit of its day or month.
+TEST(EntryEditorTest, DateKeepsItsCenturyUnlessTheYearIsTyped) {
+  const int window = century_window_start();
+  struct Case {
+    const char* name;
+    Date stored;
+    std::vector<int> keys;
+    Date want;
+  } cases[] = {
+      {"day of 1924 edited", Date::from_ymd(1924, 5, 3),
+       std::vector<int>{K_RIGHT, K_RIGHT} + typed("04"), Date::from_ymd(1924, 5, 4)},
+      {"month of 2101 edited", Date::from_ymd(2101, 5, 3), typed("06"), Date::from_ymd(2101, 6, 3)},
+      {"year typed", Date::from_ymd(1924, 5, 3),
+       std::vector<int>{K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT} + typed("30"),
+       Date::from_ymd(expand_two_digit_year(30, window), 5, 3)},
+      {"empty date typed whole", Date{}, typed("050324"),
+       Date::from_ymd(expand_two_digit_year(24, window), 5, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryEditor e(Value::date(c.stored), "");
+    play(e, c.keys);
+    ASSERT_TRUE(e.value().has_value()) << e.display();
+    EXPECT_EQ(e.value()->date_value(), c.want) << e.display();
+  }
+}
+
 TEST(EntryEditorTest, UnchangedEntryGivesBackTheExactValue) {
   // A year outside the two-digit window and a number with more decimals than shown would
   // both be altered by re-reading their text.
