@@ -267,6 +267,29 @@ TEST(TableCheck, NamesTheFirstProblem) {
   }
 }
 
+// Other writers end the memo file right after the last memo's text: a final block shorter
+// than a block is whole data, which check accepts as the reads do.
+TEST(TableCheck, MemoFileEndingInAPartialBlockIsSound) {
+  TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  DbfTable::create(path, tt::sample_fields());
+  {
+    auto t = DbfTable::open(path, OpenMode::Exclusive);
+    for (int i = 0; i < 3; ++i) {
+      t->append_blank();
+      t->replace(4, Value::memo("note " + std::to_string(i)));
+    }
+  }
+  const std::string memo = dir.file("T.DBT");
+  const auto size = std::filesystem::file_size(memo);
+  ASSERT_EQ(size % 512, 0u);
+  std::filesystem::resize_file(memo, size - 512 + 8);  // "note 2" and its two end marks
+  EXPECT_EQ(check_table(path), "");
+  auto t = DbfTable::open(path, OpenMode::Shared);
+  ASSERT_TRUE(t->load(3));
+  EXPECT_EQ(t->memo_text(4), "note 2");
+}
+
 TEST(IndexCheck, NamesAStaleOrMissingEntry) {
   TempDir dir;
   const std::string path = dir.file("T.DBF");

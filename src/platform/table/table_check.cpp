@@ -66,7 +66,9 @@ std::string check_table(const std::string& path) {
     if (!memo_fields.empty()) {
       memo_path = memo_path_for(path);
       if (!file_exists(memo_path)) return name + "the memo file " + memo_path + " is missing";
-      memo_blocks = std::filesystem::file_size(memo_path) / kMemoBlock;
+      // A last block shorter than a block is whole data (other writers end the file right
+      // after the last memo's text): it counts as a block.
+      memo_blocks = (std::filesystem::file_size(memo_path) + kMemoBlock - 1) / kMemoBlock;
     }
 
     constexpr std::uint32_t kBlockRecords = 4096;
