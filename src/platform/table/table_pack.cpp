@@ -109,6 +109,7 @@ void DbfTable::rewrite(bool keep_records) {
   DbfHeader h = header_;
   h.version = with_memo ? kVersionMemo : kVersionPlain;
   h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
+  for (FieldInfo& f : h.fields) f.name = upper_ascii(f.name);  // as every new table writes them
   const Ymd today = Date::today().ymd();
   h.year = today.year;
   h.month = today.month;
@@ -144,6 +145,7 @@ void DbfTable::rewrite(bool keep_records) {
       for (std::uint32_t i = 0; i < n; ++i) {
         char* rec = chunk.data() + i * rl;
         if (rec[0] == '*') continue;
+        rec[0] = ' ';  // a live record: any other flag (0x00, 0x1A, 'D') is written blank
         if (with_memo) {
           for (const FieldInfo& f : header_.fields) {
             if (f.type != 'M') continue;

@@ -11,6 +11,7 @@
 
 #include "dbf_table.h"
 #include "fault.h"
+#include "table_check.h"
 #include "table_test_util.h"
 
 namespace qv {
@@ -79,6 +80,28 @@ TEST(Pack, KeepsLiveRecordsInOrderAndCompactsTheMemoFile) {
   EXPECT_EQ(bytes[4], 4);
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv")));
+}
+
+// A packed table holds only ' ' and '*' as deletion flags and upper-case field names, as the
+// format writes them, whatever another program left in the old one.
+TEST(Pack, WritesBlankFlagsForLiveRecordsAndUpperCaseNames) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  std::string bytes = qv::tt::read_all(p);
+  const std::size_t header = 193, length = 40;
+  const char odd[] = {'\0', '\x1A', 'D'};  // records 1, 2 and 4 (3 and 5 are deleted)
+  const std::uint32_t odd_records[] = {1, 2, 4};
+  for (int i = 0; i < 3; ++i) bytes[header + (odd_records[i] - 1) * length] = odd[i];
+  ASSERT_EQ(bytes.compare(32, 4, "NAME"), 0);
+  bytes.replace(32, 4, "name");
+  qv::tt::write_all(p, bytes);
+  DbfTable::open(p, OpenMode::Exclusive)->pack();
+  const std::string packed = qv::tt::read_all(p);
+  ASSERT_EQ(packed[4], 4);
+  for (std::size_t r = 0; r < 4; ++r) EXPECT_EQ(packed[header + r * length], ' ') << r;
+  EXPECT_EQ(packed.compare(32, 5, std::string("NAME\0", 5)), 0);
+  EXPECT_EQ(check_table(p), "");
+  EXPECT_EQ(contents(p), kNew);
 }
 
 TEST(Pack, ZapKeepsTheFieldsAndNoRecords) {
