@@ -8,7 +8,5 @@ namespace qv {
 void FILEMENU(Program&, DispatchVars&) {}
 void SWITCH(Program&) {}
 void REARRANGE(Program&, ValueArray&) {}
-void GOTOREC(Program&) {}
-void TAB_KEY(Program&, int&, int&) {}
 
 }  // namespace qv

@@ -1,0 +1,55 @@
+// gotorec.cpp: GOTOREC, the move of the browse to a typed record number (G, g).
+//
+// The box, FRAME rows 11..15, columns 26..53, YELLOWBLAC (0-based):
+//   | Row | Column | Text                                                         |
+//   |-----|--------|--------------------------------------------------------------|
+//   | 12  | 28     | "Enter the record number"                                    |
+//   | 13  | 28     | "that you would like to"                                     |
+//   | 14  | 28     | "be positioned at: ", the number from column 47, "999999"     |
+// Invariants:
+//  1. The number cannot be confirmed unless it lies between 1 and the record count; Esc
+//     leaves the record pointer where it was.
+//  2. On a table of more than 999,999 records the entry has as many digits as the count,
+//     and the box is widened by as many columns, so that every record can be reached.
+//  3. The box stays on screen for the browse's repaint; the cursor is hidden again.
+#include <algorithm>
+#include <string>
+
+#include "dialog_variable.h"
+#include "entry_checks.h"
+#include "files_commands.h"
+#include "keys.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+int digits_of(std::uint32_t n) { return static_cast<int>(std::to_string(n).size()); }
+
+}  // namespace
+
+void GOTOREC(Program& p) {
+  ProcFrame frame(p, "GOTOREC");
+  SessionState& S = p.S;
+  frame.at();
+  const int digits = std::max(6, digits_of(p.area().record_count()));
+  DRAWBOX(p.console, S.FRAME, 11, 26, 15, 47 + digits, S.YELLOWBLAC, true);
+  DialogVariable GOTORECNO(S, "GOTORECNO", Value::number(1, digits, 0));
+  p.say(12, 28, "Enter the record number");
+  p.say(13, 28, "that you would like to");
+  p.say(14, 28, "be positioned at: ");
+  const ExpressionEnv env{&p.data, &p.scope, &p.functions};
+  add_entry(p.controls.fields(), 14, 47, GOTORECNO.name(), env,
+            std::string(static_cast<std::size_t>(digits), '9'),
+            "(GOTORECNO>0 .AND.GOTORECNO<=RECCOUNT())");
+  CURSOR(p.console, "STD");
+  frame.at();
+  const int key = p.controls.read({"GOTOREC", 0, "GOTORECNO"});
+  CURSOR(p.console, "OFF");
+  if (key == K_ESC) return;
+  frame.at();
+  p.area().go_to(static_cast<std::uint32_t>(GOTORECNO.value().number()));
+}
+
+}  // namespace qv
