@@ -6,7 +6,6 @@
 namespace qv {
 
 void FILEMENU(Program&, DispatchVars&) {}
-void SWITCH(Program&) {}
 void REARRANGE(Program&, ValueArray&) {}
 
 }  // namespace qv

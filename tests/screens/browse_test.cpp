@@ -184,7 +184,7 @@ TEST_F(ProgramTest, EndOfABrowseRunRebuildsTheBrowseAtTheRememberedRecord) {
   });
   // W ends the run (the switch is cancelled); the session builds the browse again on the
   // same file at its POSITION, with Continue disabled.
-  h().keys({'W'}).then([&](const Screen& s) {
+  h().keys({'W', K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 7), "      1");
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_FALSE(program().S.LEAVE);
