@@ -5,7 +5,6 @@
 
 namespace qv {
 
-void FILEMENU(Program&, DispatchVars&) {}
 void REARRANGE(Program&, ValueArray&) {}
 
 }  // namespace qv

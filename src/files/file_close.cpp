@@ -1,0 +1,67 @@
+// file_close.cpp: item 2 of the file menu, closing one of the open files.
+//
+//   | Box            | Rows, columns | Frame, colour     | Texts                        |
+//   |----------------|---------------|-------------------|------------------------------|
+//   | the close list | 6..15, 40..59 | FRAME, YELLOWBLAC | "Close which file?" (7, 42)  |
+//   |   its window   | 8..14, 43..56 | FRAME, YELLOWBLUE | FILE_PICK rows 9..13, 44..55 |
+// Invariants:
+//  1. The list has one entry per work area 1..5 in area order; a free area is a blank entry,
+//     and picking it changes nothing.
+//  2. The closed file's name goes back to FILES1 right after its head entry; its index name,
+//     if any, goes back to INDEXES and its INDEX_PICK becomes " ", so that a file opened into
+//     that area later is not taken for indexed.
+//  3. Closing the current file makes the lowest open area current (DIFF_FILE true). Closing
+//     the last open file leaves it open with NUMFILES 0: the session ends and the next pass
+//     closes every table.
+#include "file_menu_items.h"
+#include "list_chooser.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+int lowest_open_slot(const SessionState& S) {
+  for (int slot = 1; slot <= kSlots; ++slot)
+    if (!S.slot_free(slot)) return slot;
+  return 0;
+}
+
+void forget_slot(SessionState& S, int slot) {
+  S.FILES1.insert(2);
+  S.FILES1[2] = S.FILE_PICK[slot];
+  S.FILE_PICK[slot] = Value::character(" ");
+  if (S.has_index(slot)) give_back_index(S, S.index_pick(slot));
+  S.INDEX_PICK[slot] = Value::character(" ");
+}
+
+}  // namespace
+
+void close_database_file(Program& p, DispatchVars& d) {
+  ProcFrame frame(p, "FILEMENU");
+  SessionState& S = p.S;
+  DRAWBOX(p.console, S.FRAME, 6, 40, 15, 59, S.YELLOWBLAC, true);
+  p.say(7, 42, "Close which file?");
+  DRAWBOX(p.console, S.FRAME, 8, 43, 14, 56, S.YELLOWBLUE, false);
+  const int CLOSECHOIC =
+      achoice(p.console, 9, 44, 13, 55, S.FILE_PICK, {"FILEMENU", 0, "CLOSECHOIC"});
+  if (CLOSECHOIC == 0 || S.slot_free(CLOSECHOIC)) return;
+  --S.NUMFILES;
+  forget_slot(S, CLOSECHOIC);
+  frame.at();
+  if (CLOSECHOIC == S.CURRENTFIL) {
+    const int NEWAREA = lowest_open_slot(S);
+    if (NEWAREA == 0) return;
+    p.areas.close();
+    p.areas.select(NEWAREA);
+    S.CURRENTFIL = NEWAREA;
+    d.DIFF_FILE = true;
+    return;
+  }
+  const int CURRENTARE = p.areas.selected();
+  p.areas.select(CLOSECHOIC);
+  p.areas.close();
+  p.areas.select(CURRENTARE);
+}
+
+}  // namespace qv

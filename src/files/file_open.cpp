@@ -1,0 +1,126 @@
+// file_open.cpp: item 1 of the file menu, opening another table into the lowest free area.
+//
+//   | Box                     | Rows, columns | Frame, colour          | Texts                     |
+//   |-------------------------|---------------|------------------------|---------------------------|
+//   | five files open         | 9..15, 30..47 | SINGLEBOX, YELLOWRED   | rows 10..14, column 31    |
+//   | the open list           | 4..21, 40..59 | FRAME, YELLOWBLAC      | "Open which file?" (6, 42)|
+//   |   its window            | 7..19, 43..56 | FRAME, YELLOWBLUE      | list rows 8..18, 44..55   |
+//   | "already in use"        | 10..12, 25..55| SINGLEBOX, YELLOWRED   | name + text at (11, 26)   |
+// Invariants:
+//  1. The list is FILES1 without its "EXIT TO DOS" head, which names no table.
+//  2. An open refused because another program holds the file puts every variable back as it
+//     was; a file opened gets no index (its area's INDEX_PICK is " ").
+//  3. The new file does not become current: the area selected before is selected again.
+#include <vector>
+
+#include "error_screen.h"
+#include "file_menu_items.h"
+#include "list_chooser.h"
+#include "notice_box.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+void five_files_notice(Program& p) {
+  static constexpr PlacedText kLines[] = {
+      {10, 31, "You already have"}, {11, 31, "5 files open.   "}, {12, 31, "You must first  "},
+      {13, 31, "close a file to "}, {14, 31, "open a new one! "},
+  };
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 9,
+                  .left = 30,
+                  .bottom = 15,
+                  .right = 47,
+                  .lines = kLines,
+                  .seconds = 10,
+                  .bell = true});
+}
+
+void in_use_box(Program& p, const std::string& NEWFILE) {
+  const std::string text = NEWFILE + " already in use";
+  const PlacedText lines[] = {{11, 26, text}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 10,
+                  .left = 25,
+                  .bottom = 12,
+                  .right = 55,
+                  .lines = lines,
+                  .seconds = 15});
+}
+
+// The names that can be opened, with their places in FILES1.
+struct OpenList {
+  std::vector<std::string> names;
+  std::vector<int> places;
+};
+
+OpenList open_list(const SessionState& S) {
+  OpenList list;
+  for (int i = 1; i <= S.FILES1.size(); ++i) {
+    const Value& v = S.FILES1[i];
+    if (!v.is_character() || v.text().empty()) break;
+    if (v.text() == "EXIT TO DOS") continue;
+    list.names.push_back(v.text());
+    list.places.push_back(i);
+  }
+  return list;
+}
+
+// Opens `name` shared in the selected area. A failure other than another program's use
+// asks whether to try again; N ends the program. False when another program holds it.
+bool use_asking(Program& p, ProcFrame& frame, const std::string& name) {
+  for (;;) {
+    try {
+      frame.at();
+      return p.areas.use(name, OpenMode::Shared);
+    } catch (const Fault& fault) {
+      if (!ask_retry(p, fault, frame.place()))
+        throw ProgramEnd{1, error_line(frame.place(), fault.message())};
+    }
+  }
+}
+
+int lowest_free_slot(const SessionState& S) {
+  for (int slot = 1; slot <= kSlots; ++slot)
+    if (S.slot_free(slot)) return slot;
+  return 0;
+}
+
+}  // namespace
+
+void open_database_file(Program& p) {
+  ProcFrame frame(p, "FILEMENU");
+  SessionState& S = p.S;
+  if (S.NUMFILES >= kSlots) {
+    five_files_notice(p);
+    return;
+  }
+  DRAWBOX(p.console, S.FRAME, 4, 40, 21, 59, S.YELLOWBLAC, true);
+  p.say(6, 42, "Open which file?");
+  DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
+  const OpenList list = open_list(S);
+  const int choice = achoice(p.console, 8, 44, 18, 55, list.names, {"FILEMENU", 0, "OPENNEW"});
+  const int NEWAREA = lowest_free_slot(S);
+  if (choice == 0 || NEWAREA == 0) return;
+  const int OPENNEW = list.places[static_cast<std::size_t>(choice - 1)];
+  ++S.NUMFILES;
+  const int CURRENTARE = p.areas.selected();
+  p.areas.select(NEWAREA);
+  const std::string NEWFILE = S.FILES1[OPENNEW].text();
+  S.FILE_PICK[NEWAREA] = Value::character(NEWFILE);
+  if (!use_asking(p, frame, NEWFILE)) {
+    in_use_box(p, NEWFILE);
+    --S.NUMFILES;
+    S.FILE_PICK[NEWAREA] = Value::character(" ");
+  } else {
+    S.FILES1.remove(OPENNEW);
+    S.INDEX_PICK[NEWAREA] = Value::character(" ");
+    S.NUMFIELDS[NEWAREA] = Value::number(p.area().table().field_count());
+    S.POSITION[NEWAREA] = Value::number(p.area().recno());
+  }
+  p.areas.select(CURRENTARE);
+}
+
+}  // namespace qv

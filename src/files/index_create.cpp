@@ -1,0 +1,191 @@
+// index_create.cpp: item 6 of the file menu, building a new index from a typed name and key.
+//
+// The dialog, boxed by FRAME rows 3..20, columns 10..60, YELLOWBLAC (0-based):
+//   | Row | Column | What                                                              |
+//   |-----|--------|-------------------------------------------------------------------|
+//   | 4   | 11     | "What would you like the index file called?"                      |
+//   | 5   | 23     | the name, eight characters, no full stop                          |
+//   | 6   | 11     | "(Do not include the extension)"                                  |
+//   | 7   | 11     | why a name was refused (blank, or the file open elsewhere)        |
+//   | 8   | 11     | NAME.ntx " already exists.  Overwrite? ", "Yes" at 52, "No " at 57 |
+//   | 9   | 11     | "Enter the string representing the index key:"                    |
+//   | 10  | 11     | "Index on: ", the key from column 22 (30 of its 250 characters)   |
+//   | 11  | 11     | why a key was refused (blank, not an expression, wrong type)      |
+//   | 13  | 11     | "Indexing " FILE " on "                                           |
+//   | 14  | 11     | the first 48 characters of the key                                |
+//   | 15  | 11     | " to " NAME.ntx                                                   |
+//   | 17  | 11     | "Indexing complete.  <RETURN> ", then a wait of at most 10 seconds |
+// Invariants:
+//  1. Esc in the name or the key entry ends the dialog with nothing built and nothing changed.
+//  2. Nothing is written unless the name is not blank, the index file is open in no other
+//     area and at no other station, and the key compiles against the table with a character,
+//     numeric or date value. A refusal says why in the box and asks again.
+//  3. A build that fails leaves the index that was in use open again, on the same record, with
+//     the lists as they were; the fault then shows on the error line.
+//  4. After a build the new index is the file's only one and the first record in its order is
+//     current; the index given up returns to the free list (unless it is the file rebuilt).
+#include <optional>
+
+#include "dialog_variable.h"
+#include "entry_checks.h"
+#include "expression.h"
+#include "fault.h"
+#include "file_menu_items.h"
+#include "index_order.h"
+#include "keys.h"
+#include "record_context.h"
+#include "screen_functions.h"
+#include "table_files.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kKeyWidth = 250;
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+ExpressionEnv env_of(Program& p) { return {&p.data, &p.scope, &p.functions}; }
+
+void refusal(Program& p, int row, const std::string& text) {
+  p.console.bell();
+  p.console.clear_rect(row, 11, row, 59);
+  p.say(row, 11, text);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  return resolve_path(a) == resolve_path(b);
+}
+
+// True when an area other than this one's index, or another station, has the file open.
+// The area's own index is closed for the test and opened again on the same record.
+bool open_elsewhere(Program& p, const std::string& INDEXFILE) {
+  const std::string path = resolve_path(index_file_name(INDEXFILE));
+  if (!file_exists(path)) return false;
+  WorkArea& area = p.area();
+  const IndexOrder* own = index_order(area);
+  const bool ours = own != nullptr && same_file(own->path(), path);
+  const std::uint32_t recno = area.recno();
+  if (ours) close_indexes(area);
+  bool free = false;
+  {
+    const OpenMark mark(path, true);
+    free = mark.held();
+  }
+  if (ours) reopen_index(p, p.S.index_pick(p.S.CURRENTFIL), recno);
+  return !free;
+}
+
+// "Yes" to the overwrite question, asked when a file of the name exists.
+bool may_overwrite(Program& p, const std::string& INDEXFILE) {
+  if (!file_exists(INDEXFILE)) return true;
+  p.console.bell();
+  p.say(8, 11, INDEXFILE + " already exists.  Overwrite? ");
+  p.controls.menu().prompt(8, 52, "Yes");
+  p.controls.menu().prompt(8, 57, "No ");
+  const int OVERWRITE = p.controls.menu_to(1, {"FILEMENU", 0, "OVERWRITE"});
+  if (OVERWRITE == 1) return true;
+  p.console.clear_rect(5, 23, 8, 59);
+  p.console.clear_rect(8, 11, 8, 22);  // the rest of the question, left of the cleared part
+  return false;
+}
+
+// The name of the new index with ".ntx", or nothing after Esc.
+std::optional<std::string> ask_name(Program& p) {
+  for (;;) {
+    DialogVariable INDEXFILE(p.S, "INDEXFILE", Value::character(std::string(8, ' ')));
+    CURSOR(p.console, "STD");
+    add_entry(p.controls.fields(), 5, 23, INDEXFILE.name(), env_of(p), "", "(AT('.',INDEXFILE)=0)");
+    p.say(6, 11, "(Do not include the extension)");
+    if (p.controls.read({"FILEMENU", 0, "INDEXFILE"}) == K_ESC) return std::nullopt;
+    const std::string name = trimmed(INDEXFILE.value().text());
+    p.console.clear_rect(7, 11, 7, 59);
+    if (name.empty()) {
+      refusal(p, 7, "The index file needs a name.");
+      continue;
+    }
+    const std::string file = name + ".ntx";
+    if (!may_overwrite(p, file)) continue;
+    if (open_elsewhere(p, file)) {
+      p.console.clear_rect(8, 11, 8, 59);
+      refusal(p, 7, file + " is open elsewhere.");
+      continue;
+    }
+    return file;
+  }
+}
+
+// Why `key` cannot be an index key of the current table, or "" when it can.
+std::string key_refusal(Program& p, const std::string& key) {
+  if (trimmed(key).empty()) return "The index needs a key.";
+  RecordContext context(p.area().table());
+  try {
+    const Expression compiled = Expression::compile(key, context, nullptr, &p.functions);
+    const char type = compiled.result_type();
+    if (type == 'C' || type == 'N' || type == 'D') return {};
+    if (type != 'U') return "The key must give text, a number or a date.";
+  } catch (const Fault&) {}
+  return "The key is not an expression of this file.";
+}
+
+// The key expression typed, or nothing after Esc.
+std::optional<std::string> ask_key(Program& p) {
+  p.say(9, 11, "Enter the string representing the index key:");
+  p.say(10, 11, "Index on: ");
+  DialogVariable INDEXKEY(p.S, "INDEXKEY", Value::character(std::string(kKeyWidth, ' ')));
+  for (;;) {
+    CURSOR(p.console, "STD");
+    add_entry(p.controls.fields(), 10, 22, INDEXKEY.name(), env_of(p), "@S30");
+    if (p.controls.read({"FILEMENU", 0, "INDEXKEY"}) == K_ESC) return std::nullopt;
+    const std::string key = INDEXKEY.value().text();
+    const std::string why = key_refusal(p, key);
+    p.console.clear_rect(11, 11, 11, 59);
+    if (why.empty()) return key;
+    refusal(p, 11, why);
+  }
+}
+
+void show_progress(Program& p, const std::string& INDEXKEY, const std::string& INDEXFILE) {
+  SessionState& S = p.S;
+  CURSOR(p.console, "OFF");
+  p.say(13, 11, "Indexing " + S.file_pick(S.CURRENTFIL) + " on ");
+  p.say(14, 11, INDEXKEY.substr(0, 48));
+  p.say(15, 11, " to " + INDEXFILE);
+  p.console.refresh();
+}
+
+}  // namespace
+
+void create_index(Program& p) {
+  ProcFrame frame(p, "FILEMENU");
+  SessionState& S = p.S;
+  DRAWBOX(p.console, S.FRAME, 3, 10, 20, 60, S.YELLOWBLAC, true);
+  p.say(4, 11, "What would you like the index file called?");
+  frame.at();
+  const std::optional<std::string> INDEXFILE = ask_name(p);
+  if (!INDEXFILE) return;
+  frame.at();
+  const std::optional<std::string> INDEXKEY = ask_key(p);
+  if (!INDEXKEY) return;
+  show_progress(p, *INDEXKEY, *INDEXFILE);
+  const std::string old = S.index_pick(S.CURRENTFIL);
+  const std::uint32_t ATREC = p.area().recno();
+  try {
+    frame.at();
+    build_index(p.area(), *INDEXKEY, *INDEXFILE, &p.functions);
+  } catch (const Fault&) {
+    reopen_index(p, old, ATREC);
+    throw;
+  }
+  if (old != " " && !same_file(old, *INDEXFILE)) give_back_index(S, old);
+  S.INDEX_PICK[S.CURRENTFIL] = Value::character(*INDEXFILE);
+  p.console.bell();
+  p.say(17, 11, "Indexing complete.  <RETURN> ");
+  p.console.inkey(10);
+}
+
+}  // namespace qv

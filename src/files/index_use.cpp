@@ -1,0 +1,82 @@
+// index_use.cpp: items 4 and 5 of the file menu, putting another free index in use and
+// setting the index off, and the free list's give-back.
+//
+//   | Box            | Rows, columns | Frame, colour     | Texts                       |
+//   |----------------|---------------|-------------------|-----------------------------|
+//   | the index list | 4..21, 40..59 | FRAME, YELLOWBLAC | "Use which index?" (6, 42)  |
+//   |   its window   | 7..19, 43..56 | FRAME, YELLOWBLUE | INDEXES rows 8..18, 44..55  |
+// Invariants:
+//  1. Both items leave the browse on the record that was current before, in the new order.
+//  2. The lists change only once the engine has the new order: an index that fails to open
+//     is a fault with the index that was in use opened again and the lists as they were.
+//  3. Taking a name from the list when another index was in use puts the old name in the
+//     taken one's place (the list is not sorted again); setting an index off puts its name at
+//     the head and sorts the names.
+#include "fault.h"
+#include "file_menu_items.h"
+#include "index_order.h"
+#include "list_chooser.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+int leading_count(const ValueArray& list) { return static_cast<int>(leading_texts(list).size()); }
+
+}  // namespace
+
+void reopen_index(Program& p, const std::string& name, std::uint32_t recno) {
+  close_indexes(p.area());
+  if (name != " ") open_index(p.area(), name, &p.functions);
+  p.area().go_to(recno);
+}
+
+void give_back_index(SessionState& S, const std::string& name) {
+  S.INDEXES.insert(1);
+  S.INDEXES[1] = Value::character(name);
+  const int names = leading_count(S.INDEXES);
+  if (names > 1) S.INDEXES.sort(1, names);
+}
+
+void change_index(Program& p) {
+  ProcFrame frame(p, "FILEMENU");
+  SessionState& S = p.S;
+  DRAWBOX(p.console, S.FRAME, 4, 40, 21, 59, S.YELLOWBLAC, true);
+  p.say(6, 42, "Use which index?");
+  DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
+  const int NEWINDEX = achoice(p.console, 8, 44, 18, 55, S.INDEXES, {"FILEMENU", 0, "NEWINDEX"});
+  if (NEWINDEX == 0) return;
+  const std::string INDEXTOUSE = S.INDEXES[NEWINDEX].text();
+  const std::string old = S.index_pick(S.CURRENTFIL);
+  S.ATREC = p.area().recno();
+  const auto ATREC = static_cast<std::uint32_t>(S.ATREC);
+  try {
+    frame.at();
+    open_index(p.area(), INDEXTOUSE, &p.functions);
+  } catch (const Fault&) {
+    reopen_index(p, old, ATREC);
+    throw;
+  }
+  if (old == " ")
+    S.INDEXES.remove(NEWINDEX);
+  else
+    S.INDEXES[NEWINDEX] = Value::character(old);
+  S.INDEX_PICK[S.CURRENTFIL] = Value::character(INDEXTOUSE);
+  frame.at();
+  p.area().go_to(ATREC);
+}
+
+void set_index_off(Program& p) {
+  ProcFrame frame(p, "FILEMENU");
+  SessionState& S = p.S;
+  if (index_order(p.area()) == nullptr) return;
+  if (S.has_index(S.CURRENTFIL)) give_back_index(S, S.index_pick(S.CURRENTFIL));
+  S.INDEX_PICK[S.CURRENTFIL] = Value::character(" ");
+  S.ATREC = p.area().recno();
+  close_indexes(p.area());
+  frame.at();
+  p.area().go_to(static_cast<std::uint32_t>(S.ATREC));
+}
+
+}  // namespace qv
