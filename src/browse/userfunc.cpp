@@ -11,7 +11,9 @@
 //   | F2, Shift-F2     | SEEKREC when the file has an index, else refusal box| 2 / 1       |
 //   | F3               | LOCATEREC; restore; hide                            | 2           |
 //   | F4               | COPYREC; restore; hide                              | 2           |
-//   | F5               | REARRANGE unless it runs already; restore; hide     | 2           |
+//   | F5               | REARRANGE unless it runs already; restore; hide     | 2, 0 if the |
+//   |                  |                                                     | view ended  |
+//   |                  |                                                     | by W, F7, F8|
 //   | F6               | APPENDREC; restore; hide                            | 2           |
 //   | F7               | DELETREC; restore; hide                             | 0 if packed |
 //   | F8               | FILEMENU; then end, rebuild or index text           | 0 / 2       |
@@ -19,7 +21,8 @@
 //   | C, c             | Continue when a search succeeded in this run        | 2           |
 //   | W, w             | SWITCH; restore                                     | 0           |
 //   | anything else    | nothing                                             | 1           |
-// "Restore" makes WHITEBLUE current; "hide" hides the cursor.
+// "Restore" makes WHITEBLUE current; "hide" hides the cursor. A result of 0 in the
+// rearranged view records the key in VIEWENDKEY, for REARRANGE and the F5 entry.
 #include <array>
 #include <initializer_list>
 
@@ -124,10 +127,15 @@ const Entry kDispatch[] = {
      }},
     {{K_F5, K_F5},
      [](Call& c) {
-       if (c.S().CURRENTPRO != "REARRANGE") REARRANGE(c.p, c.S().COLHEAD);
+       const bool running = c.S().CURRENTPRO == "REARRANGE";
+       if (!running) REARRANGE(c.p, c.S().COLHEAD);
        c.restore();
        c.hide();
-       return 2;
+       if (running) return 2;
+       // The rearranged view ended by a key that changed the file or ends the session:
+       // this browse ends too, and the session sets it up again or ends.
+       const int end = c.S().VIEWENDKEY;
+       return end != 0 && end != K_ESC ? 0 : 2;
      }},
     {{K_F6, K_F6},
      [](Call& c) {
@@ -231,7 +239,9 @@ int USERFUNC(Program& p, int MODE, int FLD_PTR) {
   for (const Entry& e : kDispatch)
     if (d.KEYSTROKE == e.keys[0] || d.KEYSTROKE == e.keys[1]) {
       frame.at();
-      return run_command(c, e.run);
+      const int result = run_command(c, e.run);
+      if (result == 0 && p.S.CURRENTVIE == 2) p.S.VIEWENDKEY = d.KEYSTROKE;
+      return result;
     }
   return 1;
 }

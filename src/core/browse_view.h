@@ -26,7 +26,8 @@ namespace qv {
 void browse_run(Program& p, const ValueArray& columns);
 // The leading texts of a list of field names.
 std::vector<std::string> column_texts(const ValueArray& list);
-// Row 23 from column 20: "INDEXED ON: " and the key, or "NO ACTIVE INDEX", in YELLOWBLUE.
+// Row 23 from column 20: "INDEXED ON: " and the key (30 characters of it, the whole key in
+// the rearranged view), or "NO ACTIVE INDEX", in YELLOWBLUE.
 void draw_index_text(Program& p);
 
 }  // namespace qv

@@ -49,6 +49,9 @@ struct SessionState {
   std::string CURRENTPRO;
   bool LEAVE = false;
   bool SEARCHED = false;
+  // The key that ended the last run of the rearranged view (0: none ran). Esc goes back to
+  // the full browse; any other key (W, F8 or F7 that changed the file) ends that one too.
+  int VIEWENDKEY = 0;
 
   // Other shared variables. TRUE holds the text "truevalue", the always-true condition that
   // expressions name as `true`; evaluating it reads TRUEVALUE.
