@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "dbf_header.h"
-#include "table_io.h"
+#include "table_file.h"
 
 extern char** environ;
 

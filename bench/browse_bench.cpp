@@ -31,7 +31,7 @@
 #include "keys.h"
 #include "ntx_build.h"
 #include "table_context.h"
-#include "table_io.h"
+#include "table_file.h"
 #include "value.h"
 #include "work_areas.h"
 

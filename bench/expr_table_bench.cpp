@@ -23,7 +23,7 @@
 #include "dbf_header.h"
 #include "expression.h"
 #include "table_context.h"
-#include "table_io.h"
+#include "table_file.h"
 #include "work_areas.h"
 
 namespace qv {

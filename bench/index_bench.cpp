@@ -25,7 +25,7 @@
 #include "bench_support.h"
 #include "dbf_header.h"
 #include "index_order.h"
-#include "table_io.h"
+#include "table_file.h"
 #include "work_areas.h"
 
 namespace qv {

@@ -19,7 +19,7 @@
 #include "bench_support.h"
 #include "dbf_header.h"
 #include "dbf_table.h"
-#include "table_io.h"
+#include "table_file.h"
 #include "work_areas.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fault.h"
-#include "table_io.h"
+#include "table_file.h"
 
 namespace qv {
 namespace {

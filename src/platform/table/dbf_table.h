@@ -36,7 +36,7 @@
 
 #include "dbf_header.h"
 #include "dbt_memo.h"
-#include "table_io.h"
+#include "table_file.h"
 #include "value.h"
 
 namespace qv {

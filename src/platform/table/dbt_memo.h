@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "table_io.h"
+#include "table_file.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "ntx_index.h"
 #include "record_context.h"
 #include "table_files.h"
-#include "table_io.h"
+#include "table_file.h"
 
 namespace qv {
 

@@ -11,6 +11,7 @@
 #include "dbf_table.h"
 #include "fault.h"
 #include "ofd_lock.h"
+#include "os_replace.h"
 #include "table_files.h"
 
 namespace qv {
@@ -35,9 +36,7 @@ void keep_permissions(const TableFile& from, TableFile& to) {
   if (::fstat(from.fd(), &st) == 0) ::fchmod(to.fd(), st.st_mode & 07777);
 }
 
-void rename_or_throw(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) throw_io_fault(from, "cannot rename");
-}
+void rename_or_throw(const std::string& from, const std::string& to) { rename_file(from, to); }
 
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
 class ChunkWriter {

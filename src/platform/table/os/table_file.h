@@ -1,12 +1,15 @@
-// table_io.h: one open file of the table engine, read and written by offset.
+// table_file.h: one open file of the table engine (table, memo file, index), read and
+// written by offset. Everything that stores bytes goes through this class.
 //
 // Invariants:
-//  1. Every failure of the system (other than a short read at the end of the file) is a
-//     Fault whose message names the file.
+//  1. Every failure of the system (other than a short read at the end of the file) is the
+//     Fault "FILE: cannot VERB: reason" (os_fault); a call the system interrupts (EINTR)
+//     is made again, never reported.
 //  2. read_at returns the number of bytes read; fewer than asked only at the end of the file.
 //  3. write_at writes everything or throws; it never moves a shared file position (pread and
 //     pwrite only), so two users of one descriptor cannot disturb each other.
 //  4. The descriptor is closed exactly once, by the destructor or close().
+//  5. write_at, sync and truncate ask the fault hook first (os_fault_hook.h).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +32,11 @@ class TableFile {
   // Opens an existing file for reading and writing (read only when that is all the
   // permissions allow and `writable_required` is false).
   static TableFile open_existing(const std::string& path, bool writable_required);
-  // Creates (or truncates) a file for reading and writing.
+  // Creates (or opens) a file for reading and writing; its length stays as it was.
   static TableFile create(const std::string& path, bool exclusive_create);
+  // Creates a new file of a name not yet taken: `pattern` with its last six characters
+  // ("XXXXXX") replaced (mkstemp). The name it got is name().
+  static TableFile create_unique(const std::string& pattern);
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -61,10 +67,7 @@ class TableFile {
   bool writable_ = true;
 };
 
-// Raises the Fault "<name>: <what>: <errno text>".
-[[noreturn]] void throw_io_fault(const std::string& name, const char* what);
-
-// fsync of the directory that holds `path`, so that a rename in it is durable.
-void sync_directory_of(const std::string& path);
+// Raises the Fault "FILE: cannot VERB: <errno text>" for the errno of the failed call.
+[[noreturn]] void os_fault(const std::string& file, const char* verb);
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// table_io.cpp: pread/pwrite wrappers with faults that name the file.
-#include "table_io.h"
+// table_file.cpp: pread/pwrite wrappers with faults that name the file.
+#include "table_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,12 @@
 #include <cstring>
 
 #include "fault.h"
+#include "os_fault_hook.h"
 
 namespace qv {
 
-void throw_io_fault(const std::string& name, const char* what) {
-  throw Fault(name + ": " + what + ": " + std::strerror(errno));
+void os_fault(const std::string& file, const char* verb) {
+  throw Fault(file + ": cannot " + verb + ": " + std::strerror(errno));
 }
 
 TableFile::TableFile(TableFile&& other) noexcept
@@ -41,7 +42,7 @@ TableFile TableFile::open_existing(const std::string& path, bool writable_requir
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     writable = false;
   }
-  if (fd < 0) throw_io_fault(path, "cannot open");
+  if (fd < 0) os_fault(path, "open");
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -55,8 +56,15 @@ TableFile TableFile::open_existing(const std::string& path, bool writable_requir
 TableFile TableFile::create(const std::string& path, bool exclusive_create) {
   const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive_create ? O_EXCL : 0);
   const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) throw_io_fault(path, "cannot create");
+  if (fd < 0) os_fault(path, "create");
   return TableFile(fd, path);
+}
+
+TableFile TableFile::create_unique(const std::string& pattern) {
+  std::string name = pattern;
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) os_fault(pattern, "create");
+  return TableFile(fd, std::move(name));
 }
 
 std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) const {
@@ -66,7 +74,7 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t l
     const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw_io_fault(name_, "read error");
+      os_fault(name_, "read");
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -76,13 +84,14 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t l
 
 void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
   if (!writable_) throw Fault(name_ + ": the file is read-only");
+  if (injected_os_fault(OsOp::Write, name_) != 0) os_fault(name_, "write");
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
     const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw_io_fault(name_, "write error");
+      os_fault(name_, "write");
     }
     done += static_cast<std::size_t>(n);
   }
@@ -90,16 +99,18 @@ void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t l
 
 std::uint64_t TableFile::size() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) throw_io_fault(name_, "cannot stat");
+  if (fstat(fd_, &st) != 0) os_fault(name_, "stat");
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void TableFile::truncate(std::uint64_t length) {
-  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) throw_io_fault(name_, "cannot truncate");
+  if (injected_os_fault(OsOp::Truncate, name_) != 0 ||
+      ftruncate(fd_, static_cast<off_t>(length)) != 0)
+    os_fault(name_, "truncate");
 }
 
 void TableFile::sync() {
-  if (fsync(fd_) != 0) throw_io_fault(name_, "cannot sync");
+  if (injected_os_fault(OsOp::Sync, name_) != 0 || fsync(fd_) != 0) os_fault(name_, "sync");
 }
 
 void TableFile::close() {
@@ -109,18 +120,8 @@ void TableFile::close() {
 
 TableFile::Identity TableFile::identity() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) throw_io_fault(name_, "cannot stat");
+  if (fstat(fd_, &st) != 0) os_fault(name_, "stat");
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-void sync_directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // not all file systems let a directory be opened; the rename stands
-  fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace qv

@@ -1,0 +1,214 @@
+// Tests of the file layer: faults injected through the hook, the durable replace and its
+// order of steps, removal, and retry_until on a virtual clock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fault.h"
+#include "os_clock.h"
+#include "os_fault_hook.h"
+#include "os_replace.h"
+#include "table_file.h"
+
+namespace qv {
+namespace {
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qvfilelayerXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    set_os_fault_hook(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string file(const std::string& leaf) const { return dir_ + "/" + leaf; }
+  static void put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Fails every operation `op` on `path` with `error`.
+  static void fail(OsOp op, const std::string& path, int error) {
+    set_os_fault_hook(
+        [=](OsOp o, const std::string& p) { return o == op && p == path ? error : 0; });
+  }
+
+  std::string dir_;
+};
+
+// Runs `operation`, which must raise exactly the Fault `message`.
+void expect_fault(const std::function<void()>& operation, const std::string& message) {
+  try {
+    operation();
+    ADD_FAILURE() << "no fault, expected: " << message;
+  } catch (const Fault& f) { EXPECT_EQ(std::string(f.what()), message); }
+}
+
+TEST_F(FileLayerTest, TheHookFailsWriteSyncAndTruncateBeforeTheyTouchTheFile) {
+  const std::string path = file("T.DBF");
+  put(path, "ABCDEF");
+  TableFile f = TableFile::open_existing(path, true);
+  const struct {
+    OsOp op;
+    int error;
+    std::function<void()> run;
+    const char* verb;
+  } cases[] = {
+      {OsOp::Write, ENOSPC, [&] { f.write_at(0, "XY"); }, "write"},
+      {OsOp::Truncate, EIO, [&] { f.truncate(2); }, "truncate"},
+      {OsOp::Sync, EIO, [&] { f.sync(); }, "sync"},
+  };
+  for (const auto& c : cases) {
+    fail(c.op, path, c.error);
+    expect_fault(c.run, path + ": cannot " + c.verb + ": " + std::strerror(c.error));
+    EXPECT_EQ(get(path), "ABCDEF");
+    char buf[6];
+    EXPECT_EQ(f.read_at(0, buf, sizeof buf), 6u);  // reads never ask the hook
+  }
+  set_os_fault_hook([](OsOp, const std::string&) { return ENOSPC; });
+  TableFile other = TableFile::open_existing(file("T.DBF"), true);
+  set_os_fault_hook(nullptr);
+  f.write_at(2, "xy");
+  f.truncate(5);
+  f.sync();
+  EXPECT_EQ(get(path), "ABxyE");
+}
+
+TEST_F(FileLayerTest, ReadsStopAtTheEndAndSystemFailuresNameTheFile) {
+  const std::string path = file("M.DBT");
+  put(path, std::string(100000, 'a'));
+  TableFile f = TableFile::open_existing(path, true);
+  std::string buf(200000, '\0');
+  EXPECT_EQ(f.read_at(0, buf.data(), buf.size()), 100000u);
+  EXPECT_EQ(f.read_at(99990, buf.data(), 20), 10u);
+  EXPECT_EQ(f.read_at(200000, buf.data(), 20), 0u);
+  expect_fault([&] { TableFile::open_existing(file("NONE.DBF"), false); },
+               file("NONE.DBF") + ": cannot open: " + std::strerror(ENOENT));
+  expect_fault([&] { TableFile::create(dir_ + "/no/X.DBF", false); },
+               dir_ + "/no/X.DBF: cannot create: " + std::strerror(ENOENT));
+}
+
+TEST_F(FileLayerTest, CreateUniqueMakesANewFileEachTime) {
+  TableFile a = TableFile::create_unique(file(".build-XXXXXX"));
+  TableFile b = TableFile::create_unique(file(".build-XXXXXX"));
+  EXPECT_NE(a.name(), b.name());
+  EXPECT_EQ(a.name().substr(0, dir_.size() + 8), dir_ + "/.build-");
+  a.write_at(0, "new");
+  EXPECT_EQ(get(a.name()), "new");
+}
+
+TEST_F(FileLayerTest, DurableReplaceSyncsTheFileRenamesThenSyncsTheDirectory) {
+  const std::string from = file("N.tmp"), to = file("N.NTX");
+  put(from, "new");
+  put(to, "old");
+  std::vector<std::string> steps;
+  set_os_fault_hook([&](OsOp op, const std::string& p) {
+    const char* names[] = {"write", "sync", "rename", "truncate", "remove"};
+    steps.push_back(std::string(names[static_cast<int>(op)]) + " " + p);
+    return 0;
+  });
+  durable_replace(from, to);
+  EXPECT_EQ(steps, (std::vector<std::string>{"sync " + from, "rename " + from, "sync " + dir_}));
+  EXPECT_EQ(get(to), "new");
+  EXPECT_FALSE(std::filesystem::exists(from));
+}
+
+TEST_F(FileLayerTest, AFailedStepOfTheReplaceLeavesTheOldFile) {
+  const std::string from = file("N.tmp"), to = file("N.NTX");
+  for (const OsOp op : {OsOp::Sync, OsOp::Rename}) {
+    put(from, "new");
+    put(to, "old");
+    fail(op, from, EIO);
+    expect_fault([&] { durable_replace(from, to); },
+                 (op == OsOp::Sync ? from + ": cannot sync: " : to + ": cannot replace: ") +
+                     std::strerror(EIO));
+    EXPECT_EQ(get(to), "old");
+    EXPECT_EQ(get(from), "new");  // left for the caller to remove
+  }
+  // A directory that cannot be synced is a fault after the rename, unless the file system
+  // does not sync directories at all.
+  fail(OsOp::Sync, dir_, EIO);
+  expect_fault([&] { durable_replace(from, to); }, dir_ + ": cannot sync: " + std::strerror(EIO));
+  EXPECT_EQ(get(to), "new");
+  put(from, "newer");
+  fail(OsOp::Sync, dir_, EINVAL);
+  durable_replace(from, to);
+  EXPECT_EQ(get(to), "newer");
+  expect_fault([&] { durable_replace(file("GONE"), to); },
+               file("GONE") + ": cannot open: " + std::strerror(ENOENT));
+}
+
+TEST_F(FileLayerTest, RenameAndRemoveGoThroughTheHook) {
+  const std::string a = file("A"), b = file("B");
+  put(a, "a");
+  fail(OsOp::Rename, a, EXDEV);
+  expect_fault([&] { rename_file(a, b); }, a + ": cannot rename: " + std::strerror(EXDEV));
+  set_os_fault_hook(nullptr);
+  rename_file(a, b);
+  EXPECT_EQ(get(b), "a");
+  fail(OsOp::Remove, b, EACCES);
+  EXPECT_FALSE(remove_file(b));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_TRUE(std::filesystem::exists(b));
+  set_os_fault_hook(nullptr);
+  EXPECT_TRUE(remove_file(b));
+  EXPECT_FALSE(std::filesystem::exists(b));
+  EXPECT_TRUE(remove_file(b));  // gone already
+  EXPECT_FALSE(remove_file(dir_));  // a directory is not removed
+}
+
+TEST(RetryUntil, TriesAtOnceThenWithGrowingPausesUntilItSucceeds) {
+  VirtualClock clock;
+  int tries = 0;
+  EXPECT_TRUE(retry_until(clock, 2000, [&] { return ++tries == 4; }));
+  EXPECT_EQ(tries, 4);
+  EXPECT_EQ(clock.slept_ms(), 1 + 2 + 3);
+}
+
+TEST(RetryUntil, GivesUpAtTheDeadlineWithoutSleepingPastIt) {
+  VirtualClock clock;
+  clock.advance(5000);
+  int tries = 0;
+  std::int64_t last_try = 0;
+  EXPECT_FALSE(retry_until(clock, 2000, [&] {
+    ++tries;
+    last_try = clock.now_ms();
+    return false;
+  }));
+  EXPECT_EQ(clock.slept_ms(), 2000);
+  EXPECT_EQ(last_try, 7000);  // a last try at the deadline itself
+  EXPECT_EQ(tries, 1 + 10 + (2000 - 55 + 9) / 10);  // pauses 1..10 ms, then 10 ms each
+
+  VirtualClock other;
+  tries = 0;
+  EXPECT_FALSE(retry_until(other, 0, [&] { return ++tries > 1; }));
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(other.slept_ms(), 0);
+}
+
+TEST(RetryUntil, TheSystemClockSleepsForReal) {
+  OsClock& clock = system_clock();
+  const std::int64_t start = clock.now_ms();
+  int tries = 0;
+  EXPECT_FALSE(retry_until(clock, 30, [&] { return ++tries < 0; }));
+  EXPECT_GE(clock.now_ms() - start, 30);
+  EXPECT_GT(tries, 2);
+}
+
+}  // namespace
+}  // namespace qv

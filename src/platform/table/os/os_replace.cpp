@@ -1,0 +1,66 @@
+// os_replace.cpp: rename, directory fsync and removal through the fault hook.
+#include "os_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "os_fault_hook.h"
+#include "table_file.h"
+
+namespace qv {
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+void sync_path(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) os_fault(path, "open");
+  if (injected_os_fault(OsOp::Sync, path) != 0 || ::fsync(fd) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    os_fault(path, "sync");
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void durable_replace(const std::string& from, const std::string& to) {
+  sync_path(from);
+  if (injected_os_fault(OsOp::Rename, from) != 0 || std::rename(from.c_str(), to.c_str()) != 0)
+    os_fault(to, "replace");
+  sync_directory_of(to);
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+  if (injected_os_fault(OsOp::Rename, from) != 0 || std::rename(from.c_str(), to.c_str()) != 0)
+    os_fault(from, "rename");
+}
+
+void sync_directory_of(const std::string& path) {
+  const std::string dir = directory_of(path);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // not all file systems let a directory be opened; the rename stands
+  const bool failed = injected_os_fault(OsOp::Sync, dir) != 0 || ::fsync(fd) != 0;
+  const int e = errno;
+  ::close(fd);
+  // EINVAL: this file system does not sync directories; its renames are as durable as it is.
+  if (failed && e != EINVAL) {
+    errno = e;
+    os_fault(dir, "sync");
+  }
+}
+
+bool remove_file(const std::string& path) {
+  if (injected_os_fault(OsOp::Remove, path) != 0) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace qv
