@@ -173,7 +173,7 @@ TEST_F(FileLayerTest, RenameAndRemoveGoThroughTheHook) {
 }
 
 TEST(RetryUntil, TriesAtOnceThenWithGrowingPausesUntilItSucceeds) {
-  VirtualClock clock;
+  VirtualOsClock clock;
   int tries = 0;
   EXPECT_TRUE(retry_until(clock, 2000, [&] { return ++tries == 4; }));
   EXPECT_EQ(tries, 4);
@@ -181,7 +181,7 @@ TEST(RetryUntil, TriesAtOnceThenWithGrowingPausesUntilItSucceeds) {
 }
 
 TEST(RetryUntil, GivesUpAtTheDeadlineWithoutSleepingPastIt) {
-  VirtualClock clock;
+  VirtualOsClock clock;
   clock.advance(5000);
   int tries = 0;
   std::int64_t last_try = 0;
@@ -194,7 +194,7 @@ TEST(RetryUntil, GivesUpAtTheDeadlineWithoutSleepingPastIt) {
   EXPECT_EQ(last_try, 7000);  // a last try at the deadline itself
   EXPECT_EQ(tries, 1 + 10 + (2000 - 55 + 9) / 10);  // pauses 1..10 ms, then 10 ms each
 
-  VirtualClock other;
+  VirtualOsClock other;
   tries = 0;
   EXPECT_FALSE(retry_until(other, 0, [&] { return ++tries > 1; }));
   EXPECT_EQ(tries, 1);

@@ -2,13 +2,13 @@
 //
 // A lock that another station holds only for a moment (the index lock, the memo file's
 // allocation lock) is tried again for a while before the user is told. The waiting goes
-// through an OsClock, so tests run it on a VirtualClock instead of real seconds.
+// through an OsClock, so tests run it on a VirtualOsClock instead of real seconds.
 // Invariants:
 //  1. retry_until calls `attempt` at once, and again after each pause until it returns true
 //     or the deadline has passed; it returns whether an attempt succeeded. At least one
 //     attempt is made, whatever the timeout.
 //  2. The pauses grow from 1 ms to 10 ms and never run past the deadline.
-//  3. A VirtualClock moves only when it is slept on (or advanced): never by itself.
+//  3. A VirtualOsClock moves only when it is slept on (or advanced): never by itself.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ OsClock& system_clock();
 bool retry_until(OsClock& clock, int timeout_ms, const std::function<bool()>& attempt);
 
 // A clock for tests: time stands still until something sleeps on it.
-class VirtualClock final : public OsClock {
+class VirtualOsClock final : public OsClock {
  public:
   std::int64_t now_ms() override { return now_; }
   void sleep_ms(int ms) override {
