@@ -1,13 +1,6 @@
 // ntx_file.cpp: page I/O, cache, free list and the index lock of one .NTX file.
 #include "ntx_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "fault.h"
 #include "ofd_lock.h"
 
@@ -16,59 +9,34 @@ namespace {
 
 constexpr std::size_t kCacheLimit = 8192;  // pages; the cache starts afresh beyond it
 
-std::string os_error(const std::string& path, const char* what) {
-  return path + ": cannot " + what + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 File::File(const std::string& path, Use use, bool writable)
-    : path_(path), use_(use), writable_(writable) {
-  fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd_ < 0) throw Fault(os_error(path, "open"));
-  try {
-    read_header();
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
+    : path_(path),
+      use_(use),
+      writable_(writable),
+      file_(writable ? TableFile::open_existing(path, true) : TableFile::open_read_only(path)) {
+  read_header();
 }
 
 File::~File() {
-  if (locked_) unlock(fd_, kIndexLockOffset, 1);
-  if (fd_ >= 0) ::close(fd_);
+  if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
 }
 
 void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r =
-        ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) throw Fault(os_error(path_, "read"));
-    if (r == 0) damaged(path_, "file ends inside a page", static_cast<std::uint32_t>(offset));
-    done += static_cast<std::size_t>(r);
-  }
+  if (file_.read_at(offset, buf, n) < n)
+    damaged(path_, "file ends inside a page", static_cast<std::uint32_t>(offset));
 }
 
 void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
   if (!writable_) throw Fault(path_ + ": index opened read-only");
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
-                               static_cast<off_t>(offset + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) throw Fault(os_error(path_, "write"));
-    done += static_cast<std::size_t>(r);
-    written_ = true;
-  }
+  written_ = true;  // a write that fails may have written part of its bytes
+  file_.write_at(offset, buf, n);
   if (offset + n > size_) size_ = offset + n;
 }
 
 std::uint64_t File::file_size() {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw Fault(os_error(path_, "stat"));
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  size_ = file_.size();
   return size_;
 }
 
@@ -103,7 +71,9 @@ bool File::refresh() {
   return true;
 }
 
-bool File::writer_active() { return !locked_ && locked_elsewhere(fd_, kIndexLockOffset, 1, path_); }
+bool File::writer_active() {
+  return !locked_ && locked_elsewhere(file_.fd(), kIndexLockOffset, 1, path_);
+}
 
 void File::reread() {
   drop_cache();
@@ -140,7 +110,7 @@ bool File::begin_change() {
   if (header_.max_items < 2)
     throw Fault(path_ + ": cannot change an index of fewer than two keys per page");
   if (shared()) {
-    if (!try_lock(fd_, kIndexLockOffset, 1, LockKind::Exclusive, path_)) return false;
+    if (!try_lock(file_.fd(), kIndexLockOffset, 1, LockKind::Exclusive, path_)) return false;
     locked_ = true;
     try {
       if (version_moved()) {
@@ -149,7 +119,7 @@ bool File::begin_change() {
       }
       file_size();
     } catch (...) {
-      unlock(fd_, kIndexLockOffset, 1);
+      unlock(file_.fd(), kIndexLockOffset, 1);
       locked_ = false;
       throw;
     }
@@ -209,7 +179,7 @@ void File::commit() {
   if (!changing_) return;
   changing_ = false;
   if (!written_) {
-    if (locked_) unlock(fd_, kIndexLockOffset, 1);
+    if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
     locked_ = false;
     return;
   }
@@ -221,11 +191,11 @@ void File::commit() {
   try {
     write_at(fields, sizeof fields, 2);
   } catch (...) {
-    if (locked_) unlock(fd_, kIndexLockOffset, 1);
+    if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
     locked_ = false;
     throw;
   }
-  if (locked_) unlock(fd_, kIndexLockOffset, 1);
+  if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
   locked_ = false;
 }
 

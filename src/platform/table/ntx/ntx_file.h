@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "ntx_layout.h"
+#include "table_file.h"
 
 namespace qv::ntx {
 
@@ -79,7 +80,7 @@ class File {
   std::string path_;
   Use use_;
   bool writable_;
-  int fd_ = -1;
+  TableFile file_;
   Header header_;
   Shape shape_;
   std::uint64_t size_ = 0;  // file size as last seen

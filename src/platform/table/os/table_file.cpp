@@ -42,6 +42,14 @@ TableFile TableFile::open_existing(const std::string& path, bool writable_requir
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     writable = false;
   }
+  return regular_file(fd, path, writable);
+}
+
+TableFile TableFile::open_read_only(const std::string& path) {
+  return regular_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, false);
+}
+
+TableFile TableFile::regular_file(int fd, const std::string& path, bool writable) {
   if (fd < 0) os_fault(path, "open");
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -32,6 +32,8 @@ class TableFile {
   // Opens an existing file for reading and writing (read only when that is all the
   // permissions allow and `writable_required` is false).
   static TableFile open_existing(const std::string& path, bool writable_required);
+  // Opens an existing file for reading only.
+  static TableFile open_read_only(const std::string& path);
   // Creates (or opens) a file for reading and writing; its length stays as it was.
   static TableFile create(const std::string& path, bool exclusive_create);
   // Creates a new file of a name not yet taken: `pattern` with its last six characters
@@ -62,6 +64,9 @@ class TableFile {
   Identity identity() const;
 
  private:
+  // Wraps the descriptor of an open (or a Fault for the open that failed, fd < 0).
+  static TableFile regular_file(int fd, const std::string& path, bool writable);
+
   int fd_ = -1;
   std::string name_;
   bool writable_ = true;
