@@ -5,16 +5,14 @@
 // over them, which keeps every page at least half full (see ntx-format.md).
 #include "ntx_build.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "fault.h"
 #include "ntx_layout.h"
+#include "os_replace.h"
+#include "table_file.h"
 
 namespace qv {
 namespace {
@@ -23,8 +21,9 @@ using ntx::kPageSize;
 
 class Builder {
  public:
-  Builder(const std::string& path, int fd, const ntx::Shape& shape, NtxKeyList& pairs, bool unique)
-      : path_(path), fd_(fd), shape_(shape), pairs_(pairs), unique_(unique) {}
+  Builder(const std::string& path, TableFile& file, const ntx::Shape& shape, NtxKeyList& pairs,
+          bool unique)
+      : path_(path), file_(file), shape_(shape), pairs_(pairs), unique_(unique) {}
 
   std::uint64_t count_entries() {
     if (!unique_) return pairs_.size();
@@ -75,14 +74,7 @@ class Builder {
   }
 
   void write(const void* data, std::size_t n, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t r = ::pwrite(fd_, static_cast<const char*>(data) + done, n - done,
-                                 static_cast<off_t>(offset + done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw Fault(path_ + ": cannot write: " + std::strerror(errno));
-      done += static_cast<std::size_t>(r);
-    }
+    file_.write_at(offset, data, n);
   }
 
  private:
@@ -111,7 +103,7 @@ class Builder {
 
   static constexpr std::size_t kBufferBytes = 256 * 1024;
   std::string path_;
-  int fd_;
+  TableFile& file_;
   ntx::Shape shape_;
   NtxKeyList& pairs_;
   bool unique_;
@@ -149,12 +141,12 @@ std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
   const ntx::Shape shape{header.key_size, header.item_size, header.max_items};
 
   pairs.sort();
-  std::string temp = temp_name(path);
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw Fault(path + ": cannot create: " + std::strerror(errno));
+  TableFile file = TableFile::create_unique(temp_name(path));
+  const std::string temp = file.name();
+  file.set_name(path);  // faults name the index being built
   std::uint64_t entries = 0;
   try {
-    Builder builder(path, fd, shape, pairs, options.unique);
+    Builder builder(path, file, shape, pairs, options.unique);
     entries = builder.count_entries();
     int height = 1;
     while (builder.capacity(height) < entries) ++height;
@@ -165,22 +157,13 @@ std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
     builder.write(page, sizeof page, 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0)
-      throw Fault(path + ": cannot write: " + std::strerror(errno));
+    if (::fchmod(file.fd(), 0666 & ~mask) != 0) os_fault(path, "write");
+    file.close();
+    durable_replace(temp, path);
   } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+    file.close();
+    remove_file(temp);
     throw;
-  }
-  if (::close(fd) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw Fault(path + ": cannot write: " + why);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw Fault(path + ": cannot replace: " + why);
   }
   return entries;
 }

@@ -9,6 +9,7 @@
 #include "ntx_index.h"
 #include "ntx_layout.h"
 #include "ntx_test_util.h"
+#include "os_fault_hook.h"
 
 namespace qv {
 namespace {
@@ -116,6 +117,39 @@ TEST(Build, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// The new file reaches the disk before it takes the name, and the rename before the build
+// returns; a build that fails at any step leaves the old file and no temporary one.
+TEST(Build, ReplacesDurablyOrNotAtAll) {
+  ntx_test::TempDir dir;
+  const std::string path = dir.file("OLD.NTX"), folder = dir.path().string();
+  const std::vector<unsigned char> old(5000, 'x');
+  NtxKeyList list(4);
+  list.add("AAAA", 1);
+  std::vector<std::string> steps;
+  set_os_fault_hook([&](OsOp op, const std::string& p) {
+    if (op != OsOp::Write) steps.push_back(std::to_string(static_cast<int>(op)) + " " + p);
+    return 0;
+  });
+  build_ntx(path, {"CODE"}, list);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].substr(0, 2 + folder.size() + 12), "1 " + folder + "/.ntx-build-");
+  EXPECT_EQ(steps[1], "2" + steps[0].substr(1));  // the synced file is renamed
+  EXPECT_EQ(steps[2], "1 " + folder);  // then the directory synced
+
+  for (const OsOp failing : {OsOp::Write, OsOp::Sync, OsOp::Rename}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    ntx_test::write_bytes(path, old);
+    set_os_fault_hook(
+        [&](OsOp op, const std::string& p) { return op == failing && p != folder ? ENOSPC : 0; });
+    EXPECT_THROW(build_ntx(path, {"CODE"}, list), Fault);
+    set_os_fault_hook(nullptr);
+    EXPECT_EQ(ntx_test::read_bytes(path), old);
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+    EXPECT_EQ(files, 1u);
+  }
 }
 
 TEST(Build, UniqueKeepsTheFirstRecordOfEachKey) {
