@@ -2,9 +2,7 @@
 #include "table_pack.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "dbf_field.h"
@@ -35,8 +33,6 @@ void keep_permissions(const TableFile& from, TableFile& to) {
   struct stat st {};
   if (::fstat(from.fd(), &st) == 0) ::fchmod(to.fd(), st.st_mode & 07777);
 }
-
-void rename_or_throw(const std::string& from, const std::string& to) { rename_file(from, to); }
 
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
 class ChunkWriter {
@@ -83,12 +79,11 @@ void recover_interrupted_rewrite(const std::string& path) {
   } catch (const Fault&) { return; }
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return;
   if (committed) {
-    if (exists(memo_temp)) rename_or_throw(memo_temp, memo);
-    rename_or_throw(commit, path);
-    sync_directory_of(path);
+    if (exists(memo_temp)) rename_file(memo_temp, memo);
+    durable_replace(commit, path);
   } else {
-    ::unlink(temp.c_str());
-    ::unlink(memo_temp.c_str());
+    remove_file(temp);
+    remove_file(memo_temp);
   }
 }
 
@@ -102,8 +97,8 @@ void DbfTable::rewrite(bool keep_records) {
       with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
   const std::string temp = rewrite_temp_name(path_), commit = rewrite_commit_name(path_);
   const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
-  ::unlink(temp.c_str());
-  if (with_memo) ::unlink(memo_temp.c_str());
+  remove_file(temp);
+  if (with_memo) remove_file(memo_temp);
 
   DbfHeader h = header_;
   h.version = with_memo ? kVersionMemo : kVersionPlain;
@@ -182,18 +177,16 @@ void DbfTable::rewrite(bool keep_records) {
     }
     out.sync();
     step(1);
-    rename_or_throw(temp, commit);
-    sync_directory_of(path_);
+    durable_replace(temp, commit);
   } catch (...) {
-    ::unlink(temp.c_str());
-    if (with_memo) ::unlink(memo_temp.c_str());
+    remove_file(temp);
+    if (with_memo) remove_file(memo_temp);
     throw;
   }
   step(2);
-  if (with_memo) rename_or_throw(memo_temp, memo_path);
+  if (with_memo) rename_file(memo_temp, memo_path);
   step(3);
-  rename_or_throw(commit, path_);
-  sync_directory_of(path_);
+  durable_replace(commit, path_);
   step(4);
 
   out.set_name(path_);

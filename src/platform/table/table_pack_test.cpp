@@ -11,6 +11,7 @@
 
 #include "dbf_table.h"
 #include "fault.h"
+#include "os_fault_hook.h"
 #include "table_check.h"
 #include "table_test_util.h"
 
@@ -130,6 +131,31 @@ TEST(Pack, RequiresExclusiveUse) {
     } catch (const Fault& f) { EXPECT_STREQ(f.message(), "exclusive required"); }
   }
   EXPECT_EQ(contents(p), kOld);
+}
+
+// A pack that the system refuses part-way (a full disk, a failed fsync or rename) is a
+// Fault that leaves the old table, open and usable, and no new files beside it.
+TEST(Pack, AFailedWriteSyncOrRenameLeavesTheOldTable) {
+  for (const OsOp failing : {OsOp::Write, OsOp::Sync, OsOp::Rename}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    TempDir dir;
+    const std::string p = make_table(dir);
+    auto t = DbfTable::open(p, OpenMode::Exclusive);
+    set_os_fault_hook([&](OsOp op, const std::string& path) {
+      return op == failing && path.find(".qvtmp") != std::string::npos ? ENOSPC : 0;
+    });
+    EXPECT_THROW(t->pack(), Fault);
+    set_os_fault_hook(nullptr);
+    EXPECT_EQ(t->record_count(), 6u);
+    t->load(1);
+    t->replace(0, Value::character("X1"));
+    t.reset();
+    std::vector<std::string> expected = kOld;
+    expected[0] = "X1 M1.";
+    EXPECT_EQ(contents(p), expected);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv")));
+  }
 }
 
 void exit_at_step(int step);
