@@ -1,8 +1,6 @@
 // dbf_table.cpp: opening, reading, changing and locking one table.
 #include "dbf_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "dbf_field.h"
 #include "fault.h"
 #include "ofd_lock.h"
+#include "os_replace.h"
 #include "table_files.h"
 #include "table_pack.h"
 
@@ -61,7 +60,7 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   // place of the new one by the next open.
   for (const std::string& leftover :
        {rewrite_commit_name(path), rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
-    ::unlink(leftover.c_str());
+    remove_file(leftover);
   f.truncate(0);
   f.write_at(0, encode_dbf_header(h) + kEndOfFile);
   std::string memo;
@@ -249,7 +248,9 @@ void DbfTable::replace(int index, const Value& value) {
       throw Fault(path_ + ": type mismatch: field " + f.name + " is M, the value is " +
                   std::string(1, value.type_letter()));
     const std::uint32_t block =
-        value.text().empty() ? 0 : writable_memo().append(value.text(), mode_ == OpenMode::Shared);
+        value.text().empty()
+            ? 0
+            : writable_memo().append(value.text(), mode_ == OpenMode::Shared, *clock_);
     bytes = memo_field_bytes(block);
   } else {
     bytes = encode_field(f, value, path_);

@@ -36,6 +36,7 @@
 
 #include "dbf_header.h"
 #include "dbt_memo.h"
+#include "os_clock.h"
 #include "table_file.h"
 #include "value.h"
 
@@ -126,6 +127,11 @@ class DbfTable {
   void pack();
   void zap();
 
+  // The clock that waits for another station's short locks (the memo file's, the index's)
+  // run on: the system's, unless a test gives a virtual one. It must outlive the table.
+  OsClock& clock() const { return *clock_; }
+  void set_clock(OsClock& clock) { clock_ = &clock; }
+
   void set_observer(TableObserver* observer) { observer_ = observer; }
   TableObserver* observer() const { return observer_; }
 
@@ -161,6 +167,7 @@ class DbfTable {
   TableFile file_;
   DbtMemo memo_;
   DbfHeader header_;
+  OsClock* clock_ = &system_clock();
 
   std::string record_;
   std::uint32_t recno_ = 0;

@@ -10,6 +10,8 @@
 
 #include "dbf_field.h"
 #include "fault.h"
+#include "ofd_lock.h"
+#include "os_clock.h"
 #include "table_test_util.h"
 
 namespace qv {
@@ -328,6 +330,33 @@ TEST(DbtMemo, ChangedMemoGoesToNewBlocksAndNextFreeMovesOn) {
   t->replace(4, Value::memo(""));
   EXPECT_EQ(t->field_bytes(4), std::string(10, ' '));
   EXPECT_EQ(t->field_value(4).text(), "");
+}
+
+// Another station keeping the memo file's allocation lock: the memo write waits two seconds
+// (on the table's clock) and then faults, with the record as it was; once the lock is free,
+// the write goes through.
+TEST(DbtMemo, AnAllocationLockHeldElsewhereIsWaitedForThenBusy) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  open_x(p)->append_blank();
+  auto t = DbfTable::open(p, OpenMode::Shared);
+  VirtualOsClock clock;
+  t->set_clock(clock);
+  ASSERT_TRUE(t->load(1));
+  ASSERT_TRUE(t->lock_record());
+  TableFile other = TableFile::open_existing(dir.file("T.DBT"), true);
+  ASSERT_TRUE(try_lock(other.fd(), 1000000000, 1, LockKind::Exclusive, other.name()));
+  try {
+    t->replace(4, Value::memo("text"));
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) { EXPECT_THAT(f.message(), HasSubstr("memo file busy")); }
+  EXPECT_EQ(clock.slept_ms(), 2000);
+  EXPECT_EQ(t->field_bytes(4), std::string(10, ' '));
+  unlock(other.fd(), 1000000000, 1);
+  t->replace(4, Value::memo("text"));
+  EXPECT_EQ(t->field_value(4).text(), "text");
+  EXPECT_EQ(clock.slept_ms(), 2000);
 }
 
 TEST(DbtMemo, LaggingNextFreeNumberDoesNotOverwrite) {

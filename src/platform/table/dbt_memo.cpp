@@ -1,10 +1,8 @@
 // dbt_memo.cpp: reading and appending memo text.
 #include "dbt_memo.h"
 
-#include <chrono>
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "fault.h"
 #include "ofd_lock.h"
@@ -13,6 +11,7 @@ namespace qv {
 namespace {
 
 constexpr std::uint64_t kAllocationLock = 1000000000ULL;
+constexpr int kAllocationPatienceMs = 2000;
 // How far the header's next free block may run ahead of the end of the file and still be
 // believed: one memo of 64 KB, the most an old program writes at once.
 constexpr std::uint64_t kMaxLeadBlocks = 65536 / kMemoBlock;
@@ -21,12 +20,12 @@ constexpr std::uint64_t kMaxLeadBlocks = 65536 / kMemoBlock;
 // it taken tries again for a short while instead of failing the user's edit.
 class AllocationLock {
  public:
-  AllocationLock(TableFile& f, bool shared) : f_(f), held_(shared) {
+  AllocationLock(TableFile& f, bool shared, OsClock& clock) : f_(f), held_(shared) {
     if (!held_) return;
-    for (int i = 0; i < 2000; ++i) {
-      if (try_lock(f_.fd(), kAllocationLock, 1, LockKind::Exclusive, f_.name())) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (retry_until(clock, kAllocationPatienceMs, [&] {
+          return try_lock(f_.fd(), kAllocationLock, 1, LockKind::Exclusive, f_.name());
+        }))
+      return;
     throw Fault(f_.name() + ": memo file busy (another station keeps it locked)");
   }
   ~AllocationLock() {
@@ -103,9 +102,9 @@ std::string DbtMemo::read(std::uint32_t block) const {
   return text;  // no terminator before the end of the file: the text up to there
 }
 
-std::uint32_t DbtMemo::append(std::string_view text, bool shared) {
+std::uint32_t DbtMemo::append(std::string_view text, bool shared, OsClock& clock) {
   const std::string blocks = encode_memo_blocks(text);
-  AllocationLock lock(file_, shared);
+  AllocationLock lock(file_, shared, clock);
   const std::uint32_t first = next_free();
   file_.write_at(static_cast<std::uint64_t>(first) * kMemoBlock, blocks);
   const std::uint32_t next = first + static_cast<std::uint32_t>(blocks.size() / kMemoBlock);

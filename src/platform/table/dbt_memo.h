@@ -10,7 +10,8 @@
 //     header number more than 128 blocks (64 KB) past the end of the file is damage and
 //     is not used, so a memo is never written far past the end.
 //  3. In shared use the block allocation happens under a lock of the memo file (byte
-//     1,000,000,000 of the .DBT), so two writers never take the same blocks.
+//     1,000,000,000 of the .DBT), so two writers never take the same blocks. A lock that
+//     another station keeps for two seconds is the Fault "memo file busy".
 //  4. A block number at or past the end of the file, or block 0, is a Fault naming the file;
 //     reading never runs past the end of the file.
 #pragma once
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "os_clock.h"
 #include "table_file.h"
 
 namespace qv {
@@ -38,8 +40,8 @@ class DbtMemo {
 
   std::string read(std::uint32_t block) const;
   // Writes `text` into new blocks at the end and returns the first block number.
-  // `shared` takes the allocation lock.
-  std::uint32_t append(std::string_view text, bool shared);
+  // `shared` takes the allocation lock, waiting on `clock` while another station holds it.
+  std::uint32_t append(std::string_view text, bool shared, OsClock& clock = system_clock());
   void sync() { file_.sync(); }
   void close() { file_.close(); }
 
