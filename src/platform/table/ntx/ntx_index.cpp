@@ -2,8 +2,8 @@
 #include "ntx_index.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <exception>
+#include <optional>
 
 #include "fault.h"
 #include "ntx_edit.h"
@@ -18,7 +18,7 @@ using ntx::Path;
 namespace {
 
 // How long a reader waits for another station's change to end before it takes what it reads.
-constexpr auto kReadPatience = std::chrono::seconds(2);
+constexpr int kReadPatienceMs = 2000;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -59,8 +59,8 @@ class NtxIndex::Editor : public NtxEditor {
   ntx::TreeEditor tree_;
 };
 
-NtxIndex::NtxIndex(const std::string& path, NtxUse use, bool writable)
-    : file_(std::make_unique<ntx::File>(path, use, writable)), walker_(*file_) {}
+NtxIndex::NtxIndex(const std::string& path, NtxUse use, bool writable, OsClock& clock)
+    : file_(std::make_unique<ntx::File>(path, use, writable)), walker_(*file_), clock_(clock) {}
 
 NtxIndex::~NtxIndex() = default;
 
@@ -82,12 +82,12 @@ void NtxIndex::restore(const CursorState& s) {
 
 // Runs a reading operation. In shared use the pages it read may be ones another station was
 // writing: while that station still holds the index lock, or when its change moved the
-// version counter meanwhile, the operation is run again from fresh pages (after a pause
-// while the change is under way), for up to kReadPatience. The lock is asked before the
-// counter: a change under way at any of the reads then either holds the lock still or has
-// moved the counter, so a result is trusted only when neither is seen. Damage seen with no
-// change under way is a Fault at once; when the patience runs out, damage is a Fault and a
-// clean result is taken as it stands (every page of it passed its checks).
+// version counter meanwhile, the operation is run again from fresh pages (after a pause),
+// for up to kReadPatienceMs on the index's clock. The lock is asked before the counter: a
+// change under way at any of the reads then either holds the lock still or has moved the
+// counter, so a result is trusted only when neither is seen. Damage seen with no change
+// under way is a Fault at once; when the patience runs out, damage is a Fault and a clean
+// result is taken as it stands (every page of it passed its checks).
 template <class F>
 auto NtxIndex::reading(F&& op) {
   if (!file_->shared()) {
@@ -95,27 +95,27 @@ auto NtxIndex::reading(F&& op) {
     return op();
   }
   const CursorState start = save();
-  const auto give_up = std::chrono::steady_clock::now() + kReadPatience;
-  for (int attempt = 1;; ++attempt) {
-    bool writing = false;
+  std::optional<decltype(op())> result;
+  std::exception_ptr damage;
+  bool first = true;
+  retry_until(clock_, kReadPatienceMs, [&] {
+    const bool again = !first;
+    first = false;
+    if (again) restore(start);
+    result.reset();
+    damage = nullptr;
     try {
-      if (attempt == 1)
-        file_->refresh();
-      else
+      if (again)
         file_->reread();
+      else
+        file_->refresh();
       fresh_path();
-      auto result = op();
-      writing = file_->writer_active();
-      if (!writing && !file_->version_moved()) return result;
-      if (std::chrono::steady_clock::now() >= give_up) return result;
-    } catch (const Fault&) {
-      writing = file_->writer_active();
-      if (!writing && !file_->version_moved()) throw;
-      if (std::chrono::steady_clock::now() >= give_up) throw;
-    }
-    if (writing) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempt, 10)));
-    restore(start);
-  }
+      result = op();
+    } catch (const Fault&) { damage = std::current_exception(); }
+    return !file_->writer_active() && !file_->version_moved();
+  });
+  if (damage) std::rethrow_exception(damage);
+  return *result;
 }
 
 // Finds the cursor's place again when the pages it went through may have changed.

@@ -25,6 +25,7 @@
 
 #include "ntx_file.h"
 #include "ntx_path.h"
+#include "os_clock.h"
 
 namespace qv {
 
@@ -58,7 +59,9 @@ struct NtxCheckReport {
 
 class NtxIndex {
  public:
-  NtxIndex(const std::string& path, NtxUse use, bool writable = true);
+  // `clock`: what a shared reader's wait for another station's change runs on.
+  NtxIndex(const std::string& path, NtxUse use, bool writable = true,
+           OsClock& clock = system_clock());
   ~NtxIndex();
   NtxIndex(const NtxIndex&) = delete;
   NtxIndex& operator=(const NtxIndex&) = delete;
@@ -132,6 +135,7 @@ class NtxIndex {
 
   std::unique_ptr<ntx::File> file_;
   ntx::Walker walker_;
+  OsClock& clock_;
   At at_ = At::End;
   ntx::Path path_;
   std::uint64_t path_epoch_ = 0;

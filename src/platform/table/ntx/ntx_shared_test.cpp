@@ -98,7 +98,8 @@ TEST(Shared, ACursorMovesOnWhenAnotherStationDeletesItsEntry) {
 TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   ntx_test::TempDir dir;
   const std::string path = make_index(dir, 0);
-  NtxIndex a(path, NtxUse::Shared);
+  VirtualOsClock clock;
+  NtxIndex a(path, NtxUse::Shared, true, clock);
   const unsigned v0 = version_on_disk(path);
   ASSERT_EQ(a.insert(key_of(1), 1), ChangeResult::Done);
   EXPECT_EQ(version_on_disk(path), (v0 + 1) & 0xFFFF);
@@ -116,6 +117,7 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   // run out, it takes what it read, as every page of it passed its checks.
   EXPECT_EQ(a.seek(key_of(2), false), SeekResult::Found);
   EXPECT_EQ(a.recno(), 1u);
+  EXPECT_EQ(clock.slept_ms(), 2000);
   // A change in progress here holds the lock against the others.
   unlock(holder, 1'000'000'000, 1);
   bool refused_meanwhile = false;
@@ -195,13 +197,16 @@ TEST(Shared, AReaderWaitsOutAChangeUnderWayAndFaultsOnDamageThatStays) {
     EXPECT_EQ(fault, "");
   }
   {
+    VirtualOsClock clock;
+    NtxIndex patient(path, NtxUse::Shared, false, clock);
     ChangeUnderWay stuck(path);
     try {
-      reader.first();
+      patient.first();
       ADD_FAILURE() << "no fault";
     } catch (const Fault& f) {
       EXPECT_NE(std::string(f.message()).find(path), std::string::npos) << f.message();
     }
+    EXPECT_EQ(clock.slept_ms(), 2000);
     stuck.finish();
   }
   EXPECT_TRUE(reader.first());
