@@ -1,33 +1,24 @@
 // index_order.cpp: the index of a work area: navigation, the change hook, build and seek.
 #include "index_order.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "fault.h"
 #include "ntx_build.h"
 #include "ntx_key_list.h"
 #include "ntx_numeric_key.h"
 #include "ofd_lock.h"
+#include "os_clock.h"
 #include "table_files.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kBusyTries = 200;
-constexpr auto kBusyPause = std::chrono::milliseconds(10);
+constexpr int kBusyPatienceMs = 2000;
 
 template <class Change>
-void retry_while_busy(const std::string& path, Change change) {
-  for (int tries = 0; tries < kBusyTries; ++tries) {
-    if (change() == ChangeResult::Done) return;
-    std::this_thread::sleep_for(kBusyPause);
-  }
-  throw Fault("index busy: " + path);
+void retry_while_busy(OsClock& clock, const std::string& path, Change change) {
+  if (!retry_until(clock, kBusyPatienceMs, [&] { return change() == ChangeResult::Done; }))
+    throw Fault("index busy: " + path);
 }
 
 struct KeyShape {
@@ -107,24 +98,21 @@ void record_key_text(const Expression& key, char type, std::uint16_t size, std::
 
 // --- the open mark ---------------------------------------------------------------------
 
-OpenMark::OpenMark(const std::string& path, bool exclusive) {
-  fd_ = ::open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd_ < 0 && exclusive) {
+OpenMark::OpenMark(const std::string& path, bool exclusive)
+    : file_(exclusive ? TableFile::open_existing(path, false) : TableFile::open_read_only(path)) {
+  if (exclusive && !file_.writable()) {
     // A file we may not write is still replaced by the rename; ask whether anyone has it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Fault("open error " + path);
-    held_ = !locked_elsewhere(fd_, kOpenMark, 1, path);
+    held_ = !locked_elsewhere(file_.fd(), kOpenMark, 1, path);
     return;
   }
-  if (fd_ < 0) throw Fault("open error " + path);
-  held_ = try_lock(fd_, kOpenMark, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, path);
+  held_ =
+      try_lock(file_.fd(), kOpenMark, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, path);
 }
 
 OpenMark::~OpenMark() { release(); }
 
 void OpenMark::release() {
-  if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops its lock
-  fd_ = -1;
+  file_.close();  // closing the descriptor drops its lock
   held_ = false;
 }
 
@@ -135,7 +123,7 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
       use_(table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared),
       writable_(table.writable()),
       mark_(open_mark(path)),
-      index_(std::make_unique<NtxIndex>(path, use_, writable_)),
+      index_(std::make_unique<NtxIndex>(path, use_, writable_, table.clock())),
       context_(table),
       key_(Expression::compile(index_->key_expression(), context_, nullptr, functions)),
       key_type_(key_type_of(key_)) {}
@@ -209,16 +197,16 @@ void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
   if (!after_known_) after_ = key_of_buffer();
   const std::uint32_t recno = table.recno();
   if (event == TableEvent::Appended)
-    change_index([&] { return index_->insert(after_, recno); });
+    change_index(table, [&] { return index_->insert(after_, recno); });
   else if (after_ != before_)
-    change_index([&] { return index_->replace(before_, after_, recno); });
+    change_index(table, [&] { return index_->replace(before_, after_, recno); });
 }
 
-void IndexOrder::before_write(DbfTable&, TableEvent coming) {
+void IndexOrder::before_write(DbfTable& table, TableEvent coming) {
   after_ = key_of_buffer();  // a key that cannot be computed stops the write here
   after_known_ = true;
   if (coming == TableEvent::Appended || after_ != before_)
-    retry_while_busy(path_, [&] { return index_->reserve(); });
+    retry_while_busy(table.clock(), path_, [&] { return index_->reserve(); });
 }
 
 void IndexOrder::write_abandoned(DbfTable&) {
@@ -228,12 +216,12 @@ void IndexOrder::write_abandoned(DbfTable&) {
 
 // Runs an index change: at once under a reserved lock, else trying for the lock.
 template <class Change>
-void IndexOrder::change_index(Change change) {
+void IndexOrder::change_index(DbfTable& table, Change change) {
   if (index_->reserved()) {
     change();
     return;
   }
-  retry_while_busy(path_, change);
+  retry_while_busy(table.clock(), path_, change);
 }
 
 void IndexOrder::drop_reservation() noexcept {
@@ -254,7 +242,7 @@ void IndexOrder::rebuild(DbfTable& table) {
   mark_.reset();
   build_ntx(path_, options, pairs);
   mark_ = open_mark(path_);
-  index_ = std::make_unique<NtxIndex>(path_, use_, writable_);
+  index_ = std::make_unique<NtxIndex>(path_, use_, writable_, table.clock());
 }
 
 // --- the area's calls --------------------------------------------------------------------

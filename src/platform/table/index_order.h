@@ -11,9 +11,10 @@
 //  4. A record's table write and its index change are one step for the other stations: the
 //     new key is computed and the index lock taken before the table is written (before_write),
 //     and held until the index change is made (Changed, Appended). A lock that another
-//     station keeps for about two seconds is the Fault "index busy", and a key that cannot be
-//     computed is its Fault, both with nothing written. Locks are taken in one order: the
-//     record's (and, appending, the table's append lock), then the index's.
+//     station keeps for two seconds (on the table's clock) is the Fault "index busy", and a
+//     key that cannot be computed is its Fault, both with nothing written. Locks are taken
+//     in one order: the record's (and, appending, the table's append lock), then the
+//     index's.
 //  5. Skipping keeps the index cursor: when it stands on the record being left (same record
 //     number and key), the step is one move of the cursor, not a search from the root.
 //  6. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
@@ -32,6 +33,7 @@
 #include "function_registry.h"
 #include "ntx_index.h"
 #include "record_context.h"
+#include "table_file.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -48,7 +50,7 @@ class OpenMark {
   void release();
 
  private:
-  int fd_ = -1;
+  TableFile file_;
   bool held_ = false;
 };
 
@@ -85,7 +87,7 @@ class IndexOrder final : public RecordOrder {
   void stand_on(DbfTable& table, std::uint32_t recno);
   void rebuild(DbfTable& table);
   template <class Change>
-  void change_index(Change change);
+  void change_index(DbfTable& table, Change change);
   void drop_reservation() noexcept;
 
   std::string path_;

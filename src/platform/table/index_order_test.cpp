@@ -13,6 +13,7 @@
 
 #include "fault.h"
 #include "ntx_test_util.h"
+#include "os_clock.h"
 #include "table_check.h"
 #include "table_test_util.h"
 #include "table_transfer.h"
@@ -342,6 +343,8 @@ void expect_fault(const std::function<void()>& change, const std::string& messag
 // faults before the table is written, so the table and its index still agree.
 TEST_F(IndexOrderTest, ABusyIndexStopsAKeyChangeBeforeTheTableIsWritten) {
   reopen_shared();
+  VirtualOsClock clock;
+  area().table().set_clock(clock);
   build_index(area(), "NAME", dir.file("N"));
   const std::string table = dir.file("PEOPLE.DBF"), index = dir.file("N.NTX");
   const std::string before = tt::read_all(table);
@@ -351,11 +354,13 @@ TEST_F(IndexOrderTest, ABusyIndexStopsAKeyChangeBeforeTheTableIsWritten) {
     area().go_to(2);
     ASSERT_TRUE(area().lock_record());
     expect_fault([&] { area().replace("NAME", Value::character("MOVED")); }, "index busy");
+    EXPECT_EQ(clock.slept_ms(), 2000);  // two seconds of trying first
     EXPECT_EQ(area().field("NAME").text(), "ADAMS     ");  // the buffer as it was
     area().replace("QTY", Value::number(5));  // not in the key: needs no index lock
     area().replace("QTY", Value::number(-3));
     area().unlock();
     expect_fault([&] { areas.append_blank(); }, "index busy");
+    EXPECT_EQ(clock.slept_ms(), 4000);
     EXPECT_EQ(area().recno(), 2u);
     EXPECT_EQ(tt::read_all(table), before);
     other.cancel_reservation();
