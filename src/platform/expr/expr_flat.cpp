@@ -5,53 +5,11 @@
 #include <cstring>
 
 #include "dbf_date_parts.h"
+#include "dbf_number.h"
 #include "expr_operators.h"
 
 namespace qv {
 namespace {
-
-// A numeric field's bytes read exactly: blanks, an optional '-', 1 to 15 digits with at most
-// one point, nothing after. The integer of the digits and the power of ten are exact
-// doubles, so the one division rounds as strtod does. Anything else: false (the tree reads
-// it, with whatever rule the engine has for odd bytes).
-bool plain_number(const unsigned char* p, const unsigned char* end, double& out) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  // The leading blanks eight at a time (the first byte read is the word's lowest one).
-  while (std::endian::native == std::endian::little && end - p >= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    const std::uint64_t other = x ^ 0x2020202020202020ULL;  // nonzero bytes: not a blank
-    if (other == 0) {
-      p += 8;
-      continue;
-    }
-    p += std::countr_zero(other) / 8;  // the first byte that is not a blank
-    break;
-  }
-  while (p < end && *p == ' ') ++p;
-  const bool minus = p < end && *p == '-';
-  p += minus;
-  std::uint64_t mantissa = 0;
-  int digits = 0, fraction = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const unsigned d = static_cast<unsigned>(*p - '0');
-    if (d < 10u) {
-      mantissa = mantissa * 10 + d;
-      ++digits;
-      fraction += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || digits > 15) return false;
-  const double v = static_cast<double>(mantissa) / kPow10[fraction];
-  out = minus ? -v : v;
-  return true;
-}
 
 unsigned char upper(unsigned char c) {
   return static_cast<unsigned char>(c ^ ((static_cast<unsigned char>(c - 'a') < 26u) << 5));
@@ -111,7 +69,8 @@ bool FlatProgram::run(DataContext& data, bool& result) const {
       case FlatOp::Text: stack[top++] = text_op(o, b); break;
       case FlatOp::Number: {
         double v;
-        if (!plain_number(b, b + o.width, v)) return false;
+        const char* const at = reinterpret_cast<const char*>(b);
+        if (!exact_number(at, at + o.width, v)) return false;
         stack[top++] = holds(o.op, compare_numbers(v, o.number));
         break;
       }

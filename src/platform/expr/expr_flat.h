@@ -10,7 +10,7 @@
 //  1. run() gives exactly the truth value the tree gives, or says it cannot (false): when
 //     the context has no raw bytes for the area (end of file, an engine without them), when
 //     the record is shorter than the fields need, or when a byte pattern is one whose value
-//     the op does not decide exactly (a number that is not plain digits). The caller then
+//     the op does not decide exactly (a number that exact_number does not read). The caller then
 //     evaluates the tree, which gives the result or the fault.
 //  2. No op has side effects, so evaluating both sides of .AND./.OR. holds trivially; the
 //     shapes never include a call of a registered function.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dbf_date_parts.h"
+#include "dbf_number.h"
 #include "expr_context.h"
 #include "function_registry.h"
 #include "number_format.h"
@@ -83,7 +84,7 @@ class MemoryTable : public DataContext {
     const MemoryField& f = fields_.at(static_cast<std::size_t>(ref.index));
     const std::string_view raw = bytes(f);
     switch (f.type) {
-      case 'N': return Value::number(parse_number(raw).value, f.width, f.decimals);
+      case 'N': return Value::number(decode_number(raw), f.width, f.decimals);
       case 'D': return Value::date(Date::from_dbf(raw));
       case 'L': return Value::logical(raw == "T" || raw == "t" || raw == "Y" || raw == "y");
       case 'M': return Value::memo(current_ < count() ? memos_[current_] : std::string());
@@ -109,35 +110,6 @@ class MemoryTable : public DataContext {
     const MemoryField& f = fields_.at(static_cast<std::size_t>(ref.index));
     return f.type == 'D' ? dbf_date_parts(bytes(f)) : field_value(ref).date_value().ymd();
   }
-  // The number of a numeric field's bytes: the exact path for up to 15 digits (an integer
-  // divided by a power of ten is rounded once, as strtod rounds), parse_number otherwise.
-  static double decode_number(std::string_view raw) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    while (i < raw.size() && raw[i] == ' ') ++i;
-    const bool minus = i < raw.size() && raw[i] == '-';
-    if (minus) ++i;
-    std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; i < raw.size(); ++i) {
-      const char c = raw[i];
-      if (c >= '0' && c <= '9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        ++digits;
-        decimals += point;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (i != raw.size() || digits == 0 || digits > 15) return parse_number(raw).value;
-    const double v = static_cast<double>(mantissa) / kPow10[decimals];
-    return minus ? -v : v;
-  }
-
   // The row as stored, flag byte first; nothing at eof, where the fields read as blanks.
   std::string_view record_raw(int) override {
     if (current_ >= count()) return {};

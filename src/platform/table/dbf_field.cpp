@@ -1,7 +1,6 @@
 // dbf_field.cpp: decoding and encoding the field types C N D L.
 #include "dbf_field.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "fault.h"
@@ -21,49 +20,7 @@ std::string plain_number(double v) {
   return buf;
 }
 
-// The common form "[blanks][-]digits[.digits][blanks]" whose digits make an integer of at
-// most 2^53, read exactly: that integer and the power of ten are exact doubles, so one
-// correctly rounded division gives the same result as strtod. Anything else is left to
-// parse_number.
-bool fast_number(std::string_view s, double* out) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  while (p < end && *p == ' ') ++p;
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  std::uint64_t mantissa = 0;
-  const char* const digits = p;
-  while (p < end && static_cast<unsigned>(*p - '0') < 10u)
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  std::ptrdiff_t count = p - digits, fraction = 0;
-  if (p < end && *p == '.') {
-    const char* const first = ++p;
-    while (p < end && static_cast<unsigned>(*p - '0') < 10u)
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction = p - first;
-    count += fraction;
-  }
-  while (p < end && *p == ' ') ++p;
-  // 19 digits cannot overflow 64 bits; past 2^53 the integer is no longer exact.
-  if (count == 0 || p != end || count > 19 || fraction > 22 || mantissa > (1ULL << 53))
-    return false;
-  double v = static_cast<double>(mantissa);
-  if (fraction) v /= kPow10[fraction];
-  *out = negative && mantissa != 0 ? -v : v;
-  return true;
-}
-
 }  // namespace
-
-double decode_number(std::string_view bytes) {
-  double v = 0;
-  if (fast_number(bytes, &v)) return v;
-  const ParsedNumber p = parse_number(bytes);
-  return p.ok ? p.value : 0;
-}
 
 Value decode_field(const FieldInfo& f, std::string_view bytes) {
   switch (f.type) {

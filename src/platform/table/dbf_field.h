@@ -15,14 +15,13 @@
 #include <string_view>
 
 #include "dbf_header.h"
+#include "dbf_number.h"  // decode_number, the reader behind decode_field
 #include "value.h"
 
 namespace qv {
 
 Value decode_field(const FieldInfo& field, std::string_view bytes);
 std::string encode_field(const FieldInfo& field, const Value& value, const std::string& file_name);
-// The number held by the bytes of a numeric field, exactly as decode_field reads it.
-double decode_number(std::string_view bytes);
 
 // The block number held by a memo field's bytes; 0 when blank (no memo).
 // A field that is neither blank nor a number is a Fault naming the file.

@@ -1,6 +1,8 @@
 // date.cpp: Julian day numbers, Gregorian calendar, text forms of dates.
 #include "date.h"
 
+#include "dbf_date_parts.h"
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -67,8 +69,8 @@ Date Date::today() {
 }
 
 Date Date::from_dbf(std::string_view text) {
-  if (text.size() != 8 || !all_digits(text)) return {};
-  return from_ymd(to_int(text.substr(0, 4)), to_int(text.substr(4, 2)), to_int(text.substr(6, 2)));
+  const Ymd d = dbf_date_parts(text);
+  return d.year ? from_day_number(ymd_to_jdn(d.year, d.month, d.day)) : Date();
 }
 
 Date Date::from_mdy(std::string_view text) { return from_mdy(text, century_window_start()); }

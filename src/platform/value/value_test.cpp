@@ -1,7 +1,13 @@
 // Tests of values, dates, number text and the 1-based arrays.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
 #include "date.h"
+#include "dbf_date_parts.h"
+#include "dbf_number.h"
 #include "fault.h"
 #include "number_format.h"
 #include "value.h"
@@ -98,6 +104,84 @@ TEST(NumberFormat, ParsesWhatOtherWritersStore) {
   EXPECT_FALSE(parse_number("*****").ok);
   EXPECT_DOUBLE_EQ(parse_number("7.").value, 7);
   EXPECT_DOUBLE_EQ(parse_number(std::string_view("42\0\0", 4)).value, 42);
+}
+
+// The one reader of numeric field bytes gives strtod's double for every plain form it takes
+// (up to 19 digits and 2^53), and leaves every other form to parse_number.
+TEST(DbfNumber, ReadsPlainFormsExactlyAndLeavesTheRestToParseNumber) {
+  const struct {
+    const char* bytes;
+    bool exact;
+    double value;
+  } cases[] = {
+      {"   -12.50", true, -12.5},
+      {"  42  ", true, 42},  // trailing blanks
+      {"        12345.67", true, 12345.67},  // blanks skipped eight at a time
+      {"5.", true, 5},
+      {".5", true, 0.5},
+      {"  -0.00", true, 0},
+      {"9007199254740992", true, 9007199254740992.0},  // 2^53
+      {"9007199254740993", false, 9007199254740992.0},  // past 2^53: strtod rounds it
+      {"0000000000000000001", true, 1},  // 19 digits
+      {"00000000000000000001", false, 1},  // 20 digits
+      {"0.000000000000000012", true, 1.2e-17},  // 19 digits, 18 of them after the point
+      {"0.1234567890123456789", false, 0.1234567890123456789},  // 20 digits
+      {"        ", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {" - 5", false, 0},
+      {"1.2.3", false, 0},
+      {"  12x4", false, 0},
+      {"*****", false, 0},
+      {"1e5", false, 0},
+      {"+7", false, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string_view b(c.bytes);
+    double v = -1;
+    EXPECT_EQ(exact_number(b.data(), b.data() + b.size(), v), c.exact);
+    if (c.exact) { EXPECT_EQ(v, c.value); }
+    EXPECT_EQ(decode_number(b), c.value);
+    EXPECT_FALSE(std::signbit(decode_number(b)) && c.value == 0);  // "-0" is +0
+  }
+  EXPECT_EQ(decode_number(std::string_view("42\0\0", 4)), 42);
+
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 16), point = static_cast<int>(rng() % 17);
+    std::string text = (rng() % 2 ? "-" : "");
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    const std::string field = std::string(rng() % 12, ' ') + text;
+    ASSERT_EQ(decode_number(field), std::strtod(text.c_str(), nullptr)) << field;
+  }
+}
+
+TEST(DbfDate, PartsOfTheBytesAgreeWithTheCalendar) {
+  for (const char* b : {"20240229", "21000229", "19000229", "20000229", "19990431", "19990430",
+                        "00010101", "00001231", "19991300", "19990100", "99991231", "        ",
+                        "2024022", "202402290", "2024-2-1", "1999/1/1", "2024O229"}) {
+    SCOPED_TRACE(b);
+    const std::string_view s(b);
+    bool digits = s.size() == 8;
+    for (char ch : s) digits = digits && ch >= '0' && ch <= '9';
+    auto number = [&](std::size_t at, std::size_t n) {
+      return std::atoi(std::string(s.substr(at, n)).c_str());
+    };
+    const Date want = digits ? Date::from_ymd(number(0, 4), number(4, 2), number(6, 2)) : Date();
+    const Ymd got = dbf_date_parts(s);
+    EXPECT_EQ(got.year, want.ymd().year);
+    EXPECT_EQ(got.month, want.ymd().month);
+    EXPECT_EQ(got.day, want.ymd().day);
+    EXPECT_EQ(Date::from_dbf(s), want);
+  }
+  EXPECT_FALSE(is_leap_year(1900));
+  EXPECT_TRUE(is_leap_year(2000));
+  EXPECT_TRUE(is_leap_year(2024));
+  EXPECT_FALSE(is_leap_year(2100));
 }
 
 TEST(Value, DisplayForms) {

@@ -17,13 +17,6 @@ bool eight_digits(std::uint64_t x) {
   return (x & kHighNibbles) == kThrees && ((x + kSixes) & kHighNibbles) == kThrees;
 }
 
-int month_days(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month != 2) return kDays[month - 1];
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return leap ? 29 : 28;
-}
-
 }  // namespace
 
 Ymd dbf_date_parts(std::string_view b) {
@@ -35,7 +28,7 @@ Ymd dbf_date_parts(std::string_view b) {
   const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
   const int month = digit(4) * 10 + digit(5);
   const int day = digit(6) * 10 + digit(7);
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > month_days(year, month)) return {};
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return {};
   return {year, month, day};
 }
 
