@@ -1,0 +1,134 @@
+// condition_questions.cpp: the scope menu, the condition and count entries, NUMQUOTE,
+// BADCOND, NOEXT and the inline file-name rule.
+//
+//   | Box      | Frame     | Corners          | Texts at                    | Wait     |
+//   |----------|-----------|------------------|-----------------------------|----------|
+//   | BADCOND  | SINGLEBOX | (10,33)-(14,49)  | rows 11..13, column 34      | 15 s     |
+//   | NOEXT    | SINGLEBOX | (11,23)-(14,55)  | (12,24) and the name (13,33)| none     |
+#include "condition_questions.h"
+
+#include "fault.h"
+#include "keys.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kConditionWidth = 254;
+
+bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Compiles a condition that passed NUMQUOTE in the selected work area and tries it on the
+// current record; nullopt when it does not compile, names something that does not exist,
+// mixes types or gives a value that is not logical. A fault that depends on the record (a
+// division by a blank field) is left to the scan, where the engine reports it.
+std::optional<Expression> compile_condition(Program& p, const std::string& text) {
+  try {
+    Expression e = Expression::compile(text, p.data, &p.scope, &p.functions);
+    try {
+      if (!e.evaluate().is_logical()) return std::nullopt;
+    } catch (const Fault& f) {
+      const std::string_view why = f.message();
+      if (why.starts_with("Unknown") || why.starts_with("Type mismatch")) return std::nullopt;
+    }
+    return e;
+  } catch (const Fault&) { return std::nullopt; }
+}
+
+}  // namespace
+
+bool NUMQUOTE(std::string_view CON_STRING) {
+  const int QUOTES = CHRCOUNT("'", CON_STRING);
+  const int DOUBLEQUOT = CHRCOUNT("\"", CON_STRING);
+  const int TOTQUOTES = QUOTES + DOUBLEQUOT;
+  const int LEFTPAREN = CHRCOUNT("(", CON_STRING);
+  const int RIGHTPAREN = CHRCOUNT(")", CON_STRING);
+  return TOTQUOTES % 2 == 0 && LEFTPAREN == RIGHTPAREN;
+}
+
+void BADCOND(Program& p) {
+  SessionState& S = p.S;
+  const std::string BADSCREEN = p.console.save_screen_image();
+  DRAWBOX(p.console, S.SINGLEBOX, 10, 33, 14, 49, S.YELLOWRED, true);
+  p.console.bell();
+  p.say(11, 34, " Invalid entry ");
+  p.say(12, 34, " Try again.");
+  p.say(13, 34, " <RETURN>");
+  p.console.inkey(15);
+  p.console.clear_screen();
+  p.controls.fields().clear();
+  p.console.restore_screen_image(BADSCREEN);
+}
+
+bool NOEXT(Program& p, const std::string& FILE_NAME) {
+  if (FILE_NAME.find('.') == std::string::npos) return true;
+  SessionState& S = p.S;
+  DRAWBOX(p.console, S.SINGLEBOX, 11, 23, 14, 55, S.YELLOWRED, true);
+  p.console.bell();
+  p.say(12, 24, "Do not include the extension in ");
+  p.say(13, 33, FILE_NAME);
+  return false;
+}
+
+EntryCheck no_extension_rule() {
+  return [](const Value& typed) { return typed.text().find('.') == std::string::npos; };
+}
+
+Scope ask_scope(Program& p, const ScopeMenu& menu) {
+  p.say(menu.title_row, menu.title_col, menu.title);
+  for (const ScopeItem& item : menu.items) p.controls.menu().prompt(12, item.col, item.text);
+  const int CONDITION = p.controls.menu_to(1, {menu.procedure, 0, "CONDITION"});
+  if (CONDITION < 1 || CONDITION > static_cast<int>(menu.items.size())) return Scope::Cancelled;
+  return menu.items[static_cast<std::size_t>(CONDITION - 1)].scope;
+}
+
+std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
+                                       const std::string& procedure) {
+  p.say(14, 32, prompt);
+  for (;;) {
+    CURSOR(p.console, "STD");
+    Value CONDSTRING = Value::character(std::string(kConditionWidth, ' '));
+    p.controls.fields().add(15, 20, "CONDSTRING", &CONDSTRING, "@s40");
+    const int key = p.controls.read({procedure, 0, "CONDSTRING"});
+    CURSOR(p.console, "OFF");
+    if (key == K_ESC) return std::nullopt;
+    std::string text = CONDSTRING.text();
+    text.resize(kConditionWidth, ' ');
+    if (!all_blank(text) && NUMQUOTE(text)) {
+      if (std::optional<Expression> compiled = compile_condition(p, text))
+        return Condition{std::move(text), std::move(*compiled)};
+    }
+    BADCOND(p);
+    p.colour(p.S.YELLOWBLAC);
+  }
+}
+
+std::optional<std::int64_t> ask_count(Program& p, const std::string& procedure) {
+  Value HOWMANY = Value::number(0, 7, 0);
+  p.say(14, 27, "How many records? ");
+  p.controls.fields().add(14, 46, "HOWMANY", &HOWMANY, "9999999");
+  const int key = p.controls.read({procedure, 0, "HOWMANY"});
+  if (key == K_ESC) return std::nullopt;
+  return static_cast<std::int64_t>(HOWMANY.number());
+}
+
+RecordAnswer ask_records(Program& p, const RecordQuestions& q) {
+  RecordAnswer a;
+  const Scope scope = ask_scope(p, q.menu);
+  if (q.after_menu) q.after_menu();
+  if (scope == Scope::Cancelled) return a;
+  if (scope == Scope::For || scope == Scope::While) {
+    if (q.before_condition) q.before_condition();
+    a.condition = ask_condition(p, q.prompt, q.menu.procedure);
+    if (!a.condition) return a;
+  } else if (scope == Scope::Next) {
+    const std::optional<std::int64_t> n = ask_count(p, q.menu.procedure);
+    if (!n) return a;
+    a.count = *n;
+  }
+  a.scope = scope;
+  return a;
+}
+
+}  // namespace qv
