@@ -23,5 +23,8 @@ void EDITREC(Program& p, const std::string& EDITFIELD);
 void status_display(Program& p);
 // The memo box over the browse: read and edit the memo field `name` of the current record.
 void edit_memo(Program& p, const std::string& name);
+// Adds the functions of the command folders that expressions may call by name (NUMRECS,
+// DATENTX) to the program's registry.
+void register_command_functions(Program& p);
 
 }  // namespace qv

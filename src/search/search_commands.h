@@ -1,10 +1,18 @@
-// search_commands.h: the search commands of the browse.
+// search_commands.h: the search commands of the browse: seek and soft seek on the active
+// index (F2, Shift-F2), locate by a condition (F3) and continue (C, c), and DATENTX.
 //
-//   | Key           | Procedure  |
-//   |---------------|------------|
-//   | F2, Shift-F2  | SEEKREC    |
-//   | F3            | LOCATEREC  |
-//   | C, c          | CONTINUE   |
+// Invariants:
+//  1. SEEKREC asks for the value in the type of the index key's own values (a number for a
+//     numeric key, a date in the browse's MM/DD/YY form for a date key, else a text), so that
+//     what is typed is sought as the index stores it. Success is "not at end of file".
+//  2. A seek or locate that finds nothing puts the record pointer back where it was and
+//     leaves SEARCHED as it was; a success sets SEARCHED.
+//  3. The locate condition of a work area (WorkArea::locate_text, locate_program) is set
+//     only by LOCATEREC: the typed text followed by " .AND.NUMRECS(14,35,true)", compiled
+//     once into an Expression (locate_program holds a const Expression). It is dropped with
+//     the table of its area. CONTINUE evaluates it, or takes every record when there is none.
+//  4. A locate or continue scan stops at Esc (records of the scan are looked at, nothing is
+//     changed) and goes back to the record it started from, without a message.
 #pragma once
 
 #include "quorvel_program.h"
@@ -14,5 +22,9 @@ namespace qv {
 void SEEKREC(Program& p, bool SOFT_SEEK);
 void LOCATEREC(Program& p);
 void CONTINUE(Program& p);
+
+// Adds DATENTX to the program's function registry: DATENTX(date) is its YYMMDD text, cut
+// from MM/DD/YY (six blanks for the empty date).
+void register_search_functions(Program& p);
 
 }  // namespace qv

@@ -115,6 +115,7 @@ void passes(Program& p) {
 
 int QUORVEL(Program& p, std::string* end_message) {
   p.dispatch = USERFUNC;
+  register_command_functions(p);
   bind_help(p);
   int status = 0;
   try {

@@ -19,6 +19,8 @@ constexpr int kConditionWidth = 254;
 
 bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+}  // namespace
+
 // Compiles a condition that passed NUMQUOTE in the selected work area and tries it on the
 // current record; nullopt when it does not compile, names something that does not exist,
 // mixes types or gives a value that is not logical. A fault that depends on the record (a
@@ -35,8 +37,6 @@ std::optional<Expression> compile_condition(Program& p, const std::string& text)
     return e;
   } catch (const Fault&) { return std::nullopt; }
 }
-
-}  // namespace
 
 bool NUMQUOTE(std::string_view CON_STRING) {
   const int QUOTES = CHRCOUNT("'", CON_STRING);

@@ -91,6 +91,10 @@ bool NOEXT(Program& p, const std::string& FILE_NAME);
 // cannot be left while the name holds a period; no message.
 EntryCheck no_extension_rule();
 
+// The check of the condition entry beyond NUMQUOTE (invariant 1), for dialogs that read the
+// text themselves (the locate): the compiled condition, or nullopt when it is to be refused.
+std::optional<Expression> compile_condition(Program& p, const std::string& text);
+
 // The scope menu: the title, the items (current colour), the light bar; Esc gives Cancelled.
 Scope ask_scope(Program& p, const ScopeMenu& menu);
 // The condition entry under `prompt` (invariant 1); nullopt after Esc.

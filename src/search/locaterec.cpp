@@ -1,0 +1,112 @@
+// locaterec.cpp: LOCATEREC, the locate dialog, and CONTINUE, the search on from the
+// current record with the work area's locate condition.
+//
+//   | What                                   | Where           |
+//   |----------------------------------------|-----------------|
+//   | box (FRAME, YELLOWBLAC)                | (7,5)-(19,70)   |
+//   | "Locate for  (enter entire string) "   | (9,16)          |
+//   | the condition, 254 characters, "@s40"  | (10,12)         |
+//   | "RECORDS SEARCHED: ", the count        | (14,17), (14,35)|
+//   | "NO MATCHING RECORD FOUND <RETURN>"    | (15,16)         |
+// The count is drawn by the NUMRECS call inside the stored condition, for every record
+// examined, by the locate and by every continue (which draws it over the browse rows; the
+// redraw that follows removes it).
+#include <memory>
+
+#include "condition_questions.h"
+#include "keys.h"
+#include "running_count.h"
+#include "screen_functions.h"
+#include "search_commands.h"
+
+namespace qv {
+
+namespace {
+
+enum class ScanEnd { Found, EndOfFile, Stopped };
+
+// From the current record on, in the area's order, to the first record where the condition
+// holds; Esc stops the scan.
+ScanEnd scan_for(Program& p, const Expression& condition) {
+  WorkArea& area = p.area();
+  if (area.eof()) return ScanEnd::EndOfFile;
+  WorkArea::Scan scan(area);
+  for (std::uint32_t seen = 1; !area.eof(); ++seen) {
+    if (condition.evaluate_condition()) return ScanEnd::Found;
+    if (stop_requested(p, seen)) return ScanEnd::Stopped;
+    area.skip();
+  }
+  return ScanEnd::EndOfFile;
+}
+
+// The typed condition, accepted; nullopt after Esc or an all-blank entry.
+std::optional<std::string> ask_locate_string(Program& p) {
+  for (;;) {
+    Value LOCSTRING = Value::character(std::string(254, ' '));
+    p.controls.fields().add(10, 12, "LOCSTRING", &LOCSTRING, "@s40");
+    const int key = p.controls.read({"LOCATEREC", 0, "LOCSTRING"});
+    std::string text = LOCSTRING.text();
+    text.resize(254, ' ');
+    if (key == K_ESC || text.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+    if (NUMQUOTE(text) && compile_condition(p, text)) return text;
+    BADCOND(p);
+    p.colour(p.S.YELLOWBLAC);
+    CURSOR(p.console, "STD");
+  }
+}
+
+}  // namespace
+
+void LOCATEREC(Program& p) {
+  ProcFrame frame(p, "LOCATEREC");
+  SessionState& S = p.S;
+  WorkArea& area = p.area();
+  const Value LOCSCR = SAVEBOX(p.console, 7, 5, 19, 70);
+  DRAWBOX(p.console, S.FRAME, 7, 5, 19, 70, S.YELLOWBLAC, true);
+  CURSOR(p.console, "STD");
+  p.say(9, 16, "Locate for  (enter entire string) ");
+  frame.at();
+  const std::optional<std::string> LOCSTRING = ask_locate_string(p);
+  if (LOCSTRING) {
+    start_running_count(p);
+    p.say(14, 17, "RECORDS SEARCHED: ");
+    const std::uint32_t ATREC = area.recno();
+    CURSOR(p.console, "OFF");
+    area.locate_text = *LOCSTRING + " .AND.NUMRECS(14,35,true)";
+    frame.at();
+    auto condition = std::make_shared<const Expression>(
+        Expression::compile(area.locate_text, p.data, &p.scope, &p.functions));
+    area.locate_program = condition;
+    area.go_top();
+    frame.at();
+    const ScanEnd end = scan_for(p, *condition);
+    if (end == ScanEnd::EndOfFile) {
+      p.console.bell();
+      p.say(15, 16, "NO MATCHING RECORD FOUND <RETURN>");
+      p.console.inkey(0);
+    }
+    if (end == ScanEnd::Found)
+      S.SEARCHED = true;
+    else
+      area.go_to(ATREC);
+  }
+  p.console.clear_rect(7, 5, 19, 70);
+  RESTBOX(p.console, LOCSCR);
+}
+
+void CONTINUE(Program& p) {
+  ProcFrame frame(p, "CONTINUE");
+  WorkArea& area = p.area();
+  const std::uint32_t ATREC = area.recno();
+  start_running_count(p);
+  area.skip();
+  const auto condition = std::static_pointer_cast<const Expression>(area.locate_program);
+  if (!condition) {
+    if (area.eof()) area.go_to(ATREC);
+    return;
+  }
+  frame.at();
+  if (scan_for(p, *condition) != ScanEnd::Found) area.go_to(ATREC);
+}
+
+}  // namespace qv

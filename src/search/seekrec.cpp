@@ -1,0 +1,96 @@
+// seekrec.cpp: SEEKREC, the seek and soft seek dialog over the active index.
+//
+//   | What                          | Where            |
+//   |-------------------------------|------------------|
+//   | box (FRAME, YELLOWBLAC)       | (7,15)-(15,60)   |
+//   | "File indexed on "            | (8,16)           |
+//   | the key, first 40 characters  | (9,16)           |
+//   | prompt                        | (11,16)          |
+//   | entry field                   | (12,16)          |
+//   | "<ESC> aborts seek", the miss | (14,16)          |
+//
+//   | Key's values | Prompt                          | Field                             |
+//   |--------------|---------------------------------|-----------------------------------|
+//   | numbers      | "Enter the value to seek on: "  | "9999999999.99999"                |
+//   | dates        | "Enter the value to seek on: "  | a date, MM/DD/YY                  |
+//   | anything else| "Enter string to seek on: "     | 250 characters through "@s40",    |
+//   |              |                                 | sought without trailing blanks    |
+// The value is asked in the type the index gives its keys, whatever the key's text looks
+// like: a key that is a date field, VAL(SUBSTR(...)) or val(code) holds numbers or dates,
+// and a text typed for it could never match.
+#include "index_order.h"
+#include "keys.h"
+#include "screen_functions.h"
+#include "search_commands.h"
+
+namespace qv {
+
+namespace {
+
+// The value of the entry, in the type of the key's values.
+Value blank_seek_value(char FIELDTYPE) {
+  if (FIELDTYPE == 'N') return Value::number(0, 16, 5);
+  if (FIELDTYPE == 'D') return Value::date(Date());
+  return Value::character(std::string(250, ' '));
+}
+
+void ask_value(Program& p, char FIELDTYPE, Value& SEEKVALUE) {
+  if (FIELDTYPE == 'N') {
+    p.say(11, 16, "Enter the value to seek on: ");
+    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE, "9999999999.99999");
+  } else if (FIELDTYPE == 'D') {
+    p.say(11, 16, "Enter the value to seek on: ");
+    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE);
+  } else {
+    p.say(11, 16, "Enter string to seek on: ");
+    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE, "@s40");
+  }
+}
+
+Value without_trailing_blanks(const Value& v) {
+  std::string s = v.text();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return Value::character(s);
+}
+
+}  // namespace
+
+void SEEKREC(Program& p, bool SOFT_SEEK) {
+  ProcFrame frame(p, "SEEKREC");
+  SessionState& S = p.S;
+  WorkArea& area = p.area();
+  const Value SEEKSCR = SAVEBOX(p.console, 7, 15, 15, 60);
+  const std::string INDEX_KEY = index_key(area);
+  DRAWBOX(p.console, S.FRAME, 7, 15, 15, 60, S.YELLOWBLAC, true);
+  p.say(8, 16, "File indexed on ");
+  p.say(9, 16, INDEX_KEY.substr(0, 40));
+  p.say(14, 16, "<ESC> aborts seek");
+  const IndexOrder* index = index_order(area);
+  const char FIELDTYPE = index ? index->key_type() : 'C';
+  CURSOR(p.console, "STD");
+  Value SEEKVALUE = blank_seek_value(FIELDTYPE);
+  ask_value(p, FIELDTYPE, SEEKVALUE);
+  frame.at();
+  if (p.controls.read({"SEEKREC", 0, "SEEKVALUE"}) == K_ESC) {
+    p.console.clear_rect(7, 15, 15, 60);
+    RESTBOX(p.console, SEEKSCR);
+    return;
+  }
+  if (SEEKVALUE.is_character()) SEEKVALUE = without_trailing_blanks(SEEKVALUE);
+  const std::uint32_t ATREC = area.recno();
+  frame.at();
+  seek(area, SEEKVALUE, SOFT_SEEK);
+  if (area.eof()) {
+    p.console.bell();
+    p.say(14, 16, "No matching record found <RETURN>");
+    p.console.inkey(0);
+    area.go_to(ATREC);
+  } else {
+    S.SEARCHED = true;
+  }
+  CURSOR(p.console, "OFF");
+  p.console.clear_rect(7, 15, 15, 60);
+  RESTBOX(p.console, SEEKSCR);
+}
+
+}  // namespace qv

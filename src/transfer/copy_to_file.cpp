@@ -1,0 +1,182 @@
+// copy_to_file.cpp: the copy of records of the current file into a new file.
+//
+//   | Step            | Where, texts                                                   |
+//   |-----------------|----------------------------------------------------------------|
+//   | title           | "Copy records to a new file" (6,27)                            |
+//   | name            | "Copy to " (8,11), 40 characters at (8,20), the inline rule;   |
+//   |                 | "Enter a file name (NO EXTENSION) " (9,19),                    |
+//   |                 | "(A blank file name aborts copy procedure)" (10,19)            |
+//   | open or in use  | NAME " is in use.  Try another name! " (20,19), a new name     |
+//   | overwrite       | NAME " already exists.  Overwrite? " (20,19), "Yes" (20,60),   |
+//   |                 | "No " (20,65): No clears rows 8..20, columns 11..71            |
+//   | scope           | "Condition: (Choose one)" (11,28): FOR WHILE NEXT ALL on row 12 |
+//   |                 | at 29, 34, 41, 47; then "Records copied" (22,37)               |
+//   | count           | at (22,29), "9999999"                                           |
+// The new file is written under a temporary name beside the target and renamed over it when
+// it is whole (table and memo file); a fault or Esc during the copy removes it, and the old
+// target stays as it was.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "condition_questions.h"
+#include "fault.h"
+#include "running_count.h"
+#include "spare_area.h"
+#include "table_files.h"
+#include "table_transfer.h"
+#include "transfer_steps.h"
+
+namespace qv {
+
+namespace {
+
+// A table and its memo file written under a temporary name, removed unless committed.
+class TempTable {
+ public:
+  explicit TempTable(const std::string& target) {
+    const std::filesystem::path t(target);
+    const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : "";
+    path_ = dir + ".qvcopy" + std::to_string(::getpid()) + ".dbf";
+  }
+  ~TempTable() {
+    if (committed_) return;
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    std::filesystem::remove(memo_path_for(path_), ec);
+  }
+  TempTable(const TempTable&) = delete;
+  TempTable& operator=(const TempTable&) = delete;
+  const std::string& path() const { return path_; }
+
+  // The memo file first, then the table: the target's old memo file goes when the new
+  // table has none.
+  void rename_over(const std::string& target) {
+    const std::string memo = memo_path_for(path_);
+    const std::string target_memo = memo_path_for(target);
+    if (std::filesystem::exists(memo))
+      std::filesystem::rename(memo, target_memo);
+    else if (std::filesystem::exists(target_memo))
+      std::filesystem::remove(target_memo);
+    std::filesystem::rename(path_, target);
+    committed_ = true;
+  }
+
+ private:
+  std::string path_;
+  bool committed_ = false;
+};
+
+enum class NameCheck { Free, Taken, Overwrite, Abandon };
+
+// A file open in a work area or held by another program cannot be replaced.
+bool in_use(Program& p, const std::string& path) {
+  if (p.areas.area_holding(path)) return true;
+  try {
+    return DbfTable::open(path, OpenMode::Exclusive) == nullptr;
+  } catch (const Fault&) {
+    return false;  // not a table we can read: the user may replace it
+  }
+}
+
+NameCheck check_name(Program& p, const std::string& COPYFILE, const std::string& path) {
+  if (!file_exists(path)) return NameCheck::Free;
+  if (in_use(p, path)) {
+    name_refused(p, 19, COPYFILE + " is in use.  Try another name! ");
+    return NameCheck::Taken;
+  }
+  p.console.bell();
+  p.say(20, 19, COPYFILE + " already exists.  Overwrite? ");
+  p.controls.menu().prompt(20, 60, "Yes");
+  p.controls.menu().prompt(20, 65, "No ");
+  const int OVERWRITE = p.controls.menu_to(1, {"COPYREC", 0, "OVERWRITE"});
+  if (OVERWRITE == 1) return NameCheck::Overwrite;
+  if (OVERWRITE == 0) return NameCheck::Abandon;
+  p.console.clear_rect(8, 11, 20, 71);
+  return NameCheck::Taken;
+}
+
+// The target's path; "" when the user abandoned.
+std::string ask_copy_target(Program& p) {
+  for (;;) {
+    p.say(8, 11, "Copy to ");
+    p.say(9, 19, "Enter a file name (NO EXTENSION) ");
+    p.say(10, 19, "(A blank file name aborts copy procedure)");
+    const std::string COPYFILE = ask_transfer_name(p, 20);
+    if (COPYFILE.empty()) return {};
+    const std::string path = resolve_path(COPYFILE);
+    switch (check_name(p, COPYFILE, path)) {
+      case NameCheck::Free:
+      case NameCheck::Overwrite: return path;
+      case NameCheck::Abandon: return {};
+      case NameCheck::Taken: break;
+    }
+  }
+}
+
+// Copies the records of the scope into `target`; false when Esc stopped it.
+bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
+  WorkArea& source = p.area();
+  const FieldMap map(source.table(), target);
+  auto copy_one = [&] {
+    target.append_blank();
+    map.copy(source.table(), target);
+    count_record(p, 22, 29);
+  };
+  std::int64_t HOWMANY = a.count;
+  if (a.scope == Scope::For || a.scope == Scope::All) source.go_top();
+  if (a.scope == Scope::All) HOWMANY = source.record_count();
+  WorkArea::Scan scan(source);
+  for (std::uint32_t seen = 1; !source.eof(); ++seen, source.skip()) {
+    if (stop_requested(p, seen)) return false;
+    if (a.scope == Scope::For) {
+      if (a.condition->holds()) copy_one();
+    } else if (a.scope == Scope::While) {
+      if (!a.condition->holds()) break;
+      copy_one();
+    } else {
+      if (HOWMANY <= 0) break;
+      copy_one();
+      --HOWMANY;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TransferEnd copy_to_file(Program& p) {
+  p.say(6, 27, "Copy records to a new file");
+  const std::string target = ask_copy_target(p);
+  if (target.empty()) return TransferEnd::Abandoned;
+  RecordQuestions q;
+  q.menu = {"COPYREC",
+            11,
+            28,
+            "Condition: (Choose one)",
+            {{29, "FOR", Scope::For},
+             {34, "WHILE", Scope::While},
+             {41, "NEXT", Scope::Next},
+             {47, "ALL", Scope::All}}};
+  q.prompt = "Enter condition:";
+  q.after_menu = [&] { p.say(22, 37, "Records copied"); };
+  const RecordAnswer a = ask_records(p, q);
+  if (a.cancelled()) return TransferEnd::Abandoned;
+
+  TempTable temp(target);
+  SpareArea spare(p);
+  create_like(p.areas, p.area().table(), temp.path());
+  if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
+  const bool whole = copy_scope(p, a, spare.area().table());
+  spare.close();
+  if (!whole) {
+    p.say(20, 19, "Stopped: no file written.");
+    return TransferEnd::Done;
+  }
+  if (in_use(p, target)) throw Fault(target + ": in use by another program; not replaced");
+  temp.rename_over(target);
+  return TransferEnd::Done;
+}
+
+}  // namespace qv

@@ -1,0 +1,38 @@
+// running_count.h: NUMRECS, the running count of a scan, and the helpers that start a count
+// and add one record to it.
+//
+// NUMRECS(ROW, COLUMN, CONDITION) evaluates the expression text CONDITION on the current
+// record; when it is true it adds 1 to RECCOUNT and writes RECCOUNT at (ROW, COLUMN) with
+// the picture "9999999" in the current colour. It always returns true, so a condition joined
+// with it by .AND. keeps its own truth value. The locate keeps it inside its stored condition;
+// the copy and the append count with count_record, which is NUMRECS without the second
+// evaluation of a condition they have just evaluated.
+//
+// Invariants:
+//  1. A CONDITION text is compiled once per scan: start_running_count begins a scan (RECCOUNT
+//     := 0) and forgets what earlier scans compiled; within a scan the compiled text is
+//     reused as long as the same text is evaluated in the same work area over the same table.
+//  2. Drawing the count is a few cell writes: no picture is parsed per record.
+//  3. The count is drawn only when it grows: a scan that counts nothing draws nothing.
+//  4. A long scan looks for Esc every kStopCheckRecords records (stop_requested); only an
+//     Esc is taken from the type-ahead buffer, any other key stays there.
+#pragma once
+
+#include <cstdint>
+
+#include "quorvel_program.h"
+
+namespace qv {
+
+// Adds NUMRECS to the program's function registry.
+void register_running_count(Program& p);
+// RECCOUNT := 0 and a new scan for the compiled texts of NUMRECS.
+void start_running_count(Program& p);
+// RECCOUNT + 1, drawn at (row, col) with "9999999".
+void count_record(Program& p, int row, int col);
+
+inline constexpr std::uint32_t kStopCheckRecords = 512;
+// Called once a record by a scan: true (and the Esc taken) when the user pressed Esc.
+bool stop_requested(Program& p, std::uint32_t records_seen);
+
+}  // namespace qv

@@ -1,0 +1,265 @@
+// search_test.cpp: seek and soft seek on the index (the type of the value asked for each
+// kind of key), locate with its running count, continue, and DATENTX.
+#include "expression.h"
+#include "index_order.h"
+#include "program_harness.h"
+#include "work_areas.h"
+
+namespace qv::screens {
+namespace {
+
+Value text(const std::string& s) { return Value::character(s); }
+
+class SearchTest : public ProgramTest {
+ protected:
+  // P.DBF: CODE C(6), NAME C(12), QTY N(5), SINCE D.
+  //   1 "0030" SMITH 30 01/15/87   2 "0010" JONES 10 05/02/90
+  //   3 "0020" BROWN 20 12/31/85   4 "0040" ADAMS 40 (empty)
+  void SetUp() override {
+    table("P.DBF",
+          {{"CODE", 'C', 6, 0, 0}, {"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0},
+           {"SINCE", 'D', 8, 0, 0}},
+          {{{text("0030"), text("SMITH"), Value::number(30, 5, 0),
+             Value::date(Date::from_ymd(1987, 1, 15))}},
+           {{text("0010"), text("JONES"), Value::number(10, 5, 0),
+             Value::date(Date::from_ymd(1990, 5, 2))}},
+           {{text("0020"), text("BROWN"), Value::number(20, 5, 0),
+             Value::date(Date::from_ymd(1985, 12, 31))}},
+           {{text("0040"), text("ADAMS"), Value::number(40, 5, 0), Value::date(Date())}}});
+  }
+  // Builds P.NTX on `key`, with the program's own functions (DATENTX).
+  void index(const std::string& key) {
+    program().areas.close_all();
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Exclusive));
+    build_index(areas.current(), key, path("P.NTX"), &program().functions);
+  }
+  // The browse of P.DBF with P.NTX, or without an index.
+  Headless& browse_indexed() {
+    past_title();
+    choose(3);
+    edit_mode();
+    return h().keys({K_ENTER, K_ENTER});
+  }
+  static std::string record(const Screen& s) { return s.text(24, 48, 7); }
+  static std::string at(int n) {
+    std::string r = std::to_string(n);
+    return std::string(7 - r.size(), ' ') + r;
+  }
+};
+
+// The value is asked in the type of the key's values. The rows marked "mended" are the ones
+// where the key's text would suggest another type, in which a seek could never match.
+TEST_F(SearchTest, ValueIsAskedInTheKeysOwnType) {
+  const std::string kText = "Enter string to seek on: ", kValue = "Enter the value to seek on: ";
+  const std::pair<const char*, const std::string*> cases[] = {
+      {"NAME", &kText},
+      {"QTY", &kValue},
+      {"SINCE", &kValue},  // mended: a date key asks for a date
+      {"NAME+CODE", &kText},
+      {"QTY+QTY", &kValue},
+      {"STR(QTY,6)+NAME", &kText},
+      {"VAL(CODE)", &kValue},
+      {"VAL(SUBSTR(CODE,1,4))", &kValue},  // mended
+      {"val(code)", &kValue},  // mended: the key's values are numbers, whatever the case
+      {"UPPER(NAME)", &kText},
+      {"DTOS(SINCE)", &kText},
+      {"DATENTX(SINCE)", &kText},
+  };
+  for (const auto& [key, prompt] : cases) {
+    SCOPED_TRACE(key);
+    index(key);
+    browse_indexed().keys({K_F2}).then([&](const Screen& s) {
+      EXPECT_EQ(s.text(8, 16, 16), "File indexed on ");
+      EXPECT_EQ(s.text(9, 16, 40).substr(0, std::string(key).size()), key);
+      EXPECT_EQ(s.text(11, 16, static_cast<int>(prompt->size())), *prompt);
+      EXPECT_EQ(s.text(14, 16, 17), "<ESC> aborts seek");
+      EXPECT_EQ(s.cursor_row(), 12);
+      EXPECT_EQ(s.cursor_col(), 16);
+      EXPECT_TRUE(s.cursor_visible());
+    });
+    h().keys({K_ESC}).then([](const Screen& s) { EXPECT_FALSE(s.contains("File indexed")); });
+    EXPECT_FALSE(run());
+  }
+}
+
+TEST_F(SearchTest, SeekFindsAPrefixAndEnablesContinue) {
+  index("NAME");
+  browse_indexed().then([](const Screen& s) { EXPECT_EQ(record(s), at(4)); });  // ADAMS
+  h().keys({K_F2}).type("BR").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(3));
+    EXPECT_EQ(s.bells(), 0);
+    EXPECT_FALSE(s.cursor_visible());
+  });
+  // No locate was done: continue takes the next record in index order.
+  h().keys({'c'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(2)); });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, MissAndSoftSeek) {
+  index("NAME");
+  browse_indexed().keys({K_CTRL_PGDN});  // SMITH, the last in key order
+  struct Case {
+    int key;
+    const char* value;
+    bool miss;
+    int lands_on;
+  };
+  const Case cases[] = {
+      {K_F2, "C", true, 1},  // between BROWN and JONES
+      {K_SH_F2, "C", false, 2},  // the next greater key: JONES
+      {K_SH_F2, "ZZZ", true, 2},  // past every key: back where it started
+      {K_F2, "ZZZ", true, 2},
+      {K_F2, "", false, 4},  // the empty text matches the first key
+  };
+  for (const Case& c : cases) {
+    h().keys({c.key}).type(c.value).keys({K_ENTER}).then([&](const Screen& s) {
+      SCOPED_TRACE(c.value);
+      EXPECT_EQ(s.contains("No matching record found <RETURN>"), c.miss);
+      if (c.miss) {
+        EXPECT_EQ(s.text(14, 16, 33), "No matching record found <RETURN>");
+        EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+      }
+    });
+    if (c.miss) h().keys({K_ENTER});
+    h().then([&](const Screen& s) {
+      SCOPED_TRACE(c.value);
+      EXPECT_FALSE(s.contains("File indexed"));
+      EXPECT_EQ(record(s), at(c.lands_on));
+    });
+  }
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, NumericAndDateKeysSeekTheTypedValue) {
+  const std::tuple<const char*, const char*, int> cases[] = {
+      {"VAL(SUBSTR(CODE,1,4))", "20", 3},
+      {"QTY", "40", 4},
+      {"SINCE", "011587", 1},  // typed into the date field: 01/15/87
+  };
+  for (const auto& [key, value, lands_on] : cases) {
+    SCOPED_TRACE(key);
+    index(key);
+    browse_indexed().keys({K_F2}).type(value).keys({K_ENTER}).then([&](const Screen& s) {
+      EXPECT_FALSE(s.contains("No matching"));
+      EXPECT_EQ(record(s), at(lands_on));
+    });
+    EXPECT_FALSE(run());
+  }
+}
+
+TEST_F(SearchTest, LongKeyIsShownCutAndEscLeavesEverything) {
+  const std::string key = "UPPER(NAME)+UPPER(CODE)+STR(QTY,5)+DTOS(SINCE)";
+  index(key);
+  browse_indexed().keys({K_DOWN}).keys({K_F2}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(9, 16, 40), key.substr(0, 40));
+    EXPECT_EQ(s.text(9, 56, 4), "    ");
+  });
+  h().type("SMITH").keys({K_ESC}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(3));  // the second in key order, as before
+    EXPECT_EQ(s.bells(), 0);
+  });
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(3)); });  // no search yet
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, LocateCountsAndContinueGoesOnFromTheCurrentRecord) {
+  browse_entry(3).keys({K_DOWN, K_DOWN, K_F3}).then([](const Screen& s) {
+    EXPECT_EQ(s.ch(7, 5), 201);
+    EXPECT_EQ(s.ch(19, 70), 188);
+    EXPECT_EQ(s.text(9, 16, 34), "Locate for  (enter entire string) ");
+    EXPECT_EQ(s.cursor_row(), 10);
+    EXPECT_EQ(s.cursor_col(), 12);
+  });
+  // The scan starts at the first record, whatever is current.
+  h().type("QTY > 15").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(1));
+    EXPECT_FALSE(s.contains("Locate for"));
+  });
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(3)); });
+  h().keys({'c'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(4)); });
+  // After the last match: back where C was pressed, silently.
+  h().keys({'c'}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(4));
+    EXPECT_EQ(s.bells(), 0);
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, LocateThatFindsNothingShowsTheCountOfRecordsSearched) {
+  browse_entry(3).keys({K_DOWN, K_F3}).type("NAME = 'NOBODY'").keys({K_ENTER});
+  h().then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 17, 25), "RECORDS SEARCHED:       4");
+    EXPECT_EQ(s.text(15, 16, 33), "NO MATCHING RECORD FOUND <RETURN>");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+  });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(2));
+    EXPECT_FALSE(s.contains("RECORDS SEARCHED"));
+  });
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(2)); });  // no success
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, LocateFollowsTheIndexOrder) {
+  index("NAME");
+  browse_indexed().keys({K_F3}).type("QTY > 15").keys({K_ENTER});
+  h().then([](const Screen& s) { EXPECT_EQ(record(s), at(4)); });  // ADAMS leads
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(3)); });  // BROWN
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(1)); });  // SMITH
+  EXPECT_FALSE(run());
+}
+
+TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
+  browse_entry(3).keys({K_F3});
+  for (const char* bad : {"NAME = \"O'BRIEN\"", "NAME = 5", "NOSUCH"}) {
+    h().type(bad).keys({K_ENTER}).then([&](const Screen& s) {
+      SCOPED_TRACE(bad);
+      EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
+    });
+    h().keys({K_ENTER}).then([](const Screen& s) {
+      EXPECT_EQ(s.text(9, 16, 10), "Locate for");
+      EXPECT_EQ(s.text(10, 12, 10), "          ");
+    });
+  }
+  h().keys({K_ESC}).then([](const Screen& s) {
+    EXPECT_FALSE(s.contains("Locate for"));
+    EXPECT_EQ(record(s), at(1));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, LocateOnAnEmptyFileDrawsNoCount) {
+  table("E.DBF", {{"NAME", 'C', 8, 0, 0}}, {});
+  browse_entry(3).keys({K_F3}).type("NAME = 'X'").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 17, 25), "RECORDS SEARCHED:        ");
+    EXPECT_TRUE(s.contains("NO MATCHING RECORD FOUND"));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, EscStopsALocateOverABigTable) {
+  names_table("A.DBF", 3000);
+  browse_entry(3).keys({K_DOWN, K_F3}).type("QTY < 0").keys({K_ENTER, K_ESC});
+  h().then([](const Screen& s) {
+    EXPECT_FALSE(s.contains("NO MATCHING"));
+    EXPECT_FALSE(s.contains("Locate for"));
+    EXPECT_EQ(s.text(24, 48, 7), "      2");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, DatentxIsYearMonthDayAndBlanksForTheEmptyDate) {
+  Program& p = program();
+  const std::pair<Date, const char*> cases[] = {{Date::from_ymd(1987, 1, 15), "870115"},
+                                                {Date(), "      "}};
+  for (const auto& [d, want] : cases) {
+    p.S.named["D"] = Value::date(d);
+    EXPECT_EQ(Expression::compile("DATENTX(D)", p.data, &p.scope, &p.functions).evaluate().text(),
+              want);
+  }
+}
+
+}  // namespace
+}  // namespace qv::screens
