@@ -83,7 +83,7 @@ TEST_F(ProgramTest, CommandKeysReachTheirSlotsAndTheBrowseGoesOn) {
   browse_entry(3).keys({K_DOWN});
   std::string before;
   h().then([&](const Screen& s) { before = s.dump(); });
-  for (int key : {K_F3, K_F4, K_F6, K_F7, int('C'), int('c')})
+  for (int key : {K_F6, K_F7, int('C'), int('c')})
     h().keys({key}).then([&, key](const Screen& s) {
       EXPECT_EQ(s.dump(), before) << key;
       EXPECT_EQ(s.text(24, 48, 7), "      2") << key;

@@ -1,0 +1,410 @@
+// transfer_test.cpp: F4: the transfer menu, copy to a new file by each scope (memos and
+// deletion marks included), the name rules, the overwrite question, the refusals of an open
+// target, Esc and faults that leave the old file as it was; append by field name, from the
+// file itself, under another station's append lock, and stopped by Esc.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "index_order.h"
+#include "program_harness.h"
+#include "work_areas.h"
+
+namespace qv::screens {
+namespace {
+
+Value text(const std::string& s) { return Value::character(s); }
+Value num(double n) { return Value::number(n, 5, 0); }
+
+// Each record of a table as "NAME|QTY|NOTES" with a leading "*" when it is marked deleted
+// (only the fields that the table has, trailing blanks cut).
+std::vector<std::string> records_of(const std::string& path) {
+  auto t = DbfTable::open(path, OpenMode::Shared);
+  std::vector<std::string> out;
+  for (std::uint32_t n = 1; t->load(n); ++n) {
+    std::string r = t->deleted() ? "*" : "";
+    for (int i = 0; i < t->field_count(); ++i) {
+      std::string v = t->field_value(i).display_text();
+      while (!v.empty() && v.back() == ' ') v.pop_back();
+      while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+      r += (i ? "|" : "") + v;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+using Records = std::vector<std::string>;
+
+class TransferTest : public ProgramTest {
+ protected:
+  // P.DBF: NAME C(12), QTY N(5), NOTES M; five records, the third marked deleted.
+  void SetUp() override {
+    std::vector<Row> rows;
+    for (int i = 1; i <= 5; ++i)
+      rows.push_back({{text("N" + std::to_string(i)), num(i),
+                       Value::memo(i % 2 ? "memo " + std::to_string(i) : "")},
+                      i == 3});
+    table("P.DBF", {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+          rows);
+  }
+  // From the browse of P.DBF: F4, the copy, the name typed and Enter.
+  Headless& copy_to(const std::string& name) {
+    return h().keys({K_F4, K_ENTER}).type(name).keys({K_ENTER});
+  }
+  // The scope chosen by its first letter, then what it asks for.
+  Headless& scope(char letter, const std::string& answer = "") {
+    h().keys({letter});
+    if (letter != 'A') h().type(answer).keys({K_ENTER});
+    return h();
+  }
+  // The common ending: "Done <RETURN>", and the key that ends it.
+  Headless& done() {
+    return h()
+        .then([](const Screen& s) { EXPECT_EQ(s.text(21, 52, 13), "Done <RETURN>"); })
+        .keys({K_ENTER});
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+  // No temporary file of a copy is left in the directory.
+  void no_leftovers() const {
+    for (const auto& e : std::filesystem::directory_iterator(path("")))
+      EXPECT_NE(e.path().filename().string().rfind(".qv", 0), 0u) << e.path();
+  }
+};
+
+TEST_F(TransferTest, MenuAndEscOrAbortLeaveTheScreenAsItWas) {
+  browse_entry(3);
+  std::string before;
+  h().then([&](const Screen& s) { before = s.dump(); });
+  h().keys({K_F4}).then([](const Screen& s) {
+    EXPECT_EQ(s.ch(10, 27), 201);
+    EXPECT_EQ(s.ch(14, 59), 188);
+    EXPECT_EQ(s.text(11, 28, 26), "  Copy records to a file  ");
+    EXPECT_EQ(s.text(12, 28, 26), "Append records from a file");
+    EXPECT_EQ(s.text(13, 28, 26), "       Abort              ");
+  });
+  h().keys({K_ESC}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), before); });
+  h().keys({K_F4, K_UP, K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.dump(), before);
+    EXPECT_EQ(s.bells(), 0);
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(TransferTest, CopyForTakesTheWholeFileWithMemosAndMarks) {
+  browse_entry(3).keys({K_DOWN, K_DOWN, K_DOWN});
+  copy_to("OUT").then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 27, 26), "Copy records to a new file");
+    EXPECT_EQ(s.text(22, 10, 13), "<ESC> aborts ");
+    EXPECT_EQ(s.text(11, 28, 23), "Condition: (Choose one)");
+    EXPECT_EQ(s.text(12, 29, 22), "FOR  WHILE  NEXT  ALL ");
+  });
+  scope('F', "QTY > 2 .OR. QTY = 1").then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 32, 16), "Enter condition:");
+    EXPECT_EQ(s.text(22, 29, 22), "      4 Records copied");
+  });
+  done().then([&](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 7), "      4");  // back on the record of F4
+    EXPECT_EQ(records_of(path("OUT.dbf")),
+              (Records{"N1|1|memo 1", "*N3|3|memo 3", "N4|4|", "N5|5|memo 5"}));
+    EXPECT_TRUE(exists("OUT.dbt"));
+  });
+  EXPECT_FALSE(run());
+  no_leftovers();
+}
+
+TEST_F(TransferTest, WhileNextAndAllByScope) {
+  struct Case {
+    std::vector<int> moves;  // from record 1
+    char scope;
+    std::string answer;
+    Records copied;
+  };
+  const Case cases[] = {
+      {{K_DOWN}, 'W', "QTY < 4", {"N2|2|", "*N3|3|memo 3"}},
+      {{K_DOWN}, 'W', "QTY > 4", {}},  // false for the current record
+      {{K_DOWN, K_DOWN}, 'N', "5", {"*N3|3|memo 3", "N4|4|", "N5|5|memo 5"}},  // past the end
+      {{}, 'N', "0", {}},
+      {{K_DOWN}, 'A', "", {"N1|1|memo 1", "N2|2|", "*N3|3|memo 3", "N4|4|", "N5|5|memo 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.scope) + " " + c.answer);
+    std::filesystem::remove(path("OUT.dbf"));
+    browse_entry(3).keys(c.moves);
+    copy_to("OUT");
+    scope(c.scope, c.answer);
+    done();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(records_of(path("OUT.dbf")), c.copied);
+  }
+}
+
+TEST_F(TransferTest, CopyFollowsTheIndexOrder) {
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Exclusive));
+    build_index(areas.current(), "-QTY", path("P.NTX"));
+  }
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});
+  copy_to("OUT");
+  scope('F', "QTY > 3");
+  done();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("OUT.dbf")), (Records{"N5|5|memo 5", "N4|4|"}));
+}
+
+TEST_F(TransferTest, NameWithAPeriodCannotBeLeft) {
+  browse_entry(3);
+  h().keys({K_F4, K_ENTER}).type("OUT.DBF").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.cursor_row(), 8);
+    EXPECT_EQ(s.text(9, 19, 33), "Enter a file name (NO EXTENSION) ");
+    EXPECT_EQ(s.text(10, 19, 41), "(A blank file name aborts copy procedure)");
+    EXPECT_FALSE(s.contains("Condition"));
+  });
+  h().keys({K_BS, K_BS, K_BS, K_BS, K_ENTER});
+  scope('A');
+  done();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("OUT.dbf")).size(), 5u);
+}
+
+TEST_F(TransferTest, OverwriteQuestion) {
+  table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
+  browse_entry(4);  // P.DBF follows OLD.DBF in the list
+  copy_to("old").then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 19, 36), "old.dbf already exists.  Overwrite? ");
+    EXPECT_EQ(s.text(20, 60, 3), "Yes");
+    EXPECT_EQ(s.text(20, 65, 3), "No ");
+    EXPECT_EQ(s.bells(), 1);
+  });
+  // No: the lower part is cleared and the name asked again.
+  h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
+    EXPECT_FALSE(s.contains("already exists"));
+    EXPECT_EQ(s.text(8, 11, 8), "Copy to ");
+    EXPECT_EQ(s.text(6, 27, 26), "Copy records to a new file");
+  });
+  // Esc at the question ends the command; the old file is untouched.
+  h().type("OLD").keys({K_ENTER, K_ESC}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("Copy to"));
+    EXPECT_EQ(records_of(path("OLD.DBF")), (Records{"old"}));
+  });
+  copy_to("OLD").keys({K_ENTER});  // Yes
+  scope('N', "2");
+  done();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("OLD.DBF")), (Records{"N1|1|memo 1", "N2|2|"}));
+  EXPECT_FALSE(exists("old.dbf"));  // replaced in place, under its own name
+}
+
+TEST_F(TransferTest, AFileOpenInAWorkAreaIsNotReplaced) {
+  browse_entry(3);
+  copy_to("p").then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 19, 36), "p.dbf is in use.  Try another name! ");
+    EXPECT_EQ(s.text(21, 19, 21), "<RETURN> to continue.");
+    EXPECT_EQ(s.wait_limit_ms(), 10000);
+  });
+  h().time_out().then([](const Screen& s) {
+    EXPECT_FALSE(s.contains("in use"));
+    EXPECT_EQ(s.cursor_row(), 8);
+  });
+  h().keys({K_ESC});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("P.DBF")).size(), 5u);
+}
+
+TEST_F(TransferTest, AFileAnotherProgramHasOpenIsNotReplaced) {
+  table("OTHER.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("abc")}}});
+  auto other = DbfTable::open(path("OTHER.DBF"), OpenMode::Shared);
+  browse_entry(4);
+  copy_to("OTHER").then([](const Screen& s) { EXPECT_TRUE(s.contains("is in use.")); });
+  h().keys({K_ENTER, K_ESC});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("OTHER.DBF")), (Records{"abc"}));
+}
+
+// Esc at the scope, at the condition or at the count: no file made, none replaced.
+TEST_F(TransferTest, EscAtAnyQuestionCreatesAndReplacesNothing) {
+  table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
+  const std::vector<std::vector<int>> escapes = {{K_ESC}, {'F', K_ESC}, {'W', K_ESC}, {'N', K_ESC}};
+  for (const std::string name : {"NEW", "OLD"})
+    for (const auto& keys : escapes) {
+      browse_entry(4);
+      copy_to(name);
+      if (name == "OLD") h().keys({K_ENTER});  // Yes
+      h().keys(keys).then([](const Screen& s) {
+        EXPECT_FALSE(s.contains("Done"));
+        EXPECT_FALSE(s.contains("Copy to"));
+      });
+      EXPECT_FALSE(run());
+      EXPECT_FALSE(exists("NEW.dbf"));
+      EXPECT_EQ(records_of(path("OLD.DBF")), (Records{"old"}));
+    }
+  no_leftovers();
+}
+
+TEST_F(TransferTest, ACopyThatFaultsLeavesTheOldFile) {
+  table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
+  browse_entry(4);
+  copy_to("OLD").keys({K_ENTER});
+  // Accepted on record 1, then a division by zero at record 3.
+  scope('F', "100 / (QTY - 3) > 0").then([](const Screen& s) {
+    EXPECT_TRUE(s.row(0).find("Division by zero") != std::string::npos) << s.dump();
+  });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("OLD.DBF")), (Records{"old"}));
+  no_leftovers();
+}
+
+TEST_F(ProgramTest, EscStopsACopyAndLeavesNoFile) {
+  names_table("A.DBF", 3000);
+  browse_entry(3);
+  h().keys({K_F4, K_ENTER}).type("BIG").keys({K_ENTER, 'A', K_ESC}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 19, 25), "Stopped: no file written.");
+  });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(std::filesystem::exists(path("BIG.dbf")));
+  for (const auto& e : std::filesystem::directory_iterator(path("")))
+    EXPECT_NE(e.path().filename().string().rfind(".qv", 0), 0u);
+}
+
+class AppendTest : public TransferTest {
+ protected:
+  // From the browse of P.DBF: F4, the append, the name typed and Enter.
+  Headless& append_from(const std::string& name) {
+    return h().keys({K_F4, K_DOWN, K_ENTER}).type(name).keys({K_ENTER});
+  }
+};
+
+TEST_F(AppendTest, FieldsByNameMarksAndMemos) {
+  // S.DBF: A, QTY, NOTES, NAME (B C D in the design's example: QTY, NOTES, NAME shared).
+  table("S.DBF",
+        {{"A", 'C', 3, 0, 0},
+         {"QTY", 'N', 5, 0, 0},
+         {"NOTES", 'M', 10, 0, 0},
+         {"NAME", 'C', 5, 0, 0}},
+        {{{text("a"), num(7), Value::memo("from S"), text("S1")}, true},
+         {{text("b"), num(8), Value::memo(""), text("S2")}}});
+  browse_entry(3).keys({K_DOWN});
+  append_from("s").then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 27, 30), "Append records from a new file");
+    EXPECT_EQ(s.text(8, 11, 12), "Append from ");
+    EXPECT_EQ(s.text(10, 19, 46), "A blank file name aborts the append procedure.");
+    EXPECT_EQ(s.text(11, 28, 23), "Condition: (CHOOSE ONE)");
+    EXPECT_EQ(s.text(12, 29, 8), "FOR  ALL");
+  });
+  h().keys({'A'}).then(
+      [](const Screen& s) { EXPECT_EQ(s.text(17, 29, 24), "      2 Records appended"); });
+  done().then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 15), "      2/      7"); });
+  EXPECT_FALSE(run());
+  const Records r = records_of(path("P.DBF"));
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[5], "*S1|7|from S");
+  EXPECT_EQ(r[6], "S2|8|");
+}
+
+TEST_F(AppendTest, MissingNameIsAskedAgainAndForTakesTheSourcesFields) {
+  table("S.DBF", {{"A", 'C', 3, 0, 0}, {"NAME", 'C', 5, 0, 0}},
+        {{{text("x"), text("S1")}}, {{text("y"), text("S2")}}, {{text("x"), text("S3")}}});
+  browse_entry(3);
+  append_from("NONE").then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 11, 44), "NONE.dbf does not exist.  Try another file! ");
+    EXPECT_EQ(s.text(21, 11, 21), "<RETURN> to continue.");
+    EXPECT_EQ(s.wait_limit_ms(), 10000);
+  });
+  h().time_out().type("S").keys({K_ENTER, 'F'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 32, 17), "Enter condition: ");
+  });
+  // QTY is a field of the current file only: refused, since the condition reads the source.
+  h().type("QTY > 1").keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_TRUE(s.contains(" Invalid entry ")); });
+  h().keys({K_ENTER}).type("A = 'x'").keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_EQ(s.text(17, 29, 7), "      2"); });
+  done();
+  EXPECT_FALSE(run());
+  const Records r = records_of(path("P.DBF"));
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[5], "S1|0|");
+  EXPECT_EQ(r[6], "S3|0|");
+}
+
+TEST_F(AppendTest, FromTheFileItselfTakesOnlyTheRecordsItHad) {
+  browse_entry(3);
+  append_from("P");
+  h().keys({'A'});
+  done();
+  EXPECT_FALSE(run());
+  const Records r = records_of(path("P.DBF"));
+  ASSERT_EQ(r.size(), 10u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(r[i + 5], r[i]);
+}
+
+TEST_F(AppendTest, EmptySourceAppendsNothingAndDrawsNoCount) {
+  table("E.DBF", {{"NAME", 'C', 5, 0, 0}}, {});
+  browse_entry(3);
+  append_from("E");
+  h().keys({'A'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(17, 29, 24), "        Records appended");
+    EXPECT_TRUE(s.contains("Done <RETURN>"));
+  });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(records_of(path("P.DBF")).size(), 5u);
+}
+
+// Another station takes the append lock of P.DBF after two records have come over.
+TEST_F(AppendTest, AppendLockHeldByAnotherStopsWithTheCount) {
+  table("S.DBF", {{"NAME", 'C', 5, 0, 0}},
+        {{{text("S1")}}, {{text("S2")}}, {{text("S3")}}, {{text("S4")}}});
+  const int fd = ::open(path("P.DBF").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  int calls = 0;
+  program().functions.add("STATION", [&](std::span<CallArg>) {
+    if (++calls == 4) {  // once for the check, then one per record
+      struct flock l {};
+      l.l_type = F_WRLCK;
+      l.l_whence = SEEK_SET;
+      l.l_start = 1000000000;
+      l.l_len = 1;
+      EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+    }
+    return Value::logical(true);
+  });
+  browse_entry(3);
+  append_from("S");
+  h().keys({'F'}).type("STATION()").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 11, 50), "The file is locked by another: 2 records appended.");
+    EXPECT_EQ(s.text(17, 29, 7), "      2");
+  });
+  done();
+  EXPECT_FALSE(run());
+  ::close(fd);
+  const Records r = records_of(path("P.DBF"));
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[6], "S2|0|");
+}
+
+TEST_F(ProgramTest, EscStopsAnAppendThatKeepsWhatItAppended) {
+  names_table("A.DBF", 2);
+  names_table("BIG.DBF", 3000);
+  browse_entry(3);
+  h().keys({K_F4, K_DOWN, K_ENTER}).type("BIG").keys({K_ENTER, 'A', K_ESC});
+  std::string said;
+  h().then([&](const Screen& s) { said = s.text(20, 11, 40); });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+  auto t = DbfTable::open(path("A.DBF"), OpenMode::Shared);
+  const std::uint32_t appended = t->record_count() - 2;
+  EXPECT_GT(appended, 0u);
+  EXPECT_LT(appended, 3000u);
+  EXPECT_EQ(said.substr(0, 9 + std::to_string(appended).size()),
+            "Stopped: " + std::to_string(appended));
+}
+
+}  // namespace
+}  // namespace qv::screens
