@@ -8,9 +8,12 @@
 //   | the condition, 254 characters, "@s40"  | (10,12)         |
 //   | "RECORDS SEARCHED: ", the count        | (14,17), (14,35)|
 //   | "NO MATCHING RECORD FOUND <RETURN>"    | (15,16)         |
-// The count is drawn by the NUMRECS call inside the stored condition, for every record
-// examined, by the locate and by every continue (which draws it over the browse rows; the
-// redraw that follows removes it).
+// The stored condition is the typed text followed by the counter call
+// " .AND.NUMRECS(14,35,true)". It is compiled into the typed condition and the counter that
+// the call names, which counts every record examined (its condition is `true`) and draws the
+// count at (14,35): by the locate, and by every continue, over the browse rows (the redraw
+// that follows removes it). Both sides are evaluated for every record, as the call would be,
+// at the cost of one cell write instead of a call that evaluates a text.
 #include <memory>
 
 #include "condition_questions.h"
@@ -25,14 +28,27 @@ namespace {
 
 enum class ScanEnd { Found, EndOfFile, Stopped };
 
+constexpr int kCountRow = 14, kCountCol = 35;
+
+// The compiled locate condition of a work area (WorkArea::locate_program).
+struct LocateCondition {
+  Expression typed;
+  bool holds(RecordCounter& count) const {
+    const bool typed_holds = typed.evaluate_condition();
+    count.add();
+    return typed_holds;
+  }
+};
+
 // From the current record on, in the area's order, to the first record where the condition
 // holds; Esc stops the scan.
-ScanEnd scan_for(Program& p, const Expression& condition) {
+ScanEnd scan_for(Program& p, const LocateCondition& condition) {
   WorkArea& area = p.area();
   if (area.eof()) return ScanEnd::EndOfFile;
   WorkArea::Scan scan(area);
+  RecordCounter count(p, kCountRow, kCountCol);
   for (std::uint32_t seen = 1; !area.eof(); ++seen) {
-    if (condition.evaluate_condition()) return ScanEnd::Found;
+    if (condition.holds(count)) return ScanEnd::Found;
     if (stop_requested(p, seen)) return ScanEnd::Stopped;
     area.skip();
   }
@@ -74,8 +90,8 @@ void LOCATEREC(Program& p) {
     CURSOR(p.console, "OFF");
     area.locate_text = *LOCSTRING + " .AND.NUMRECS(14,35,true)";
     frame.at();
-    auto condition = std::make_shared<const Expression>(
-        Expression::compile(area.locate_text, p.data, &p.scope, &p.functions));
+    auto condition = std::make_shared<const LocateCondition>(
+        LocateCondition{Expression::compile(*LOCSTRING, p.data, &p.scope, &p.functions)});
     area.locate_program = condition;
     area.go_top();
     frame.at();
@@ -100,7 +116,7 @@ void CONTINUE(Program& p) {
   const std::uint32_t ATREC = area.recno();
   start_running_count(p);
   area.skip();
-  const auto condition = std::static_pointer_cast<const Expression>(area.locate_program);
+  const auto condition = std::static_pointer_cast<const LocateCondition>(area.locate_program);
   if (!condition) {
     if (area.eof()) area.go_to(ATREC);
     return;

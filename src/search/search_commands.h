@@ -9,8 +9,9 @@
 //     leaves SEARCHED as it was; a success sets SEARCHED.
 //  3. The locate condition of a work area (WorkArea::locate_text, locate_program) is set
 //     only by LOCATEREC: the typed text followed by " .AND.NUMRECS(14,35,true)", compiled
-//     once into an Expression (locate_program holds a const Expression). It is dropped with
-//     the table of its area. CONTINUE evaluates it, or takes every record when there is none.
+//     once (locate_program holds the locate's own compiled form, locaterec.cpp). It is
+//     dropped with the table of its area. CONTINUE evaluates it, or takes every record when
+//     there is none.
 //  4. A locate or continue scan stops at Esc (records of the scan are looked at, nothing is
 //     changed) and goes back to the record it started from, without a message.
 #pragma once

@@ -49,10 +49,11 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
   WorkArea& source = spare.area();
   DbfTable& target = p.area().table();
   const FieldMap map(source.table(), target);
-  const std::uint32_t count = source.record_count();
+  const std::uint32_t records = source.record_count();
+  RecordCounter count(p, 17, 29);
   AppendEnd end = AppendEnd::Whole;
   WorkArea::Scan scan(source);
-  for (std::uint32_t n = 1; n <= count; ++n) {
+  for (std::uint32_t n = 1; n <= records; ++n) {
     if (stop_requested(p, n)) {
       end = AppendEnd::Stopped;
       break;
@@ -68,7 +69,7 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
       break;
     }
     map.copy(source.table(), target);
-    count_record(p, 17, 29);
+    count.add();
   }
   target.unlock();
   return end;

@@ -119,10 +119,11 @@ std::string ask_copy_target(Program& p) {
 bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
   WorkArea& source = p.area();
   const FieldMap map(source.table(), target);
+  RecordCounter count(p, 22, 29);
   auto copy_one = [&] {
     target.append_blank();
     map.copy(source.table(), target);
-    count_record(p, 22, 29);
+    count.add();
   };
   std::int64_t HOWMANY = a.count;
   if (a.scope == Scope::For || a.scope == Scope::All) source.go_top();

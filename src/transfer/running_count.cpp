@@ -42,18 +42,26 @@ const Expression& compiled(Program& p, CompiledText& c, const std::string& text)
 }  // namespace
 
 void count_record(Program& p, int row, int col) {
-  const double n = ++p.S.RECCOUNT;
-  if (n >= 1e7 || n < 0) {
-    p.console.say(row, col, Value::number(n), "9999999");
+  p.console.say(row, col, Value::number(++p.S.RECCOUNT), "9999999");
+}
+
+RecordCounter::RecordCounter(Program& p, int row, int col)
+    : p_(p), row_(row), col_(col), n_(static_cast<std::uint64_t>(p.S.RECCOUNT)), drawn_(n_) {}
+
+void RecordCounter::draw() noexcept {
+  if (n_ == drawn_) return;
+  drawn_ = n_;
+  if (row_ < 0 || row_ > 24 || col_ < 0 || col_ + 6 > 79 || n_ >= 10000000) {
+    p_.console.say(row_, col_, Value::number(static_cast<double>(n_)), "9999999");
     return;
   }
-  char cells[7];
-  auto v = static_cast<std::uint32_t>(n);
-  for (int i = 6; i >= 0; --i) {
-    cells[i] = v || i == 6 ? static_cast<char>('0' + v % 10) : ' ';
-    v /= 10;
+  // Right-aligned digits, as "9999999" gives them, without a picture parsed.
+  const std::uint8_t attr = p_.console.standard_attr();
+  std::uint64_t v = n_;
+  for (int i = 6; i >= 0; --i, v /= 10) {
+    const char c = v != 0 || i == 6 ? static_cast<char>('0' + v % 10) : ' ';
+    p_.console.adapter().put(row_, col_ + i, static_cast<std::uint8_t>(c), attr);
   }
-  p.console.write(row, col, std::string_view(cells, 7));
 }
 
 bool stop_requested(Program& p, std::uint32_t records_seen) {

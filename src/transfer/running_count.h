@@ -31,6 +31,33 @@ void start_running_count(Program& p);
 // RECCOUNT + 1, drawn at (row, col) with "9999999".
 void count_record(Program& p, int row, int col);
 
+// The count of one scan at one place, drawn as count_record draws it, for a loop that
+// counts itself. RECCOUNT follows every add(); the cells are written every 64 records, just
+// before the back end is told of the change, and when the counter goes: the screen is right
+// whenever anyone can see it (the back end shows the model only when told, and at key waits,
+// which come after the scan).
+class RecordCounter {
+ public:
+  RecordCounter(Program& p, int row, int col);
+  ~RecordCounter() { draw(); }
+  RecordCounter(const RecordCounter&) = delete;
+  RecordCounter& operator=(const RecordCounter&) = delete;
+  void add() {
+    p_.S.RECCOUNT = static_cast<double>(++n_);
+    if ((n_ & 63) == 0) {
+      draw();
+      p_.console.touched();
+    }
+  }
+
+ private:
+  void draw() noexcept;
+  Program& p_;
+  int row_, col_;
+  std::uint64_t n_;
+  std::uint64_t drawn_;
+};
+
 inline constexpr std::uint32_t kStopCheckRecords = 512;
 // Called once a record by a scan: true (and the Esc taken) when the user pressed Esc.
 bool stop_requested(Program& p, std::uint32_t records_seen);
