@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "browse_commands.h"
 #include "controls.h"
 #include "expression.h"
 #include "headless.h"
@@ -43,6 +44,7 @@ struct Session {
     p.S.YELLOWRED = p.S.WHITEBLUE = "w+/b,w+/r+";
     p.S.TRUEVALUE = Value::logical(true);
     p.S.TRUE = Value::character("truevalue");
+    register_command_functions(p);
     p.areas.use(table, OpenMode::Shared);
   }
 };

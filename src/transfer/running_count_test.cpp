@@ -27,6 +27,7 @@ class RunningCountTest : public ::testing::Test {
       t->replace(0, Value::number(i, 5, 0));
     }
     t->close();
+    register_running_count(p_);
     p_.S.TRUEVALUE = Value::logical(true);
     p_.S.TRUE = Value::character("truevalue");
     p_.areas.use(dir_ + "/A.DBF");

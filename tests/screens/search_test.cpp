@@ -1,5 +1,6 @@
 // search_test.cpp: seek and soft seek on the index (the type of the value asked for each
 // kind of key), locate with its running count, continue, and DATENTX.
+#include "browse_commands.h"
 #include "expression.h"
 #include "index_order.h"
 #include "program_harness.h"
@@ -17,7 +18,9 @@ class SearchTest : public ProgramTest {
   //   3 "0020" BROWN 20 12/31/85   4 "0040" ADAMS 40 (empty)
   void SetUp() override {
     table("P.DBF",
-          {{"CODE", 'C', 6, 0, 0}, {"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0},
+          {{"CODE", 'C', 6, 0, 0},
+           {"NAME", 'C', 12, 0, 0},
+           {"QTY", 'N', 5, 0, 0},
            {"SINCE", 'D', 8, 0, 0}},
           {{{text("0030"), text("SMITH"), Value::number(30, 5, 0),
              Value::date(Date::from_ymd(1987, 1, 15))}},
@@ -29,6 +32,7 @@ class SearchTest : public ProgramTest {
   }
   // Builds P.NTX on `key`, with the program's own functions (DATENTX).
   void index(const std::string& key) {
+    register_command_functions(program());
     program().areas.close_all();
     WorkAreas areas;
     ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Exclusive));
@@ -109,8 +113,7 @@ TEST_F(SearchTest, MissAndSoftSeek) {
       {K_F2, "C", true, 1},  // between BROWN and JONES
       {K_SH_F2, "C", false, 2},  // the next greater key: JONES
       {K_SH_F2, "ZZZ", true, 2},  // past every key: back where it started
-      {K_F2, "ZZZ", true, 2},
-      {K_F2, "", false, 4},  // the empty text matches the first key
+      {K_F2, "ZZZ", true, 2},    {K_F2, "", false, 4},  // the empty text matches the first key
   };
   for (const Case& c : cases) {
     h().keys({c.key}).type(c.value).keys({K_ENTER}).then([&](const Screen& s) {
@@ -252,6 +255,7 @@ TEST_F(ProgramTest, EscStopsALocateOverABigTable) {
 
 TEST_F(ProgramTest, DatentxIsYearMonthDayAndBlanksForTheEmptyDate) {
   Program& p = program();
+  register_command_functions(p);
   const std::pair<Date, const char*> cases[] = {{Date::from_ymd(1987, 1, 15), "870115"},
                                                 {Date(), "      "}};
   for (const auto& [d, want] : cases) {
