@@ -32,6 +32,23 @@ namespace {
 
 enum class AppendEnd { Whole, Refused, Stopped };
 
+// The last appended record's lock is released however the append ends.
+class ReleaseLocks {
+ public:
+  explicit ReleaseLocks(DbfTable& table) : table_(table) {}
+  ~ReleaseLocks() {
+    try {
+      table_.unlock();
+    } catch (...) {  // a lock that cannot be released goes with the open file
+    }
+  }
+  ReleaseLocks(const ReleaseLocks&) = delete;
+  ReleaseLocks& operator=(const ReleaseLocks&) = delete;
+
+ private:
+  DbfTable& table_;
+};
+
 // The source's path; "" when the user abandoned.
 std::string ask_append_source(Program& p) {
   for (;;) {
@@ -52,6 +69,7 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
   const std::uint32_t records = source.record_count();
   RecordCounter count(p, 17, 29);
   AppendEnd end = AppendEnd::Whole;
+  const ReleaseLocks release(target);
   WorkArea::Scan scan(source);
   for (std::uint32_t n = 1; n <= records; ++n) {
     if (stop_requested(p, n)) {
@@ -71,7 +89,6 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
     map.copy(source.table(), target);
     count.add();
   }
-  target.unlock();
   return end;
 }
 

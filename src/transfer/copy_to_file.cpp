@@ -15,6 +15,7 @@
 // The new file is written under a temporary name beside the target and renamed over it when
 // it is whole (table and memo file); a fault or Esc during the copy removes it, and the old
 // target stays as it was.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +32,17 @@
 namespace qv {
 
 namespace {
+
+// Flushes a file (or a directory) to the disk; a failure is a Fault, before anything is
+// renamed.
+void sync_path(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw Fault(path + ": cannot sync");
+  }
+  ::close(fd);
+}
 
 // A table and its memo file written under a temporary name, removed unless committed.
 class TempTable {
@@ -50,17 +62,22 @@ class TempTable {
   TempTable& operator=(const TempTable&) = delete;
   const std::string& path() const { return path_; }
 
-  // The memo file first, then the table: the target's old memo file goes when the new
-  // table has none.
+  // Both files on the disk, then the memo file renamed first and the table last: the
+  // target's old memo file goes when the new table has none.
   void rename_over(const std::string& target) {
     const std::string memo = memo_path_for(path_);
     const std::string target_memo = memo_path_for(target);
-    if (std::filesystem::exists(memo))
+    const bool has_memo = std::filesystem::exists(memo);
+    if (has_memo) sync_path(memo);
+    sync_path(path_);
+    if (has_memo)
       std::filesystem::rename(memo, target_memo);
     else if (std::filesystem::exists(target_memo))
       std::filesystem::remove(target_memo);
     std::filesystem::rename(path_, target);
     committed_ = true;
+    const std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    sync_path(dir.empty() ? "." : dir.string());
   }
 
  private:

@@ -4,15 +4,17 @@
 // NUMRECS(ROW, COLUMN, CONDITION) evaluates the expression text CONDITION on the current
 // record; when it is true it adds 1 to RECCOUNT and writes RECCOUNT at (ROW, COLUMN) with
 // the picture "9999999" in the current colour. It always returns true, so a condition joined
-// with it by .AND. keeps its own truth value. The locate keeps it inside its stored condition;
-// the copy and the append count with count_record, which is NUMRECS without the second
-// evaluation of a condition they have just evaluated.
+// with it by .AND. keeps its own truth value. The scans of the commands (locate, continue,
+// copy, append) count with a RecordCounter: what their NUMRECS call would count, without
+// evaluating a text again for every record (the locate's `true`, or the condition the copy
+// or append has just evaluated on the same record).
 //
 // Invariants:
 //  1. A CONDITION text is compiled once per scan: start_running_count begins a scan (RECCOUNT
 //     := 0) and forgets what earlier scans compiled; within a scan the compiled text is
 //     reused as long as the same text is evaluated in the same work area over the same table.
-//  2. Drawing the count is a few cell writes: no picture is parsed per record.
+//  2. A RecordCounter parses no picture and writes the count's cells every 64 records and
+//     when it goes; NUMRECS called from an expression draws at every count.
 //  3. The count is drawn only when it grows: a scan that counts nothing draws nothing.
 //  4. A long scan looks for Esc every kStopCheckRecords records (stop_requested); only an
 //     Esc is taken from the type-ahead buffer, any other key stays there.
