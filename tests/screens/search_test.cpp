@@ -214,6 +214,17 @@ TEST_F(SearchTest, LocateFollowsTheIndexOrder) {
   EXPECT_FALSE(run());
 }
 
+// C after a seek goes on with the condition of the area's last locate.
+TEST_F(SearchTest, ContinueAfterASeekUsesTheLastLocatesCondition) {
+  index("NAME");
+  browse_indexed().keys({K_F3}).type("QTY > 15").keys({K_ENTER});
+  h().keys({K_F2}).type("JONES").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(record(s), at(2));
+  });
+  h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(1)); });  // SMITH, 30
+  EXPECT_FALSE(run());
+}
+
 TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
   browse_entry(3).keys({K_F3});
   for (const char* bad : {"NAME = \"O'BRIEN\"", "NAME = 5", "NOSUCH"}) {
