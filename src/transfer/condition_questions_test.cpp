@@ -72,7 +72,7 @@ TEST_F(QuestionsTest, EveryRefusedConditionShowsTheBoxAndAsksAgain) {
     EXPECT_EQ(s.cursor_col(), 20);
   });
   for (const char* text : refused) {
-    h_.type(text).keys({K_ENTER}).then([&](const Screen& s) {
+    h_.type(text).keys({K_ENTER}).then([text](const Screen& s) {
       SCOPED_TRACE(text);
       EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
       EXPECT_EQ(s.text(12, 34, 11), " Try again.");

@@ -113,10 +113,11 @@ TEST_F(SearchTest, MissAndSoftSeek) {
       {K_F2, "C", true, 1},  // between BROWN and JONES
       {K_SH_F2, "C", false, 2},  // the next greater key: JONES
       {K_SH_F2, "ZZZ", true, 2},  // past every key: back where it started
-      {K_F2, "ZZZ", true, 2},    {K_F2, "", false, 4},  // the empty text matches the first key
+      {K_F2, "ZZZ", true, 2},  // the same with a plain seek
+      {K_F2, "", false, 4},  // the empty text matches the first key
   };
   for (const Case& c : cases) {
-    h().keys({c.key}).type(c.value).keys({K_ENTER}).then([&](const Screen& s) {
+    h().keys({c.key}).type(c.value).keys({K_ENTER}).then([c](const Screen& s) {
       SCOPED_TRACE(c.value);
       EXPECT_EQ(s.contains("No matching record found <RETURN>"), c.miss);
       if (c.miss) {
@@ -125,7 +126,7 @@ TEST_F(SearchTest, MissAndSoftSeek) {
       }
     });
     if (c.miss) h().keys({K_ENTER});
-    h().then([&](const Screen& s) {
+    h().then([c](const Screen& s) {
       SCOPED_TRACE(c.value);
       EXPECT_FALSE(s.contains("File indexed"));
       EXPECT_EQ(record(s), at(c.lands_on));
@@ -218,9 +219,8 @@ TEST_F(SearchTest, LocateFollowsTheIndexOrder) {
 TEST_F(SearchTest, ContinueAfterASeekUsesTheLastLocatesCondition) {
   index("NAME");
   browse_indexed().keys({K_F3}).type("QTY > 15").keys({K_ENTER});
-  h().keys({K_F2}).type("JONES").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(record(s), at(2));
-  });
+  h().keys({K_F2}).type("JONES").keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_EQ(record(s), at(2)); });
   h().keys({'C'}).then([](const Screen& s) { EXPECT_EQ(record(s), at(1)); });  // SMITH, 30
   EXPECT_FALSE(run());
 }
@@ -228,7 +228,7 @@ TEST_F(SearchTest, ContinueAfterASeekUsesTheLastLocatesCondition) {
 TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
   browse_entry(3).keys({K_F3});
   for (const char* bad : {"NAME = \"O'BRIEN\"", "NAME = 5", "NOSUCH"}) {
-    h().type(bad).keys({K_ENTER}).then([&](const Screen& s) {
+    h().type(bad).keys({K_ENTER}).then([bad](const Screen& s) {
       SCOPED_TRACE(bad);
       EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
     });
