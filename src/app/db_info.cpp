@@ -1,53 +1,12 @@
 // db_info.cpp: quorvel-db info FILE — the header, the code page byte and the fields.
 #include <cstdio>
 
+#include "code_page.h"
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "table_files.h"
 
 namespace qv {
-namespace {
-
-const char* code_page_of(int id) {
-  switch (id) {
-    case 0x00: return "unmarked, taken as code page 437";
-    case 0x01:
-    case 0x09:
-    case 0x0B:
-    case 0x0D:
-    case 0x0F:
-    case 0x11:
-    case 0x15:
-    case 0x18:
-    case 0x19:
-    case 0x1B: return "code page 437";
-    case 0x02:
-    case 0x0A:
-    case 0x0E:
-    case 0x10:
-    case 0x12:
-    case 0x14:
-    case 0x16:
-    case 0x1A:
-    case 0x1D:
-    case 0x25:
-    case 0x37: return "code page 850";
-    case 0x03: return "code page 1252";
-    case 0x57: return "current ANSI code page";
-    case 0x08:
-    case 0x17: return "code page 865";
-    case 0x1C: return "code page 863";
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-    case 0x40: return "code page 852";
-    case 0x24: return "code page 860";
-    case 0x26: return "code page 866";
-  }
-  return "unknown";
-}
-
-}  // namespace
 
 int db_info(const DbArgs& args) {
   if (args.size() != 1) return db_fail("usage: quorvel-db info FILE", 2);
@@ -62,7 +21,7 @@ int db_info(const DbArgs& args) {
   std::printf("Records:     %u (header says %u)\n", t->record_count(), h.count);
   std::printf("Header:      %u bytes\n", h.header_length);
   std::printf("Record:      %u bytes\n", h.record_length);
-  std::printf("Code page:   0x%02X (%s)\n", h.language, code_page_of(h.language));
+  std::printf("Code page:   0x%02X (%s)\n", h.language, describe_driver(h.language).c_str());
   if (h.has_memo_fields())
     std::printf("Memo file:   %s\n", t->memo_path().empty() ? "(missing)" : t->memo_path().c_str());
   std::printf("Fields:      %zu\n", h.fields.size());

@@ -1,0 +1,61 @@
+// code_page.h: the code page of a table's character data, and its text to and from UTF-8.
+//
+// The language driver byte (offset 29 of a .DBF header) names the code page of the bytes in
+// the table's character and memo fields:
+//   | Driver byte                                                 | Code page          |
+//   |-------------------------------------------------------------|--------------------|
+//   | 0x00 (unmarked)                                             | 437                |
+//   | 0x01 0x09 0x0B 0x0D 0x0F 0x11 0x15 0x18 0x19 0x1B           | 437                |
+//   | 0x02 0x0A 0x0E 0x10 0x12 0x14 0x16 0x1A 0x1D 0x25 0x37      | 850                |
+//   | 0x03, 0x57 (current ANSI code page, taken as the Western)   | 1252               |
+//   | 0x08 0x17                                                   | 865                |
+//   | 0x1C                                                        | 863                |
+//   | 0x1F 0x22 0x23 0x40                                         | 852                |
+//   | 0x24                                                        | 860                |
+//   | 0x26                                                        | 866                |
+// Invariants:
+//  1. code_page_of_driver and driver_of_code_page agree: for every code page in the table,
+//     code_page_of_driver(driver_of_code_page(cp)) == cp.
+//  2. Conversion goes through iconv; nothing here holds a character table of its own.
+//  3. to_utf8 never fails: a byte the code page leaves undefined becomes U+FFFD.
+//     from_utf8 converts all or nothing: a character the code page cannot hold, or bytes
+//     that are not UTF-8, give no text and the offset of the first such character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The code page of a driver byte; 0 for a byte this table does not list.
+int code_page_of_driver(std::uint8_t driver);
+// The driver byte written for a code page (the first of its row above); 0 when it has none.
+std::uint8_t driver_of_code_page(int code_page);
+// "code page 850", "unmarked, taken as code page 437", "unknown": for reports.
+std::string describe_driver(std::uint8_t driver);
+
+// One code page, opened in iconv for both directions. Not for use by two threads at once.
+class CodePage {
+ public:
+  // A Fault when iconv does not know the code page.
+  explicit CodePage(int code_page);
+  ~CodePage();
+  CodePage(const CodePage&) = delete;
+  CodePage& operator=(const CodePage&) = delete;
+
+  int number() const { return number_; }
+  std::string to_utf8(std::string_view bytes) const;
+  // The text in this code page, or nullopt with *bad_at (when given) set to the offset in
+  // `utf8` of the first character that cannot be converted.
+  std::optional<std::string> from_utf8(std::string_view utf8, std::size_t* bad_at = nullptr) const;
+
+ private:
+  int number_;
+  void* to_utf8_;  // iconv_t, kept opaque so that <iconv.h> stays out of this header
+  void* from_utf8_;
+};
+
+}  // namespace qv
