@@ -7,6 +7,7 @@
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "index_order.h"
+#include "progress_line.h"
 #include "table_check.h"
 #include "table_files.h"
 #include "work_areas.h"
@@ -17,14 +18,19 @@ int db_check(const DbArgs& args) {
   if (args.empty() || args.size() > 2)
     return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
   const std::string path = resolve_path(table_file_name(args[0]));
-  if (const std::string problem = check_table(path); !problem.empty()) return db_fail(problem);
+  ProgressLine progress("check " + path);
+  const std::string table_problem = check_table(path, progress.callback());
+  progress.finish();
+  if (!table_problem.empty()) return db_fail(table_problem);
   auto table = DbfTable::open(path, OpenMode::Shared);
   if (!table) return db_fail(path + ": in use by another program");
   std::printf("%s: %u records, sound\n", path.c_str(), table->record_count());
   if (args.size() == 2) {
     const std::string index = resolve_path(index_file_name(args[1]));
-    if (const std::string problem = check_index(*table, index); !problem.empty())
-      return db_fail(problem);
+    ProgressLine index_progress("check " + index);
+    const std::string problem = check_index(*table, index, nullptr, index_progress.callback());
+    index_progress.finish();
+    if (!problem.empty()) return db_fail(problem);
     std::printf("%s: every record once, with the key it gives now\n", index.c_str());
   }
   return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");

@@ -14,6 +14,7 @@
 #include "db_commands.h"
 #include "expression.h"
 #include "index_order.h"
+#include "progress_line.h"
 #include "table_context.h"
 #include "table_files.h"
 #include "work_areas.h"
@@ -95,8 +96,12 @@ int db_dump(const DbArgs& args) {
     put_csv(out, f.name);
   }
   out += "\r\n";
+  ProgressLine progress("dump " + path);
+  const std::uint32_t total = area.record_count();
+  std::uint64_t visited = 0;
   WorkArea::Scan scan(area);
   for (area.go_top(); !area.eof(); area.skip()) {
+    if (++visited % kProgressEvery == 0) progress.report(visited, total);
     if (condition && !condition->evaluate_condition()) continue;
     put_record(out, t);
     if (out.size() > (1 << 16)) {
@@ -105,6 +110,8 @@ int db_dump(const DbArgs& args) {
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
+  progress.report(visited, total);
+  progress.finish();
   return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
 }
 

@@ -6,6 +6,7 @@
 
 #include "db_commands.h"
 #include "index_order.h"
+#include "progress_line.h"
 #include "table_files.h"
 #include "work_areas.h"
 
@@ -16,7 +17,10 @@ int db_index(const DbArgs& args) {
   WorkAreas areas;
   const std::string path = resolve_path(table_file_name(args[0]));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
-  const std::uint64_t keys = build_index(areas.current(), args[1], args[2]);
+  ProgressLine progress("index " + path);
+  const std::uint64_t keys =
+      build_index(areas.current(), args[1], args[2], nullptr, progress.callback());
+  progress.finish();
   const IndexOrder* order = index_order(areas.current());
   std::printf("%s: %llu keys on %s\n", order->path().c_str(), static_cast<unsigned long long>(keys),
               order->expression().c_str());

@@ -3,6 +3,7 @@
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "progress_line.h"
 #include "table_files.h"
 
 namespace qv {
@@ -13,7 +14,9 @@ int db_pack(const DbArgs& args) {
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
   const std::uint32_t before = t->record_count();
-  t->pack();
+  ProgressLine progress("pack " + path);
+  t->pack(progress.callback());
+  progress.finish();
   const std::uint32_t after = t->record_count();
   t->close();
   std::printf("%s: %u records kept, %u removed\n", path.c_str(), after, before - after);

@@ -37,6 +37,7 @@
 #include "dbf_header.h"
 #include "dbt_memo.h"
 #include "os_clock.h"
+#include "progress.h"
 #include "table_file.h"
 #include "value.h"
 
@@ -124,7 +125,7 @@ class DbfTable {
   bool file_locked() const { return file_locked_; }
 
   // --- pack and zap (table_pack.cpp): exclusive use only, else "exclusive required" ---
-  void pack();
+  void pack(const Progress& progress = {});  // records read of the total
   void zap();
 
   // The clock that waits for another station's short locks (the memo file's, the index's)
@@ -159,7 +160,7 @@ class DbfTable {
     return header_.header_length + static_cast<std::uint64_t>(n - 1) * header_.record_length;
   }
   DbtMemo& writable_memo();
-  void rewrite(bool keep_records);  // pack (true) or zap (false)
+  void rewrite(bool keep_records, const Progress& progress);  // pack (true) or zap (false)
 
   std::string path_;
   std::string memo_path_;

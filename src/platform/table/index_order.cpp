@@ -47,8 +47,8 @@ KeyShape shape_of_key(DbfTable& table, const Expression& key) {
 }
 
 // Every record's key (deleted records included) into `pairs`; the buffer ends at end of file.
-void collect_keys(DbfTable& table, const Expression& key, const KeyShape& shape,
-                  NtxKeyList& pairs) {
+void collect_keys(DbfTable& table, const Expression& key, const KeyShape& shape, NtxKeyList& pairs,
+                  const Progress& progress) {
   const std::uint32_t count = table.record_count();
   pairs.reserve(count);
   std::string k;
@@ -58,6 +58,7 @@ void collect_keys(DbfTable& table, const Expression& key, const KeyShape& shape,
       table.load(n);
       record_key_text(key, shape.type, shape.size, shape.decimals, k);
       pairs.add(k, n);
+      if (progress && (n % kProgressEvery == 0 || n == count)) progress(n, count);
     }
   } catch (...) {
     table.end_scan();
@@ -237,7 +238,7 @@ void IndexOrder::rebuild(DbfTable& table) {
   options.unique = index_->unique();
   const KeyShape shape{key_type_, index_->key_size(), index_->key_decimals()};
   NtxKeyList pairs(shape.size);
-  collect_keys(table, key_, shape, pairs);
+  collect_keys(table, key_, shape, pairs, {});
   index_.reset();
   mark_.reset();
   build_ntx(path_, options, pairs);
@@ -277,7 +278,7 @@ std::string index_key(const WorkArea& area) {
 }
 
 std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const std::string& name,
-                          const FunctionRegistry* functions) {
+                          const FunctionRegistry* functions, const Progress& progress) {
   DbfTable& table = area.table();
   area.set_order(nullptr);
   const std::string path = resolve_path(index_file_name(name));
@@ -303,7 +304,7 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
     const KeyShape shape = shape_of_key(table, key);
     options.key_decimals = shape.decimals;
     NtxKeyList pairs(shape.size);
-    collect_keys(table, key, shape, pairs);
+    collect_keys(table, key, shape, pairs, progress);
     written = build_ntx(path, options, pairs);
   } catch (...) {
     if (lock_here) table.unlock();

@@ -32,6 +32,7 @@
 #include "expression.h"
 #include "function_registry.h"
 #include "ntx_index.h"
+#include "progress.h"
 #include "record_context.h"
 #include "table_file.h"
 #include "work_areas.h"
@@ -128,9 +129,11 @@ IndexOrder* index_order(const WorkArea& area);
 // Builds the index of `key_expression` over every record of the area's table (deleted ones
 // included) into the file `name`, replacing a file of that name; it becomes the area's
 // only index and the first record in key order is current. A shared table is held under
-// the file lock while its records are read. Returns the number of keys written.
+// the file lock while its records are read; `progress` is told the records read. Returns
+// the number of keys written.
 std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const std::string& name,
-                          const FunctionRegistry* functions = nullptr);
+                          const FunctionRegistry* functions = nullptr,
+                          const Progress& progress = {});
 
 // Seeks `value` (a text: the first key that begins with it, a blank text the first key; a
 // number: an equal key; a date: its DTOS key) in the area's index. Found: stands on the

@@ -50,7 +50,7 @@ std::string check_size(const TableFile& file, const DbfHeader& h, std::uint64_t 
 
 }  // namespace
 
-std::string check_table(const std::string& path) {
+std::string check_table(const std::string& path, const Progress& progress) {
   try {
     const TableFile file = TableFile::open_existing(path, false);
     const std::uint64_t size = file.size();
@@ -101,13 +101,14 @@ std::string check_table(const std::string& path) {
                    " blocks)";
         }
       }
+      if (progress) progress(first + n - 1, h.count);
     }
     return "";
   } catch (const Fault& f) { return f.message(); }
 }
 
 std::string check_index(DbfTable& table, const std::string& index_path,
-                        const FunctionRegistry* functions) {
+                        const FunctionRegistry* functions, const Progress& progress) {
   const std::string name = index_path + ": ";
   try {
     NtxIndex index(index_path, table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared, false);
@@ -157,6 +158,7 @@ std::string check_index(DbfTable& table, const std::string& index_path,
         problem = name + "record " + std::to_string(r) + ": the index holds the key " +
                   shown(entries[e].key) + ", the record gives " + shown(expected);
       ++e;
+      if (progress && (r % kProgressEvery == 0 || r == count)) progress(r, count);
     }
     table.end_scan();
     table.load(0);

@@ -15,11 +15,13 @@
 
 #include "dbf_table.h"
 #include "function_registry.h"
+#include "progress.h"
 
 namespace qv {
 
-std::string check_table(const std::string& path);
+// Both tell `progress` the records checked of the table's count.
+std::string check_table(const std::string& path, const Progress& progress = {});
 std::string check_index(DbfTable& table, const std::string& index_path,
-                        const FunctionRegistry* functions = nullptr);
+                        const FunctionRegistry* functions = nullptr, const Progress& progress = {});
 
 }  // namespace qv

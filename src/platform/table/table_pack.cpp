@@ -87,10 +87,10 @@ void recover_interrupted_rewrite(const std::string& path) {
   }
 }
 
-void DbfTable::pack() { rewrite(true); }
-void DbfTable::zap() { rewrite(false); }
+void DbfTable::pack(const Progress& progress) { rewrite(true, progress); }
+void DbfTable::zap() { rewrite(false, {}); }
 
-void DbfTable::rewrite(bool keep_records) {
+void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   if (mode_ != OpenMode::Exclusive) throw Fault("exclusive required");
   const bool with_memo = header_.has_memo_fields();
   const std::string memo_path =
@@ -164,6 +164,7 @@ void DbfTable::rewrite(bool keep_records) {
         ++kept;
       }
       records.write_direct(std::string_view(chunk.data(), kept_bytes));
+      if (progress) progress(first + n - 1, count);
     }
     records.put(std::string(1, 0x1A));
     records.flush();
