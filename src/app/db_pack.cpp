@@ -15,7 +15,7 @@ int db_pack(const DbArgs& args) {
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
   const std::uint32_t before = t->record_count();
   ProgressLine progress("pack " + path);
-  t->pack(progress.callback());
+  t->pack_with_progress(progress.callback());
   progress.finish();
   const std::uint32_t after = t->record_count();
   t->close();

@@ -125,7 +125,9 @@ class DbfTable {
   bool file_locked() const { return file_locked_; }
 
   // --- pack and zap (table_pack.cpp): exclusive use only, else "exclusive required" ---
-  void pack(const Progress& progress = {});  // records read of the total
+  void pack();
+  // pack, telling `progress` the records read of the total.
+  void pack_with_progress(const Progress& progress);
   void zap();
 
   // The clock that waits for another station's short locks (the memo file's, the index's)

@@ -87,7 +87,8 @@ void recover_interrupted_rewrite(const std::string& path) {
   }
 }
 
-void DbfTable::pack(const Progress& progress) { rewrite(true, progress); }
+void DbfTable::pack() { rewrite(true, {}); }
+void DbfTable::pack_with_progress(const Progress& progress) { rewrite(true, progress); }
 void DbfTable::zap() { rewrite(false, {}); }
 
 void DbfTable::rewrite(bool keep_records, const Progress& progress) {

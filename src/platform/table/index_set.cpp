@@ -1,0 +1,63 @@
+// index_set.cpp: several indexes of one table kept current together (index_set.h).
+#include "index_set.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "fault.h"
+#include "table_files.h"
+
+namespace qv {
+
+IndexSet::IndexSet(std::vector<std::unique_ptr<IndexOrder>> indexes)
+    : indexes_(std::move(indexes)) {
+  if (indexes_.empty()) throw Fault("an index set needs an index");
+}
+
+std::uint32_t IndexSet::first(DbfTable& table) { return indexes_[0]->first(table); }
+std::uint32_t IndexSet::last(DbfTable& table) { return indexes_[0]->last(table); }
+std::uint32_t IndexSet::next(DbfTable& table, std::uint32_t recno) {
+  return indexes_[0]->next(table, recno);
+}
+std::uint32_t IndexSet::previous(DbfTable& table, std::uint32_t recno) {
+  return indexes_[0]->previous(table, recno);
+}
+
+void IndexSet::on_table_event(DbfTable& table, TableEvent event) {
+  for (auto& index : indexes_) index->on_table_event(table, event);
+}
+
+void IndexSet::before_write(DbfTable& table, TableEvent coming) {
+  for (auto& index : indexes_) index->before_write(table, coming);
+}
+
+void IndexSet::write_abandoned(DbfTable& table) {
+  for (auto& index : indexes_) index->write_abandoned(table);
+}
+
+void open_indexes(WorkArea& area, const std::vector<std::string>& names,
+                  const FunctionRegistry* functions) {
+  DbfTable& table = area.table();
+  area.set_order(nullptr);
+  std::vector<std::unique_ptr<IndexOrder>> indexes;
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& name : names) {
+    const std::string path = resolve_path(index_file_name(name));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw Fault("open error " + name);
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    bool again = false;
+    for (const auto& s : seen) again = again || s == id;
+    if (again) continue;
+    seen.push_back(id);
+    indexes.push_back(std::make_unique<IndexOrder>(table, path, functions));
+  }
+  if (indexes.size() == 1)
+    area.set_order(std::move(indexes[0]));
+  else if (!indexes.empty())
+    area.set_order(std::make_unique<IndexSet>(std::move(indexes)));
+  area.go_top();
+}
+
+}  // namespace qv
