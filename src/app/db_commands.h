@@ -25,6 +25,7 @@ int db_index(const DbArgs& args);
 int db_check(const DbArgs& args);
 int db_pack(const DbArgs& args);
 int db_demo(const DbArgs& args);
+int db_import(const DbArgs& args);
 
 // Writes "quorvel-db: <message>" on standard error and returns `status`.
 int db_fail(const std::string& message, int status = 1);

@@ -18,6 +18,8 @@ const DbCommand kCommands[] = {
     {"index", "FILE KEYEXPR OUT.NTX", "build an index of KEYEXPR over every record", db_index},
     {"check", "FILE [INDEX.NTX]", "check the table, and the index against it", db_check},
     {"pack", "FILE", "remove deleted records and compact the memo file", db_pack},
+    {"import", "FILE [--fields TEXT] [--codepage N] [--append [--index INDEX.NTX]...] < CSV",
+     "a new table from CSV with a header row, or the rows added to FILE", db_import},
     {"demo", "DIR", "write the sample tables into DIR", db_demo},
 };
 

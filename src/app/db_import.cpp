@@ -1,0 +1,352 @@
+// db_import.cpp: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append [--index
+// INDEX.NTX]...] < data.csv — a table from CSV with a header row (csv_reader.h).
+//
+// The CSV is read twice: first every value is checked against the structure (given with
+// --fields, the table's with --append, else worked out from the values: import_fields.h),
+// then the rows are written. So a value that does not fit, a character that the code page
+// cannot hold or a malformed row is an error naming its line and column before anything is
+// written. Standard input that is not a regular file is copied to a temporary file first.
+// Invariants:
+//  1. A new table is written in a directory of its own beside FILE and renamed into place
+//     (memo file first, the table last) only when it is whole and on disk; on any error the
+//     directory and everything in it is removed. An existing FILE is never replaced.
+//  2. --append opens FILE shared and appends each row as an editor does: under the append
+//     lock and then the new record's lock, through a work area whose indexes (every
+//     --index) follow each change. A busy append lock is tried again for a few seconds.
+//  3. Columns are matched with fields by name; a column named DELETED (when no field has
+//     that name) carries the deletion mark: "*" deleted, empty live, as dump writes it.
+//  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
+//     driver byte set to match; with --append the table's own).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "code_page.h"
+#include "csv_reader.h"
+#include "db_commands.h"
+#include "fault.h"
+#include "import_fields.h"
+#include "index_set.h"
+#include "progress_line.h"
+#include "table_files.h"
+#include "work_areas.h"
+
+namespace qv {
+namespace {
+
+constexpr auto kAppendPatience = std::chrono::seconds(5);
+
+struct ImportOptions {
+  std::string file;
+  std::optional<std::string> fields;
+  std::optional<int> code_page;
+  bool append = false;
+  std::vector<std::string> indexes;
+};
+
+std::optional<ImportOptions> parse(const DbArgs& args) {
+  ImportOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool has_value = i + 1 < args.size();
+    if (args[i] == "--fields" && has_value) {
+      o.fields = args[++i];
+    } else if (args[i] == "--codepage" && has_value) {
+      const std::string& v = args[++i];
+      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 5)
+        return std::nullopt;
+      o.code_page = std::stoi(v);
+    } else if (args[i] == "--index" && has_value) {
+      o.indexes.push_back(args[++i]);
+    } else if (args[i] == "--append") {
+      o.append = true;
+    } else if (o.file.empty() && args[i].rfind("--", 0) != 0) {
+      o.file = args[i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (o.file.empty()) return std::nullopt;
+  return o;
+}
+
+// The structure of the import and where each CSV column goes.
+struct Plan {
+  std::vector<FieldInfo> fields;
+  std::vector<int> field_of_column;  // the field's index, or -1 for the DELETED column
+  std::uint64_t rows = 0;
+};
+
+// What stands at `at` in text that did not convert: a character the code page lacks, or a
+// byte that does not begin a UTF-8 character.
+std::string unconvertible(std::string_view text, std::size_t at, int code_page) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  bool whole = length > 0 && at + length <= text.size();
+  for (std::size_t i = 1; whole && i < length; ++i)
+    whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+  if (!whole) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", lead);
+    return std::string("the byte ") + hex + " is not UTF-8";
+  }
+  return "\"" + std::string(text.substr(at, length)) + "\" has no place in code page " +
+         std::to_string(code_page);
+}
+
+std::string in_code_page(const CodePage& cp, const std::string& utf8, std::uint64_t line,
+                         std::size_t column) {
+  std::size_t bad = 0;
+  auto bytes = cp.from_utf8(utf8, &bad);
+  if (!bytes) throw Fault(csv_place(line, column) + ": " + unconvertible(utf8, bad, cp.number()));
+  return std::move(*bytes);
+}
+
+void map_headings(const std::vector<std::string>& headings, Plan& plan, bool infer) {
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    const auto name = field_name_of(headings[i]);
+    if (!name)
+      throw Fault(csv_place(1, i + 1) + ": \"" + headings[i] + "\" is not a field name " +
+                  "(letters, digits and _, at most 10, beginning with a letter)");
+    int field = -1;
+    for (std::size_t f = 0; f < plan.fields.size(); ++f)
+      if (plan.fields[f].name == *name) field = static_cast<int>(f);
+    for (std::size_t j = 0; j < i; ++j)
+      if (field_name_of(headings[j]) == name)
+        throw Fault(csv_place(1, i + 1) + ": the column " + *name + " twice");
+    if (field < 0 && *name == "DELETED") {
+      plan.field_of_column.push_back(-1);
+      continue;
+    }
+    if (field < 0 && !infer) throw Fault(csv_place(1, i + 1) + ": the table has no field " + *name);
+    if (field < 0) {
+      plan.fields.push_back(FieldInfo{*name, 'C', 1, 0, 0});
+      field = static_cast<int>(plan.fields.size()) - 1;
+    }
+    plan.field_of_column.push_back(field);
+  }
+}
+
+// Pass one: the headings, every value checked (or seen, to work the fields out).
+Plan check_rows(std::FILE* in, const CodePage& cp, std::vector<FieldInfo> fields, bool infer,
+                ProgressLine& progress) {
+  CsvReader reader(in);
+  std::vector<std::string> row;
+  if (!reader.next(row)) throw Fault("line 1: no header row");
+  Plan plan;
+  plan.fields = std::move(fields);
+  map_headings(row, plan, infer);
+  std::vector<FieldGuess> guesses(plan.fields.size());
+  Value value;
+  while (reader.next(row)) {
+    if (row.size() != plan.field_of_column.size())
+      throw Fault("line " + std::to_string(reader.line()) + ": " + std::to_string(row.size()) +
+                  " values, the header has " + std::to_string(plan.field_of_column.size()));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
+      const int f = plan.field_of_column[c];
+      if (f < 0) {
+        if (bytes != "*" && !bytes.empty())
+          throw Fault(csv_place(reader.line(), c + 1) + " (DELETED): \"" + row[c] +
+                      "\" is neither * nor empty");
+        continue;
+      }
+      const FieldInfo& field = plan.fields[static_cast<std::size_t>(f)];
+      if (infer) {
+        guesses[static_cast<std::size_t>(f)].see(bytes);
+      } else if (std::string problem = import_value(field, bytes, value); !problem.empty()) {
+        throw Fault(csv_place(reader.line(), c + 1) + " (" + field.name + "): " + problem);
+      }
+    }
+    if (++plan.rows % kProgressEvery == 0) progress.report(plan.rows, 0);
+  }
+  if (infer)
+    for (std::size_t f = 0; f < plan.fields.size(); ++f)
+      plan.fields[f] = guesses[f].field(plan.fields[f].name);
+  return plan;
+}
+
+// Appends a blank record, trying a busy append lock again for a while.
+void append_patiently(WorkAreas& areas, std::uint64_t written) {
+  const auto give_up = std::chrono::steady_clock::now() + kAppendPatience;
+  while (!areas.append_blank()) {
+    if (std::chrono::steady_clock::now() > give_up)
+      throw Fault(
+          areas.current().table().path() +
+          ": another program holds the append lock; rows added before: " + std::to_string(written));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Pass two: every row appended to the current area's table.
+void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& areas,
+                ProgressLine& progress) {
+  std::rewind(in);
+  CsvReader reader(in);
+  std::vector<std::string> row;
+  reader.next(row);  // the headings
+  DbfTable& table = areas.current().table();
+  Value value;
+  std::uint64_t written = 0;
+  while (reader.next(row)) {
+    append_patiently(areas, written);
+    for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
+      const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
+      const int f = plan.field_of_column[c];
+      if (f < 0) {
+        if (bytes == "*") table.set_deleted(true);
+        continue;
+      }
+      const std::string problem =
+          import_value(plan.fields[static_cast<std::size_t>(f)], bytes, value);
+      if (!problem.empty()) throw Fault(csv_place(reader.line(), c + 1) + ": " + problem);
+      if (!value.is_undefined()) table.replace(f, value);
+    }
+    if (++written % kProgressEvery == 0) progress.report(written, plan.rows);
+  }
+  progress.report(written, plan.rows);
+  if (table.locked_record() != 0) table.unlock();
+}
+
+// Standard input as a file that can be read twice.
+std::FILE* rereadable_input() {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) &&
+      ::lseek(STDIN_FILENO, 0, SEEK_CUR) == 0)
+    return stdin;
+  std::FILE* copy = std::tmpfile();
+  if (!copy) throw Fault("cannot make a temporary file for standard input");
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+    if (std::fwrite(buffer, 1, n, copy) != n) throw Fault("cannot copy standard input");
+  if (std::ferror(stdin)) throw Fault("cannot read standard input");
+  std::rewind(copy);
+  return copy;
+}
+
+void sync_path(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw Fault(path + ": cannot write it to disk");
+  }
+  ::close(fd);
+}
+
+// A directory beside the new table, removed with all it holds unless kept.
+class Workshop {
+ public:
+  explicit Workshop(const std::string& table_path) {
+    std::string dir = std::filesystem::path(table_path).parent_path().string();
+    std::string pattern = (dir.empty() ? "." : dir) + "/.quorvel-import-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+      throw Fault(table_path + ": cannot make a work directory beside it");
+    path_ = pattern;
+  }
+  ~Workshop() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string structure_text(const std::vector<FieldInfo>& fields) {
+  std::string t;
+  for (const FieldInfo& f : fields) t += (t.empty() ? "" : ", ") + f.name + " " + type_text(f);
+  return t;
+}
+
+int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
+  const int cp_number = o.code_page.value_or(437);
+  const std::uint8_t driver = driver_of_code_page(cp_number);
+  const CodePage cp(cp_number);
+  if (file_exists(path)) return db_fail(path + " exists; --append adds the rows to it");
+  std::vector<FieldInfo> given;
+  try {
+    if (o.fields) given = parse_field_list(*o.fields);
+    make_dbf_header(given.empty() ? std::vector<FieldInfo>{{"X", 'C', 1, 0, 0}} : given, path);
+  } catch (const Fault& f) { return db_fail(std::string("--fields: ") + f.message(), 2); }
+  ProgressLine progress("import " + path);
+  const Plan plan = check_rows(in, cp, given, !o.fields, progress);
+  if (plan.fields.empty()) return db_fail("line 1: no column names a field");
+  const std::string memo = memo_path_for(path);
+  const DbfHeader header = make_dbf_header(plan.fields, path);
+  if (header.has_memo_fields() && file_exists(memo))
+    return db_fail(memo + " exists without its table; move it away first");
+
+  Workshop shop(path);
+  const std::string temp = shop.path() + "/" + std::filesystem::path(path).filename().string();
+  const std::string temp_memo = DbfTable::create(temp, plan.fields, driver);
+  {
+    WorkAreas areas;
+    if (!areas.use(temp, OpenMode::Exclusive)) return db_fail(temp + ": in use by another program");
+    write_rows(in, cp, plan, areas, progress);
+    areas.close_all();
+  }
+  progress.finish();
+  sync_path(temp);
+  if (!temp_memo.empty()) {
+    sync_path(temp_memo);
+    if (::rename(temp_memo.c_str(), memo.c_str()) != 0)
+      throw Fault(memo + ": cannot put it in place");
+  }
+  if (file_exists(path)) return db_fail(path + " appeared while importing; the import is not kept");
+  if (::rename(temp.c_str(), path.c_str()) != 0) throw Fault(path + ": cannot put it in place");
+  sync_path(std::filesystem::path(path).parent_path().empty()
+                ? "."
+                : std::filesystem::path(path).parent_path().string());
+  std::printf("%s: %llu records, fields %s\n", path.c_str(),
+              static_cast<unsigned long long>(plan.rows), structure_text(plan.fields).c_str());
+  return 0;
+}
+
+int import_append(const ImportOptions& o, const std::string& path, std::FILE* in) {
+  WorkAreas areas;
+  if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
+  DbfTable& table = areas.current().table();
+  const int cp_number = code_page_of_driver(table.header().language);
+  if (cp_number == 0)
+    return db_fail(path + ": the code page byte " + std::to_string(table.header().language) +
+                   " is not one this program knows");
+  if (o.code_page && *o.code_page != cp_number)
+    return db_fail(path + " is in code page " + std::to_string(cp_number) + ", not " +
+                   std::to_string(*o.code_page));
+  const CodePage cp(cp_number);
+  open_indexes(areas.current(), o.indexes);
+  ProgressLine progress("import " + path);
+  const Plan plan = check_rows(in, cp, table.fields(), false, progress);
+  write_rows(in, cp, plan, areas, progress);
+  progress.finish();
+  std::printf("%s: %llu records added\n", path.c_str(), static_cast<unsigned long long>(plan.rows));
+  return 0;
+}
+
+}  // namespace
+
+int db_import(const DbArgs& args) {
+  const auto o = parse(args);
+  const char* usage =
+      "usage: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append [--index "
+      "INDEX.NTX]...] < data.csv";
+  if (!o) return db_fail(usage, 2);
+  if (!o->indexes.empty() && !o->append) return db_fail("--index goes with --append", 2);
+  if (o->fields && o->append)
+    return db_fail("--append takes the table's own fields; drop --fields", 2);
+  if (o->code_page && driver_of_code_page(*o->code_page) == 0)
+    return db_fail("--codepage: one of 437, 850, 852, 860, 863, 865, 866, 1252", 2);
+  const std::string path = resolve_path(table_file_name(o->file));
+  std::FILE* in = rereadable_input();
+  const int status = o->append ? import_append(*o, path, in) : import_new(*o, path, in);
+  return status == 0 && std::fflush(stdout) != 0 ? db_fail("cannot write standard output") : status;
+}
+
+}  // namespace qv

@@ -1,0 +1,272 @@
+// import_fields.cpp: structure text, structure worked out from values, values of CSV text.
+#include "import_fields.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "date.h"
+#include "fault.h"
+#include "number_format.h"
+
+namespace qv {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A number as written: sign, integer digits, fraction digits (no exponent, no separators).
+struct NumberText {
+  bool negative = false;
+  std::string integer;  // without leading zeros; "" for zero
+  std::string fraction;  // without trailing zeros
+  bool leading_zero = false;  // "007": a code rather than a number
+};
+
+std::optional<NumberText> number_text(std::string_view s) {
+  NumberText n;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    n.negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  const std::size_t point = s.find('.');
+  std::string_view whole = s.substr(0, point);
+  std::string_view part = point == std::string_view::npos ? "" : s.substr(point + 1);
+  if (whole.empty() && part.empty()) return std::nullopt;
+  for (char c : whole)
+    if (c < '0' || c > '9') return std::nullopt;
+  for (char c : part)
+    if (c < '0' || c > '9') return std::nullopt;
+  n.leading_zero = whole.size() > 1 && whole[0] == '0';
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  while (!part.empty() && part.back() == '0') part.remove_suffix(1);
+  n.integer = whole;
+  n.fraction = part;
+  if (n.integer.empty() && n.fraction.empty()) n.negative = false;  // -0 is 0
+  return n;
+}
+
+// The field text of a number, right-aligned in `width` with `decimals` places; "" when it
+// does not fit.
+std::string field_text(const NumberText& n, int width, int decimals) {
+  if (static_cast<int>(n.fraction.size()) > decimals) return "";
+  std::string t = n.negative ? "-" : "";
+  t += n.integer.empty() ? "0" : n.integer;
+  if (decimals > 0) t += "." + n.fraction + std::string(decimals - n.fraction.size(), '0');
+  if (static_cast<int>(t.size()) > width) return "";
+  return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+}
+
+std::optional<bool> logical_of(std::string_view s) {
+  if (s.size() == 3 && s[0] == '.' && s[2] == '.') s = s.substr(1, 1);
+  if (s.size() != 1) return std::nullopt;
+  switch (std::toupper(static_cast<unsigned char>(s[0]))) {
+    case 'T':
+    case 'Y': return true;
+    case 'F':
+    case 'N': return false;
+  }
+  return std::nullopt;
+}
+
+bool true_or_false(std::string_view s) {
+  if (s.size() == 3 && s[0] == '.' && s[2] == '.') s = s.substr(1, 1);
+  return s.size() == 1 && (std::toupper(static_cast<unsigned char>(s[0])) == 'T' ||
+                           std::toupper(static_cast<unsigned char>(s[0])) == 'F');
+}
+
+// YYYY-MM-DD, or YYYYMMDD when `compact` is allowed; the empty Date when it is neither.
+Date date_of(std::string_view s, bool compact) {
+  const auto digits = [](std::string_view d) {
+    for (char c : d)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  std::string ymd;
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-')
+    ymd = std::string(s.substr(0, 4)) + std::string(s.substr(5, 2)) + std::string(s.substr(8, 2));
+  else if (compact && s.size() == 8)
+    ymd = s;
+  if (ymd.size() != 8 || !digits(ymd)) return Date();
+  return Date::from_dbf(ymd);
+}
+
+int number_of(std::string_view s) {
+  int v = -1;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : -1;
+}
+
+FieldInfo parse_one_field(std::string_view part) {
+  part = trim(part);
+  const std::size_t gap = part.find_first_of(" \t");
+  if (gap == std::string_view::npos)
+    throw Fault("\"" + std::string(part) + "\": a field needs a name and a type");
+  FieldInfo f;
+  const auto name = field_name_of(part.substr(0, gap));
+  if (!name) throw Fault("\"" + std::string(part.substr(0, gap)) + "\" is not a field name");
+  f.name = *name;
+  std::string type = upper(trim(part.substr(gap)));
+  std::string size;
+  if (const std::size_t open = type.find('('); open != std::string::npos) {
+    if (type.back() != ')') throw Fault("\"" + std::string(part) + "\": no closing parenthesis");
+    size = type.substr(open + 1, type.size() - open - 2);
+    type = std::string(trim(type.substr(0, open)));
+  }
+  if (type.size() != 1 || std::string_view("CNDLM").find(type[0]) == std::string_view::npos)
+    throw Fault("\"" + std::string(part) + "\": the type is one of C N D L M");
+  f.type = type[0];
+  const std::size_t comma = size.find(',');
+  const int width = size.empty() ? -1 : number_of(trim(std::string_view(size).substr(0, comma)));
+  const int decimals =
+      comma == std::string::npos ? 0 : number_of(trim(std::string_view(size).substr(comma + 1)));
+  const int fixed = f.type == 'D' ? 8 : f.type == 'L' ? 1 : f.type == 'M' ? 10 : 0;
+  if (fixed > 0) {
+    if (!size.empty())
+      throw Fault("\"" + std::string(part) + "\": a " + type + " field has no width");
+    f.width = fixed;
+    return f;
+  }
+  if (width < 1 || decimals < 0 || (f.type == 'C' && comma != std::string::npos))
+    throw Fault(
+        "\"" + std::string(part) + "\": " +
+        (f.type == 'C' ? "a C field needs a width: C(20)" : "an N field needs a width: N(10,2)"));
+  f.width = width;
+  f.decimals = decimals;
+  return f;
+}
+
+}  // namespace
+
+std::optional<std::string> field_name_of(std::string_view heading) {
+  if (heading.empty() || heading.size() > 10 ||
+      !std::isalpha(static_cast<unsigned char>(heading[0])))
+    return std::nullopt;
+  for (char c : heading)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return std::nullopt;
+  return upper(heading);
+}
+
+std::string type_text(const FieldInfo& f) {
+  std::string t(1, f.type);
+  if (f.type == 'C') t += "(" + std::to_string(f.width) + ")";
+  if (f.type == 'N')
+    t += "(" + std::to_string(f.width) +
+         (f.decimals > 0 ? "," + std::to_string(f.decimals) : std::string()) + ")";
+  return t;
+}
+
+std::vector<FieldInfo> parse_field_list(std::string_view text) {
+  std::vector<FieldInfo> fields;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ',';
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c != ',' || depth > 0) continue;
+    if (!trim(text.substr(start, i - start)).empty())
+      fields.push_back(parse_one_field(text.substr(start, i - start)));
+    start = i + 1;
+  }
+  if (fields.empty()) throw Fault("no fields");
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (fields[i].name == fields[j].name) throw Fault("the field " + fields[i].name + " twice");
+  return fields;
+}
+
+void FieldGuess::see(std::string_view value) {
+  longest_ = std::max(longest_, value.size());
+  const std::string_view v = trim(value);
+  if (v.empty()) return;
+  logical_ = logical_ && true_or_false(v);
+  date_ = date_ && !date_of(v, false).empty();
+  if (!number_) return;
+  const auto n = number_text(v);
+  if (!n || n->leading_zero || n->integer.size() + n->fraction.size() > 15) {
+    number_ = false;
+    return;
+  }
+  integer_digits_ =
+      std::max(integer_digits_, static_cast<int>(std::max<std::size_t>(1, n->integer.size())) +
+                                    (n->negative ? 1 : 0));
+  decimals_ = std::max(decimals_, static_cast<int>(n->fraction.size()));
+}
+
+FieldInfo FieldGuess::field(const std::string& name) const {
+  FieldInfo f;
+  f.name = name;
+  const bool seen = longest_ > 0;
+  const int number_width = integer_digits_ + (decimals_ > 0 ? decimals_ + 1 : 0);
+  if (seen && logical_) {
+    f.type = 'L';
+    f.width = 1;
+  } else if (seen && date_) {
+    f.type = 'D';
+    f.width = 8;
+  } else if (seen && number_ && number_width <= 19) {
+    f.type = 'N';
+    f.width = number_width;
+    f.decimals = decimals_;
+  } else if (longest_ > 254) {
+    f.type = 'M';
+    f.width = 10;
+  } else {
+    f.width = static_cast<int>(std::max<std::size_t>(1, longest_));
+  }
+  return f;
+}
+
+std::string import_value(const FieldInfo& f, std::string_view text, Value& out) {
+  out = Value();
+  const auto does_not_fit = [&] {
+    return "\"" + std::string(text) + "\" does not fit " + type_text(f);
+  };
+  if (f.type == 'M') {
+    if (!text.empty()) out = Value::memo(std::string(text));
+    return "";
+  }
+  if (f.type == 'C') {
+    std::string_view v = text;
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    if (v.size() > static_cast<std::size_t>(f.width)) return does_not_fit();
+    if (!v.empty()) out = Value::character(std::string(v));
+    return "";
+  }
+  const std::string_view v = trim(text);
+  if (v.empty()) return "";
+  if (f.type == 'L') {
+    if (v == "?") return "";
+    const auto b = logical_of(v);
+    if (!b) return "\"" + std::string(text) + "\" is not a logical value (T or F)";
+    out = Value::logical(*b);
+    return "";
+  }
+  if (f.type == 'D') {
+    const Date d = date_of(v, true);
+    if (d.empty()) return "\"" + std::string(text) + "\" is not a date (YYYY-MM-DD)";
+    out = Value::date(d);
+    return "";
+  }
+  const auto n = number_text(v);
+  if (!n) return "\"" + std::string(text) + "\" is not a number";
+  const std::string want = field_text(*n, f.width, f.decimals);
+  if (want.empty()) return does_not_fit();
+  const double value = parse_number(want).value;
+  // A number with more digits than a double keeps would be stored changed.
+  if (fit_number(value, f.width, f.decimals).value_or("") != want)
+    return "\"" + std::string(text) + "\" has more digits than " + type_text(f) + " keeps exactly";
+  out = Value::number(value, f.width, f.decimals);
+  return "";
+}
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+// import_fields.h: the structure of an imported table (given in a text or worked out from
+// the data) and the values of CSV text for its fields.
+//
+// Structure text: "NAME C(20), BALANCE N(10,2), SINCE D, ACTIVE L, NOTES M" (types C N D L M;
+// C and N need a width, N may have decimals; names and types in any case).
+// Worked out from a column's values (blank values say nothing):
+//   | Every value is                                   | Field                           |
+//   |--------------------------------------------------|---------------------------------|
+//   | T or F (any case, with or without dots)          | L                               |
+//   | a date YYYY-MM-DD                                | D                               |
+//   | a number: sign, digits, point (no leading zero   | N, widest integer part plus the |
+//   | before a digit, at most 19 wide, 15 significant) | most decimals seen              |
+//   | anything else, at most 254 bytes                 | C, width of the longest value   |
+//   | anything else, longer                            | M                               |
+// Values (text already in the table's code page):
+//   C: trailing blanks dropped; longer than the width: does not fit.
+//   N: blanks around dropped; a number whose digits the field keeps exactly, else does not fit.
+//   D: YYYY-MM-DD or YYYYMMDD, a real day.  L: T F Y N (any case, dots allowed), '?'.
+//   M: any text.  Blank (or empty): the field is left blank.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf_header.h"
+#include "value.h"
+
+namespace qv {
+
+// The fields of a structure text; a Fault naming the part that is wrong.
+std::vector<FieldInfo> parse_field_list(std::string_view text);
+
+// A CSV heading as a field name (upper case), or nullopt when it is not one: letters,
+// digits and '_', at most 10, beginning with a letter.
+std::optional<std::string> field_name_of(std::string_view heading);
+
+// "C(20)", "N(10,2)", "N(5)", "D".
+std::string type_text(const FieldInfo& field);
+
+// What one column's values allow, seen one value at a time.
+class FieldGuess {
+ public:
+  void see(std::string_view value);
+  FieldInfo field(const std::string& name) const;
+
+ private:
+  bool logical_ = true, date_ = true, number_ = true;
+  std::size_t longest_ = 0;
+  int integer_digits_ = 1, decimals_ = 0;
+};
+
+// The value of `text` for `field` into `out` (undefined: leave the field blank); returns ""
+// or what is wrong ("\"12.345\" does not fit N(10,2)").
+std::string import_value(const FieldInfo& field, std::string_view text, Value& out);
+
+}  // namespace qv
