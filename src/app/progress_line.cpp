@@ -27,7 +27,8 @@ ProgressLine::ProgressLine(std::string label)
 void ProgressLine::report(std::uint64_t done, std::uint64_t total) {
   if (!shown_) return;
   const Clock::time_point now = Clock::now();
-  if (drawn_ && now - last_ < kInterval) return;
+  const bool complete = total > 0 && done == total;  // the last state is always drawn
+  if (drawn_ && !complete && now - last_ < kInterval) return;
   draw(done, total, now);
 }
 

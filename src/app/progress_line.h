@@ -6,7 +6,7 @@
 //  1. Nothing is written unless standard error is a terminal (isatty), so scripts and logs
 //     that capture it see only the messages.
 //  2. The line is drawn at the first report and then at most four times a second, whatever
-//     the rate of reports; each drawing overwrites the one before (carriage return, blanks
+//     the rate of reports, and once more when the work is complete; each drawing overwrites the one before (carriage return, blanks
 //     over a longer old text).
 //  3. finish() (and the destructor) wipes the line, leaving the cursor at its start, so the
 //     command's own output or error message begins on a clean line.

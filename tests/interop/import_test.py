@@ -1,0 +1,275 @@
+"""quorvel-db import: CSV in, tables out that dump, python3-dbf, dbfread and GDAL read back.
+
+Run by CTest as: /usr/bin/python3 import_test.py --db EXE ImportTest.test_X
+"""
+import csv
+import datetime
+import io
+import os
+import pty
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import fcntl
+import unittest
+
+import dbf
+import dbfread
+
+DB = None
+EVERY_TYPE = "NAME C(20), AMOUNT N(10,2), QTY N(5,0), SINCE D, ACTIVE L, NOTES M"
+# deleted, name, amount, qty, date or None, logical, memo
+ROWS = [
+    (False, "ALICE SMITH", 1234.5, 7, datetime.date(2026, 12, 22), True, "first line\r\nsecond line"),
+    (True, "BÖRGE ÅSTRÖM", -0.25, -12, None, False, ""),
+    (False, "", 0.0, 0, datetime.date(1999, 1, 31), True, "x" * 1500),
+    (False, "COMMA, \"QUOTE\"", 99999.99, 99999, datetime.date(2000, 2, 29), False, "one block"),
+]
+
+
+def run(*args, stdin=b"", status=0):
+    result = subprocess.run([DB, *args], input=stdin, capture_output=True, check=False)
+    if result.returncode != status:
+        raise AssertionError("%s: status %d, not %d: %s" % (args, result.returncode, status,
+                                                          result.stderr.decode("utf-8", "replace")))
+    return result
+
+
+def to_csv(rows):
+    out = io.StringIO(newline="")
+    csv.writer(out, lineterminator="\r\n").writerows(rows)
+    return out.getvalue().encode("utf-8")
+
+
+def gdal_rows(path):
+    """The live records as GDAL reads them, text converted by the table's code page byte."""
+    out = subprocess.run(["ogr2ogr", "-f", "CSV", "/vsistdout/", path], capture_output=True, check=True)
+    return list(csv.DictReader(io.StringIO(out.stdout.decode("utf-8"), newline="")))
+
+
+class ImportTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qvimport")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def listing(self):
+        return sorted(os.listdir(self.dir))
+
+    def test_EveryFieldTypeThroughImportAndDumpBack(self):
+        table = dbf.Table(self.path("PY.DBF"), "NAME C(20); AMOUNT N(10,2); QTY N(5,0); SINCE D; ACTIVE L; NOTES M", dbf_type="db3", codepage="cp437")
+        table.open(mode=dbf.READ_WRITE)
+        for deleted, *values in ROWS:
+            table.append(tuple(values))
+            if deleted:
+                dbf.delete(table[-1])
+        table.close()
+        dumped = run("dump", self.path("PY.DBF")).stdout
+        # dump gives the stored bytes; import takes UTF-8.
+        utf8 = dumped.decode("cp437").encode("utf-8")
+        out = run("import", self.path("NEW.DBF"), "--fields", EVERY_TYPE, stdin=utf8).stdout.decode()
+        self.assertIn("4 records, fields " + EVERY_TYPE.replace("QTY N(5,0)", "QTY N(5)"), out)
+        self.assertEqual(run("dump", self.path("NEW.DBF")).stdout, dumped)
+        self.assertIn("0x01 (code page 437)", run("info", self.path("NEW.DBF")).stdout.decode())
+
+        read = dbfread.DBF(self.path("NEW.DBF"), load=True)  # code page from the driver byte
+        live = [r for r in ROWS if not r[0]]
+        self.assertEqual([list(r.values()) for r in read.records],
+                         [list(r[1:]) for r in live])
+        self.assertEqual(read.deleted[0]["NAME"], "BÖRGE ÅSTRÖM")
+        table = dbf.Table(self.path("NEW.DBF"))
+        table.open(mode=dbf.READ_ONLY)
+        self.assertEqual([dbf.is_deleted(r) for r in table], [r[0] for r in ROWS])
+        self.assertEqual([r.notes for r in table], [r[6] for r in ROWS])
+        table.close()
+        gdal = gdal_rows(self.path("NEW.DBF"))
+        self.assertEqual([(r["NAME"], float(r["AMOUNT"]), int(r["QTY"])) for r in gdal],
+                         [(r[1], r[2], r[3]) for r in live])
+
+    def test_FieldsWorkedOutFromTheValues(self):
+        long_text = "long " * 60
+        rows = [["name", "balance", "since", "active", "zip", "empty", "note", "mixed"],
+                ["Åsa", "12.5", "2026-12-22", "T", "00123", "", long_text, "1"],
+                ["Bob Builder", "-1234.125", "", "f", "99", "", "", "2026-01-01"],
+                ["", "7", "1999-01-31", "", "12345", "", "short", "T"]]
+        out = run("import", self.path("GUESS"), stdin=to_csv(rows)).stdout.decode()
+        self.assertIn("GUESS.DBF: 3 records", out)
+        read = dbfread.DBF(self.path("GUESS.DBF"), load=True)
+        self.assertEqual([(f.name, f.type, f.length, f.decimal_count) for f in read.fields],
+                         [("NAME", "C", 11, 0), ("BALANCE", "N", 9, 3), ("SINCE", "D", 8, 0),
+                          ("ACTIVE", "L", 1, 0), ("ZIP", "C", 5, 0), ("EMPTY", "C", 1, 0),
+                          ("NOTE", "M", 10, 0), ("MIXED", "C", 10, 0)])
+        first, second, third = read.records
+        self.assertEqual(first["NAME"], "Åsa")
+        self.assertEqual(first["ZIP"], "00123")  # a code with leading zeros stays text
+        self.assertEqual(first["NOTE"], long_text)
+        self.assertEqual((second["BALANCE"], second["SINCE"], second["ACTIVE"]), (-1234.125, None, False))
+        self.assertEqual((third["SINCE"], third["ACTIVE"]), (datetime.date(1999, 1, 31), None))
+        dump = list(csv.reader(io.StringIO(run("dump", self.path("GUESS.DBF")).stdout.decode("cp437"),
+                                           newline="")))
+        self.assertEqual(dump[2][1:5], ["Bob Builder", "-1234.125", "        ", "F"])
+
+    def test_AValueThatDoesNotFitLeavesNothingBehind(self):
+        header = "NAME,AMOUNT,SINCE,ACTIVE\r\n"
+        good = "ANN,1.50,2026-01-02,T\r\n"
+        cases = [  # (rows after the header, --fields or None, what the message says)
+            (good + "A NAME TOO LONG,1,,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 1 (NAME): \"A NAME TOO LONG\" does not fit C(10)"),
+            (good + "B,1.234,,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 2 (AMOUNT): \"1.234\" does not fit N(6,2)"),
+            (good + "C,12345.6,,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 2 (AMOUNT): \"12345.6\" does not fit N(6,2)"),
+            (good + "D,1,2026-02-30,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 3 (SINCE): \"2026-02-30\" is not a date"),
+            (good + "E,1,,maybe\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 4 (ACTIVE): \"maybe\" is not a logical value"),
+            (good + "F,1e5,,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
+             "line 3, column 2 (AMOUNT): \"1e5\" is not a number"),
+            (good + "\"G,1,,\r\n", None, "line 3, column 1: the quoted value is not closed"),
+            (good + "H,1\r\n", None, "line 3: 2 values, the header has 4"),
+            (good + "\"multi\r\nline\" x,1,,\r\n", None, "line 3, column 1: text after the closing quote"),
+            (good + "I€,1,,\r\n", None, "line 3, column 1: \"€\" has no place in code page 437"),
+            (good, "NAME C(10), AMOUNT N(6,2)", "line 1, column 3: the table has no field SINCE"),
+        ]
+        for rows, fields, message in cases:
+            with self.subTest(message=message):
+                args = ["import", self.path("BAD.DBF")] + (["--fields", fields] if fields else [])
+                result = run(*args, stdin=(header + rows).encode(),
+                             status=1)
+                self.assertIn(message, result.stderr.decode())
+                self.assertEqual(self.listing(), [])  # no table, no memo, no work directory
+        # An existing table is never replaced.
+        run("import", self.path("KEEP.DBF"), stdin=(header + good).encode())
+        before = open(self.path("KEEP.DBF"), "rb").read()
+        result = run("import", self.path("KEEP.DBF"), stdin=(header + good).encode(), status=1)
+        self.assertIn("exists", result.stderr.decode())
+        self.assertEqual(open(self.path("KEEP.DBF"), "rb").read(), before)
+        self.assertEqual(self.listing(), ["KEEP.DBF"])
+
+    def test_Utf8ToCodePage1252AndBack(self):
+        names = ["€ 5 “quoted”", "naïve café", "Œuvre — š"]
+        run("import", self.path("WIN.DBF"), "--codepage", "1252",
+            stdin=to_csv([["NAME", "NOTES"]] + [[n, n + " in a memo"] for n in names]))
+        self.assertIn("0x03 (code page 1252)", run("info", self.path("WIN.DBF")).stdout.decode())
+        read = dbfread.DBF(self.path("WIN.DBF"), load=True, char_decode_errors="strict")
+        self.assertEqual([(r["NAME"], r["NOTES"]) for r in read.records],
+                         [(n, n + " in a memo") for n in names])
+        dump = list(csv.reader(io.StringIO(run("dump", self.path("WIN.DBF")).stdout.decode("cp1252"),
+                                           newline="")))
+        self.assertEqual([row[1].rstrip() for row in dump[1:]], names)
+        self.assertEqual([r["NAME"] for r in gdal_rows(self.path("WIN.DBF"))], names)
+        # Code page 437 has no euro sign.
+        result = run("import", self.path("DOS.DBF"), stdin=to_csv([["NAME"], [names[0]]]), status=1)
+        self.assertIn("line 2, column 1: \"€\" has no place in code page 437", result.stderr.decode())
+
+    def test_AppendWaitsForTheAppendLockAndKeepsEveryIndexCurrent(self):
+        run("demo", self.path("demo"))
+        table = self.path("demo/CUSTOMER.DBF")
+        run("index", table, "CITY", self.path("demo/CUSTCITY.NTX"))
+        count = len(dbfread.DBF(table, load=True).records) + len(dbfread.DBF(table, load=True).deleted)
+        rows = [["NAME", "CITY", "DELETED", "BALANCE"],
+                ["AAA FIRST", "ZURICH", "", "10.5"], ["ZZZ LAST", "AARAU", "*", "-3"]]
+        # Another program holds the append lock for a moment: the import waits for it.
+        fd = os.open(table, os.O_RDWR)
+        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 1000000000)
+        seen_while_held = []
+        def release():
+            seen_while_held.append(os.path.getsize(table))
+            fcntl.lockf(fd, fcntl.LOCK_UN, 1, 1000000000)
+        timer = threading.Timer(0.5, release)
+        timer.start()
+        try:
+            out = run("import", table, "--append", "--index", self.path("demo/CUSTNAME.NTX"),
+                      "--index", self.path("demo/custcity"), stdin=to_csv(rows)).stdout.decode()
+        finally:
+            timer.join()
+            os.close(fd)
+        self.assertIn("2 records added", out)
+        read = dbfread.DBF(table, load=True)
+        self.assertEqual(len(read.records) + len(read.deleted), count + 2)
+        self.assertLess(seen_while_held[0], os.path.getsize(table))  # nothing added while held
+        self.assertEqual((read.records[-1]["NAME"], read.records[-1]["BALANCE"]), ("AAA FIRST", 10.5))
+        self.assertEqual(read.deleted[-1]["CITY"], "AARAU")
+        for index in ("CUSTNAME.NTX", "CUSTCITY.NTX"):
+            run("check", table, self.path("demo/" + index))
+        by_city = list(csv.DictReader(io.StringIO(run("dump", table, "--index", self.path("demo/CUSTCITY.NTX"))
+                                                  .stdout.decode("cp437"), newline="")))
+        self.assertEqual(by_city[0]["NAME"].rstrip(), "ZZZ LAST")
+        # A column the table lacks is an error before any row is added.
+        size = os.path.getsize(table)
+        result = run("import", table, "--append", stdin=to_csv([["NAME", "PHONE"], ["X", "1"]]), status=1)
+        self.assertIn("line 1, column 2: the table has no field PHONE", result.stderr.decode())
+        self.assertEqual(os.path.getsize(table), size)
+
+
+class ProgressTest(unittest.TestCase):
+    """The progress line is for people at a terminal: present there, absent in a pipe."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="qvprogress")
+        rows = [["NAME", "QTY", "DELETED"]] + [["N%06d" % (i * 7919 % 20000), str(i), "*" if i % 9 == 0 else ""]
+                                               for i in range(20000)]
+        cls.csv = to_csv(rows)
+        run("import", cls.table(), "--fields", "NAME C(10), QTY N(6)", stdin=cls.csv)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    @classmethod
+    def table(cls, name="BIG.DBF"):
+        return os.path.join(cls.dir, name)
+
+    def commands(self):
+        return [("index", [self.table(), "NAME", self.table("BIG.NTX")], b""),
+                ("check", [self.table(), self.table("BIG.NTX")], b""),
+                ("dump", [self.table()], b""),
+                ("import", [self.table("MORE.DBF")], self.csv),
+                ("pack", [self.table("MORE.DBF")], b"")]
+
+    def on_terminal(self, args, stdin):
+        leader, follower = pty.openpty()
+        proc = subprocess.Popen([DB, *args], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=follower)
+        os.close(follower)
+        proc.stdin.write(stdin)
+        proc.stdin.close()
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # the terminal is gone once the program has ended
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(leader)
+        self.assertEqual(proc.wait(), 0, args)
+        return seen.decode()
+
+    def test_ShownOnATerminal(self):
+        for name, args, stdin in self.commands():
+            with self.subTest(name):
+                seen = self.on_terminal([name, *args], stdin)
+                self.assertIn("\r" + name + " ", seen)
+                self.assertRegex(seen, r"20,000 of 20,000 records \(100%\)")
+                self.assertTrue(seen.endswith("\r"), "the line is wiped at the end")
+                os.remove(self.table("MORE.DBF")) if name == "pack" else None
+
+    def test_AbsentOnAPipe(self):
+        for name, args, stdin in self.commands():
+            with self.subTest(name):
+                result = run(name, *args, stdin=stdin)
+                self.assertEqual(result.stderr, b"")
+                if name == "pack":
+                    os.remove(self.table("MORE.DBF"))
+
+
+if __name__ == "__main__":
+    DB = sys.argv[sys.argv.index("--db") + 1]
+    del sys.argv[1:sys.argv.index("--db") + 2]
+    unittest.main()
