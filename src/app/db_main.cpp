@@ -1,9 +1,12 @@
 // db_main.cpp: quorvel-db, the command-line companion on the same table engine.
 //
-// The subcommands are rows of one table; a new subcommand is a new row.
+// The subcommands are rows of one table; a new subcommand is a new row. `--help` (also
+// after a command's name) prints the usage on standard output and exits 0, `--version` the
+// version; an unknown command or option is reported on standard error with exit status 2.
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "db_commands.h"
 #include "fault.h"
@@ -23,12 +26,24 @@ const DbCommand kCommands[] = {
     {"demo", "DIR", "write the sample tables into DIR", db_demo},
 };
 
-int usage() {
-  std::fprintf(stderr, "usage: quorvel-db COMMAND ARGS\n");
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "usage: quorvel-db COMMAND ARGS\n"
+      "       quorvel-db --help | --version | COMMAND --help\n"
+      "Commands (see quorvel-db(1)):\n",
+      out);
   for (const DbCommand& c : kCommands)
-    std::fprintf(stderr, "  %-6s %-6s %s\n", c.name, c.usage, c.summary);
+    std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+  std::fputs("Exit status: 0 done, 1 a file or data problem, 2 a wrong command line.\n", out);
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "quorvel-db: %s\n", message.c_str());
+  std::fputs("Try 'quorvel-db --help'.\n", stderr);
   return 2;
 }
+
+bool asks_help(std::string_view a) { return a == "--help" || a == "-h"; }
 
 }  // namespace
 
@@ -40,14 +55,28 @@ int db_fail(const std::string& message, int status) {
 }  // namespace qv
 
 int main(int argc, char** argv) {
-  if (argc < 2) return qv::usage();
+  if (argc < 2) return qv::usage_error("no command given");
+  const std::string_view first = argv[1];
+  if (qv::asks_help(first)) {
+    qv::print_usage(stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("quorvel-db %s\n", QUORVEL_VERSION);
+    return 0;
+  }
+  if (first.starts_with("-")) return qv::usage_error("unknown option " + std::string(first));
   for (const qv::DbCommand& c : qv::kCommands) {
-    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (first != c.name) continue;
+    if (argc == 3 && qv::asks_help(argv[2])) {
+      std::printf("usage: quorvel-db %s %s\n  %s\n", c.name, c.usage, c.summary);
+      return 0;
+    }
     try {
       return c.run(qv::DbArgs(argv + 2, argv + argc));
     } catch (const qv::Fault& f) {
       return qv::db_fail(f.message());
     } catch (const std::exception& e) { return qv::db_fail(e.what()); }
   }
-  return qv::usage();
+  return qv::usage_error("unknown command " + std::string(first));
 }
