@@ -5,12 +5,13 @@
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "table_files.h"
+#include "work_areas.h"
 
 namespace qv {
 
 int db_info(const DbArgs& args) {
   if (args.size() != 1) return db_fail("usage: quorvel-db info FILE", 2);
-  const std::string path = resolve_path(args[0]);
+  const std::string path = resolve_path(table_file_name(args[0]));
   auto t = DbfTable::open(path, OpenMode::Shared);
   if (!t) return db_fail(path + ": in use by another program");
   const DbfHeader& h = t->header();

@@ -1,0 +1,145 @@
+"""The programs as users meet them: install, manual pages, --help, --version, wrong use.
+
+Run by CTest as: /usr/bin/python3 cli_test.py --build DIR --quorvel EXE --db EXE --source DIR
+CliTest.test_X
+"""
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+ARGS = {}
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), capture_output=True, check=False, **kw)
+
+
+def man_text(page, width, *options):
+    """The page as man shows it, without the overstrikes of bold and underline."""
+    shown = run("man", *options, "-l", page, env=dict(os.environ, MANWIDTH=str(width)))
+    return shown, re.sub(".\b", "", shown.stdout.decode())
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qvcli")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def test_Installed(self):
+        prefix = os.path.join(self.dir, "prefix")
+        result = run("cmake", "--install", ARGS["build"], "--prefix", prefix)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        for program in ("quorvel", "quorvel-db"):
+            exe = os.path.join(prefix, "bin", program)
+            self.assertTrue(os.access(exe, os.X_OK), exe)
+            version = run(exe, "--version")
+            self.assertEqual((version.returncode, version.stdout.decode().split()[0]), (0, program))
+            page = os.path.join(prefix, "share", "man", "man1", program + ".1")
+            self.assertIn("SYNOPSIS", man_text(page, 80)[1])
+        # The installed tool works on its own.
+        db = os.path.join(prefix, "bin", "quorvel-db")
+        self.assertEqual(run(db, "demo", os.path.join(self.dir, "t")).returncode, 0)
+        info = run(db, "info", os.path.join(self.dir, "t", "CUSTOMER"))
+        self.assertIn("Fields:", info.stdout.decode())
+
+    def test_ManualPages(self):
+        # Every command of quorvel-db --help has its section in the manual page.
+        pages = os.path.join(ARGS["source"], "doc", "man")
+        for page in ("quorvel.1", "quorvel-db.1"):
+            with self.subTest(page):
+                shown, text = man_text(os.path.join(pages, page), 80, "--warnings")
+                self.assertEqual(shown.returncode, 0)
+                self.assertEqual(shown.stderr.decode(), "", "warnings from " + page)
+                for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT"):
+                    self.assertIn("\n" + section, text)
+        help_text = run(ARGS["db"], "--help").stdout.decode()
+        db_page = man_text(os.path.join(pages, "quorvel-db.1"), 200)[1]
+        commands = [line.split()[0] for line in help_text.splitlines() if line.startswith("  ")
+                    and not line.startswith("   ")]
+        self.assertIn("import", commands)
+        for command in commands:
+            self.assertRegex(db_page, r"\n       %s " % command, command)
+        editor_page = man_text(os.path.join(pages, "quorvel.1"), 200)[1]
+        for key in ("F1", "Shift-F1", "F2, Shift-F2", "F3, C", "F4", "F5", "F6", "F7", "F8", "Tab, Shift-Tab",
+                    "Ctrl-PgUp", "NO_COLOR", "QUORVEL_DRIVE_", "1,000,000,000"):
+            self.assertIn(key, editor_page)
+
+    def test_HelpVersionAndWrongUse(self):
+        cases = [  # program, arguments, exit status, where the text goes, a part of it
+            ("quorvel", ["--help"], 0, "stdout", "usage: quorvel [DIR]"),
+            ("quorvel", ["-h"], 0, "stdout", "usage: quorvel [DIR]"),
+            ("quorvel", ["--version"], 0, "stdout", "quorvel "),
+            ("quorvel", ["--frobnicate"], 2, "stderr", "unknown option --frobnicate"),
+            ("quorvel", ["a", "b"], 2, "stderr", "one directory at most"),
+            ("quorvel", ["/no/such/dir"], 1, "stderr", "/no/such/dir: No such file or directory"),
+            ("db", ["--help"], 0, "stdout", "usage: quorvel-db COMMAND ARGS"),
+            ("db", ["--version"], 0, "stdout", "quorvel-db "),
+            ("db", ["import", "--help"], 0, "stdout", "usage: quorvel-db import FILE"),
+            ("db", [], 2, "stderr", "no command given"),
+            ("db", ["-x"], 2, "stderr", "unknown option -x"),
+            ("db", ["frob"], 2, "stderr", "unknown command frob"),
+            ("db", ["import", "T.DBF", "--bogus"], 2, "stderr", "usage: quorvel-db import"),
+            ("db", ["import", "T.DBF", "--codepage", "1250"], 2, "stderr", "--codepage: one of 437"),
+            ("db", ["import", "T.DBF", "--fields", "NAME X(3)"], 2, "stderr", "--fields:"),
+            ("db", ["import", "T.DBF", "--index", "I.NTX"], 2, "stderr", "--index goes with --append"),
+        ]
+        for program, args, status, stream, text in cases:
+            with self.subTest(program=program, args=args):
+                result = run(ARGS[program], *args, cwd=self.dir, stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, status)
+                out, err = result.stdout.decode(), result.stderr.decode()
+                self.assertIn(text, out if stream == "stdout" else err)
+                self.assertEqual(err if stream == "stdout" else out, "")
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_EditorStartsInTheDirectoryGiven(self):
+        tables = os.path.join(self.dir, "tables")
+        self.assertEqual(run(ARGS["db"], "demo", tables).returncode, 0)
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir("/")
+            os.environ.update(TERM="xterm", NO_COLOR="")
+            os.execv(ARGS["quorvel"], [ARGS["quorvel"], tables])
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        seen = b""
+        def wait_for(text, seconds=20):
+            nonlocal seen
+            end = time.time() + seconds
+            while text not in seen and time.time() < end:
+                if select.select([fd], [], [], 0.2)[0]:
+                    try:
+                        seen += os.read(fd, 65536)
+                    except OSError:
+                        break
+            return text in seen
+        try:
+            self.assertTrue(wait_for(b"to continue"), "no title screen")
+            os.write(fd, b"\r")
+            self.assertTrue(wait_for(b"CUSTOMER.DBF"), "the tables of DIR are not listed")
+            self.assertTrue(wait_for(b"ORDERS.DBF"))
+        finally:
+            os.kill(pid, signal.SIGTERM)
+            wait_for(b"\0", 2)
+            _, status = os.waitpid(pid, 0)
+            os.close(fd)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 128 + signal.SIGTERM)
+
+
+if __name__ == "__main__":
+    argv = sys.argv[1:]
+    for name in ("build", "quorvel", "db", "source"):
+        i = argv.index("--" + name)
+        ARGS[name] = argv[i + 1]
+        del argv[i:i + 2]
+    unittest.main(argv=[sys.argv[0]] + argv)
