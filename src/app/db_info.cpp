@@ -1,9 +1,11 @@
-// db_info.cpp: quorvel-db info FILE — the header, the code page byte and the fields.
+// db_info.cpp: quorvel-db info FILE — the header, the code page byte and the fields, and a
+// warning when the table's file system keeps its locks on this machine (lock_reach.h).
 #include <cstdio>
 
 #include "code_page.h"
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "lock_reach.h"
 #include "table_files.h"
 #include "work_areas.h"
 
@@ -30,6 +32,11 @@ int db_info(const DbArgs& args) {
   int i = 0;
   for (const FieldInfo& f : h.fields)
     std::printf("%3d  %-10s  %c    %5d  %3d\n", ++i, f.name.c_str(), f.type, f.width, f.decimals);
+  if (const std::string w = local_locks_warning(lock_reach_of(path)); !w.empty())
+    std::printf(
+        "Warning:     %s: other machines do not see them, so two users there can\n"
+        "             overwrite each other's changes (see quorvel(1), SHARED FOLDERS)\n",
+        w.c_str());
   return 0;
 }
 

@@ -10,6 +10,8 @@
 //   | 23, 20      | "INDEXED ON: " and 30 characters of the key, or             | YELLOWBLUE |
 //   |             | "NO ACTIVE INDEX"                                           |            |
 //   | 24, 1       | "<F1> HELP"                                                 | YELLOWBLUE |
+//   | 24, 12      | "LOCKS STAY ON THIS MACHINE" when the file system keeps the | YELLOWRED  |
+//   |             | table's locks local (lock_reach.h); blank otherwise         |            |
 //   | 24, 40      | "Record: ", then the status display from column 48          | YELLOWBLUE |
 // Invariants:
 //  1. Every browse run starts in the full-fields view with Continue disabled.
@@ -17,6 +19,7 @@
 #include <algorithm>
 
 #include "browse_view.h"
+#include "lock_reach.h"
 #include "quorvel.h"
 
 namespace qv {
@@ -44,6 +47,10 @@ void draw_browse_frame(Program& p) {
   draw_index_text(p);
   p.say(24, 40, "Record: ");
   p.say(24, 1, "<F1> HELP");
+  if (lock_reach_of(p.area().table().path()).local_only) {
+    p.colour(S.YELLOWRED);
+    p.say(24, 12, "LOCKS STAY ON THIS MACHINE");
+  }
   p.colour(S.WHITEBLUE);
 }
 

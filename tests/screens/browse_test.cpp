@@ -1,6 +1,12 @@
 // browse_test.cpp: the browse screen, the status display, the dispatcher's keys, the help
 // boxes, and the way back to the file selection.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <fstream>
+
 #include "colour_text.h"
+#include "lock_reach.h"
 #include "ntx_build.h"
 #include "ntx_key_list.h"
 #include "program_harness.h"
@@ -28,6 +34,7 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
     EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
+    EXPECT_EQ(s.text(24, 10, 30), std::string(30, ' '));  // no warning on a local disk
     EXPECT_EQ(s.text(24, 40, 8), "Record: ");
     EXPECT_EQ(s.text(24, 48, 15), "      1/     20");
     EXPECT_EQ(s.text(24, 70, 7), "       ");
@@ -36,6 +43,26 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
   });
   h().keys({K_DOWN, K_DOWN}).then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "      3"); });
   EXPECT_FALSE(run());
+}
+
+// A table on a mount whose locks stay on this machine: one warning on the status line.
+TEST_F(ProgramTest, ATableWhoseLocksStayLocalIsWarnedOfOnTheStatusLine) {
+  names_table("A.DBF", 3);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("A.DBF").c_str(), &st), 0);
+  std::ofstream(path("mountinfo"))
+      << "40 1 " << major(st.st_dev) << ":" << minor(st.st_dev)
+      << " / /srv rw shared:2 - nfs4 files:/srv rw,vers=4.2,local_lock=all,addr=10.0.0.5\n";
+  set_mountinfo_path(path("mountinfo"));
+  browse_entry(3).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
+    EXPECT_EQ(s.text(24, 12, 26), "LOCKS STAY ON THIS MACHINE");
+    EXPECT_TRUE(s.attr_run(24, 12, 26, standard("gr++/r+,r+/gr++")));
+    EXPECT_EQ(s.text(24, 40, 8), "Record: ");
+  });
+  const bool ended = run();
+  set_mountinfo_path("");
+  EXPECT_FALSE(ended);
 }
 
 TEST_F(ProgramTest, StatusShowsThousandsAndTheDeletedMark) {
