@@ -2,7 +2,12 @@
 //
 // The operation calls the function now and then (once per block of records, never for each
 // record, and once at the end) with the records done and the total (0 when the total is not
-// known). Whoever passed the function decides whether and how often to show it.
+// known). Whoever passed the function decides whether and how often to show it: quorvel-db
+// draws a line on a terminal (src/app/progress_line.h). The editor's long commands (index
+// creation, copy, append, pack) draw their running counts into their dialogs instead; the
+// console shows the screen at most a few dozen times a second during long work
+// (console_backend.h), so a count written into the screen for every record stays a memory
+// write there.
 #pragma once
 
 #include <cstdint>
