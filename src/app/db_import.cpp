@@ -17,11 +17,14 @@
 //     that name) carries the deletion mark: "*" deleted, empty live, as dump writes it.
 //  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
 //     driver byte set to match; with --append the table's own).
+//  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
+//     an error: a new table is not kept, an appended row is whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +45,31 @@ namespace qv {
 namespace {
 
 constexpr auto kAppendPatience = std::chrono::seconds(5);
+
+volatile std::sig_atomic_t g_signal = 0;
+extern "C" void note_signal(int signal) { g_signal = signal; }
+
+// The signals that end a program at a terminal, noted while the guard lives.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    for (int s : kSignals) before_[index(s)] = std::signal(s, note_signal);
+  }
+  ~SignalGuard() {
+    for (int s : kSignals) std::signal(s, before_[index(s)]);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  static std::size_t index(int s) { return s == SIGINT ? 0 : s == SIGTERM ? 1 : 2; }
+  void (*before_[3])(int) = {};
+};
+
+void stop_if_signalled(const char* what) {
+  if (g_signal != 0) throw Fault("ended by signal " + std::to_string(g_signal) + "; " + what);
+}
 
 struct ImportOptions {
   std::string file;
@@ -116,7 +144,7 @@ void map_headings(const std::vector<std::string>& headings, Plan& plan, bool inf
                   "(letters, digits and _, at most 10, beginning with a letter)");
     int field = -1;
     for (std::size_t f = 0; f < plan.fields.size(); ++f)
-      if (plan.fields[f].name == *name) field = static_cast<int>(f);
+      if (equal_ignoring_case(plan.fields[f].name, *name)) field = static_cast<int>(f);
     for (std::size_t j = 0; j < i; ++j)
       if (field_name_of(headings[j]) == name)
         throw Fault(csv_place(1, i + 1) + ": the column " + *name + " twice");
@@ -145,6 +173,7 @@ Plan check_rows(std::FILE* in, const CodePage& cp, std::vector<FieldInfo> fields
   std::vector<FieldGuess> guesses(plan.fields.size());
   Value value;
   while (reader.next(row)) {
+    stop_if_signalled("nothing was written");
     if (row.size() != plan.field_of_column.size())
       throw Fault("line " + std::to_string(reader.line()) + ": " + std::to_string(row.size()) +
                   " values, the header has " + std::to_string(plan.field_of_column.size()));
@@ -195,6 +224,9 @@ void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& 
   Value value;
   std::uint64_t written = 0;
   while (reader.next(row)) {
+    if (g_signal != 0)
+      throw Fault("ended by signal " + std::to_string(g_signal) +
+                  "; rows written: " + std::to_string(written));
     append_patiently(areas, written);
     for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
       const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
@@ -272,8 +304,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   if (file_exists(path)) return db_fail(path + " exists; --append adds the rows to it");
   std::vector<FieldInfo> given;
   try {
-    if (o.fields) given = parse_field_list(*o.fields);
-    make_dbf_header(given.empty() ? std::vector<FieldInfo>{{"X", 'C', 1, 0, 0}} : given, path);
+    if (o.fields) make_dbf_header(given = parse_field_list(*o.fields), path);
   } catch (const Fault& f) { return db_fail(std::string("--fields: ") + f.message(), 2); }
   ProgressLine progress("import " + path);
   const Plan plan = check_rows(in, cp, given, !o.fields, progress);
@@ -294,13 +325,15 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   }
   progress.finish();
   sync_path(temp);
-  if (!temp_memo.empty()) {
-    sync_path(temp_memo);
-    if (::rename(temp_memo.c_str(), memo.c_str()) != 0)
-      throw Fault(memo + ": cannot put it in place");
+  if (!temp_memo.empty()) sync_path(temp_memo);
+  if (file_exists(path) || (!temp_memo.empty() && file_exists(memo)))
+    return db_fail(path + " appeared while importing; the import is not kept");
+  if (!temp_memo.empty() && ::rename(temp_memo.c_str(), memo.c_str()) != 0)
+    throw Fault(memo + ": cannot put it in place");
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!temp_memo.empty()) ::unlink(memo.c_str());  // the memo file put there just now
+    throw Fault(path + ": cannot put it in place");
   }
-  if (file_exists(path)) return db_fail(path + " appeared while importing; the import is not kept");
-  if (::rename(temp.c_str(), path.c_str()) != 0) throw Fault(path + ": cannot put it in place");
   sync_path(std::filesystem::path(path).parent_path().empty()
                 ? "."
                 : std::filesystem::path(path).parent_path().string());
@@ -344,6 +377,7 @@ int db_import(const DbArgs& args) {
   if (o->code_page && driver_of_code_page(*o->code_page) == 0)
     return db_fail("--codepage: one of 437, 850, 852, 860, 863, 865, 866, 1252", 2);
   const std::string path = resolve_path(table_file_name(o->file));
+  SignalGuard signals;
   std::FILE* in = rereadable_input();
   const int status = o->append ? import_append(*o, path, in) : import_new(*o, path, in);
   return status == 0 && std::fflush(stdout) != 0 ? db_fail("cannot write standard output") : status;

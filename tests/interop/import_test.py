@@ -7,11 +7,13 @@ import datetime
 import io
 import os
 import pty
+import signal
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import fcntl
 import unittest
 
@@ -204,6 +206,34 @@ class ImportTest(unittest.TestCase):
         result = run("import", table, "--append", stdin=to_csv([["NAME", "PHONE"], ["X", "1"]]), status=1)
         self.assertIn("line 1, column 2: the table has no field PHONE", result.stderr.decode())
         self.assertEqual(os.path.getsize(table), size)
+
+    def test_AppendMatchesFieldNamesInAnyCase(self):
+        run("import", self.path("LOW.DBF"), "--fields", "NAME C(5), QTY N(3)", stdin=b"NAME,QTY\r\nA,1\r\n")
+        with open(self.path("LOW.DBF"), "r+b") as f:  # another writer's lower-case names
+            for offset, name in ((32, b"name"), (64, b"qty")):
+                f.seek(offset)
+                f.write(name)
+        run("import", self.path("LOW.DBF"), "--append", stdin=b"Qty,nAmE\r\n2,B\r\n")
+        read = dbfread.DBF(self.path("LOW.DBF"), load=True)
+        self.assertEqual([(r["name"], r["qty"]) for r in read.records], [("A", 1), ("B", 2)])
+
+    def test_ASignalLeavesNothingBehind(self):
+        rows = [["NAME", "NOTES"]] + [["N%d" % i, "memo %d" % i] for i in range(300000)]
+        with open(self.path("big.csv"), "wb") as f:
+            f.write(to_csv(rows))
+        with open(self.path("big.csv"), "rb") as csv_file:
+            proc = subprocess.Popen([DB, "import", self.path("NEW.DBF")], stdin=csv_file,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            deadline = time.time() + 60
+            while not any(n.startswith(".quorvel-import") for n in os.listdir(self.dir)):
+                self.assertIsNone(proc.poll(), "ended before its rows were written")
+                self.assertLess(time.time(), deadline)
+                time.sleep(0.005)
+            proc.send_signal(signal.SIGINT)
+            _, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn("ended by signal 2", err.decode())
+        self.assertEqual(self.listing(), ["big.csv"])
 
 
 class ProgressTest(unittest.TestCase):
