@@ -131,6 +131,8 @@ class ImportTest(unittest.TestCase):
              "line 3, column 4 (ACTIVE): \"maybe\" is not a logical value"),
             (good + "F,1e5,,\r\n", "NAME C(10), AMOUNT N(6,2), SINCE D, ACTIVE L",
              "line 3, column 2 (AMOUNT): \"1e5\" is not a number"),
+            (good + "G,1234567890123456.78,,\r\n", "NAME C(10), AMOUNT N(19,2), SINCE D, ACTIVE L",
+             "line 3, column 2 (AMOUNT): \"1234567890123456.78\" has more digits than N(19,2) keeps"),
             (good + "\"G,1,,\r\n", None, "line 3, column 1: the quoted value is not closed"),
             (good + "H,1\r\n", None, "line 3: 2 values, the header has 4"),
             (good + "\"multi\r\nline\" x,1,,\r\n", None, "line 3, column 1: text after the closing quote"),
