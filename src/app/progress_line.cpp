@@ -27,6 +27,10 @@ ProgressLine::ProgressLine(std::string label)
 void ProgressLine::report(std::uint64_t done, std::uint64_t total) {
   if (!shown_) return;
   const Clock::time_point now = Clock::now();
+  if (total != total_) {  // a new phase of the work (a first pass with no total, then one with it)
+    total_ = total;
+    start_ = now;
+  }
   const bool complete = total > 0 && done == total;  // the last state is always drawn
   if (drawn_ && !complete && now - last_ < kInterval) return;
   draw(done, total, now);

@@ -8,7 +8,9 @@
 //  2. The line is drawn at the first report and then at most four times a second, whatever
 //     the rate of reports, and once more when the work is complete; each drawing overwrites the one before (carriage return, blanks
 //     over a longer old text).
-//  3. finish() (and the destructor) wipes the line, leaving the cursor at its start, so the
+//  3. The rate is the records done over the time since the first report with this total:
+//     a pass with no known total and a pass with one each get their own.
+//  4. finish() (and the destructor) wipes the line, leaving the cursor at its start, so the
 //     command's own output or error message begins on a clean line.
 #pragma once
 
@@ -44,6 +46,7 @@ class ProgressLine {
   bool shown_ = false;  // standard error is a terminal
   bool drawn_ = false;
   std::size_t width_ = 0;  // of the text on the line now
+  std::uint64_t total_ = 0;  // of the phase the rate is measured over
   Clock::time_point start_, last_;
 };
 
