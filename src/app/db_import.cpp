@@ -19,7 +19,6 @@
 //     driver byte set to match; with --append the table's own).
 //  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
 //     an error: a new table is not kept, an appended row is whole.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +38,7 @@
 #include "index_set.h"
 #include "progress_line.h"
 #include "table_files.h"
+#include "os_replace.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -262,15 +262,6 @@ std::FILE* rereadable_input() {
   return copy;
 }
 
-void sync_path(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw Fault(path + ": cannot write it to disk");
-  }
-  ::close(fd);
-}
-
 // A directory beside the new table, removed with all it holds unless kept.
 class Workshop {
  public:
@@ -324,19 +315,15 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
     areas.close_all();
   }
   progress.finish();
-  sync_path(temp);
-  if (!temp_memo.empty()) sync_path(temp_memo);
   if (file_exists(path) || (!temp_memo.empty() && file_exists(memo)))
     return db_fail(path + " appeared while importing; the import is not kept");
-  if (!temp_memo.empty() && ::rename(temp_memo.c_str(), memo.c_str()) != 0)
-    throw Fault(memo + ": cannot put it in place");
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    if (!temp_memo.empty()) ::unlink(memo.c_str());  // the memo file put there just now
-    throw Fault(path + ": cannot put it in place");
+  if (!temp_memo.empty()) durable_replace(temp_memo, memo);
+  try {
+    durable_replace(temp, path);  // the table last: with it the import is done
+  } catch (...) {
+    if (!temp_memo.empty()) remove_file(memo);  // put there just now, without its table
+    throw;
   }
-  sync_path(std::filesystem::path(path).parent_path().empty()
-                ? "."
-                : std::filesystem::path(path).parent_path().string());
   std::printf("%s: %llu records, fields %s\n", path.c_str(),
               static_cast<unsigned long long>(plan.rows), structure_text(plan.fields).c_str());
   return 0;
