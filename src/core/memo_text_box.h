@@ -1,0 +1,27 @@
+// memo_text_box.h: the memo box: a memo's text edited in a box over the screen, for the
+// field edit of the browse and for the add form alike.
+//
+//   | Rows, columns | What                                                     |
+//   |---------------|----------------------------------------------------------|
+//   | 4..20, 5..74  | the box, FRAME in YELLOWBLAC                             |
+//   | 5, 7          | "Memo: " and the field's name                            |
+//   | 6..18, 6..73  | the text, 13 lines of 68 columns                         |
+//   | 19, 7         | the keys: Ctrl-W saves, Esc leaves without saving        |
+// Invariants:
+//  1. What the box covered is put back after Ctrl-W and after Esc.
+//  2. The cursor is on (standard shape) when it returns; the colour is YELLOWBLAC.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "quorvel_program.h"
+
+namespace qv {
+
+// Edits `stored` (a memo as the file stores it) under the name `name`; the text to store
+// when the user saved a changed text, else nullopt. `procedure` is handed to the help key.
+std::optional<std::string> memo_text_box(Program& p, const std::string& name,
+                                         const std::string& stored, const std::string& procedure);
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// backup_file.cpp: the backup file's questions, its making and the copy of one record.
+#include "backup_file.h"
+
+#include <cctype>
+
+#include "condition_questions.h"
+#include "fault.h"
+#include "keys.h"
+#include "screen_functions.h"
+#include "table_files.h"
+
+namespace qv {
+
+namespace {
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+// NOEXT, and an empty name refused in the same box; the dialog's colour again afterwards.
+bool backup_name_check(Program& p, const Value& typed) {
+  const std::string name = trimmed(typed.text());
+  bool ok = true;
+  if (name.empty()) {
+    DRAWBOX(p.console, p.S.SINGLEBOX, 11, 23, 14, 55, p.S.YELLOWRED, true);
+    p.console.bell();
+    p.say(12, 24, "The backup file needs a name.");
+    ok = false;
+  } else {
+    ok = NOEXT(p, typed.text());
+  }
+  p.colour(p.S.YELLOWBLAC);
+  return ok;
+}
+
+bool drive_check(const Value& typed) {
+  const std::string d = trimmed(typed.text());
+  return d.size() == 1 && std::isalpha(static_cast<unsigned char>(d[0]));
+}
+
+// 1 Yes, 2 No, 0 Esc.
+int ask_overwrite(Program& p, const std::string& full) {
+  p.console.bell();
+  p.say(20, 19, full + " already exists.  Overwrite? ");
+  p.controls.menu().prompt(20, 60, "Yes");
+  p.controls.menu().prompt(20, 65, "No ");
+  return p.controls.menu_to(1, {"DELETREC", 0, "OVERWRITE"});
+}
+
+// The full name of a usable backup file, or nullopt after Esc.
+std::optional<std::string> ask_name(Program& p) {
+  Value BACKFILE = Value::character(std::string(8, ' '));
+  Value BACKDRIVE = Value::character("C");
+  for (;;) {
+    p.say(7, 2, "Enter backup file name ");
+    p.controls.fields().add(7, 26, "BACKFILE", &BACKFILE, "",
+                            [&p](const Value& v) { return backup_name_check(p, v); });
+    p.colour(p.S.YELLOWBLAC);
+    p.say(9, 2, "What drive? ");
+    p.controls.fields().add(9, 15, "BACKDRIVE", &BACKDRIVE, "", drive_check);
+    const int key = p.controls.read({"DELETREC", 0, "BACKFILE"});
+    p.colour(p.S.YELLOWBLAC);
+    if (key == K_ESC) return std::nullopt;
+    const std::string full = trimmed(BACKDRIVE.text()) + ":" + trimmed(BACKFILE.text()) + ".DBF";
+    if (!file_exists(full)) return full;
+    const int OVERWRITE = ask_overwrite(p, full);
+    if (OVERWRITE == 0) return std::nullopt;
+    if (OVERWRITE == 1) return full;
+    p.console.clear_rect(7, 2, 20, 71);
+  }
+}
+
+}  // namespace
+
+std::optional<BackupFile> BackupFile::set_up(Program& p) {
+  ProcFrame frame(p, "DELETREC");
+  const std::optional<std::string> full = ask_name(p);
+  if (!full) return std::nullopt;
+  const int current = p.areas.selected();
+  DbfTable& source = p.area().table();
+  p.areas.select(kBackupArea);
+  p.areas.close();  // the backup file of an earlier delete
+  frame.at();
+  create_like(p.areas, source, *full);
+  frame.at();
+  if (!p.areas.use(*full, OpenMode::Shared)) throw Fault(*full + ": in use by another program");
+  FieldMap map(source, p.area().table());
+  p.areas.select(current);
+  return BackupFile(std::move(map));
+}
+
+bool BackupFile::copy_current(Program& p) {
+  ProcFrame frame(p, "DELETREC");
+  DbfTable& source = p.area().table();
+  WorkArea& backup = p.areas.area(kBackupArea);
+  frame.at();
+  if (!backup.table().append_blank()) return false;
+  struct Release {
+    DbfTable& t;
+    ~Release() { t.unlock(); }
+  } release{backup.table()};
+  frame.at();
+  map_.copy(source, backup.table());
+  return true;
+}
+
+}  // namespace qv

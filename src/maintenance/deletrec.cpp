@@ -1,0 +1,375 @@
+// deletrec.cpp: DELETREC, the delete and recall dialog, and WIPEOUT, its action on a record.
+//
+//   | Row, column | What (YELLOWBLAC inside the full-screen FRAME)                          |
+//   |-------------|-------------------------------------------------------------------------|
+//   | 3, 27       | "Record deletion/recall procedure"                                      |
+//   | 5, 2        | "Delete or recall records? ", "Delete" at 28, "Recall" at 36            |
+//   | 7, 2        | "Would you like the deleted records copied to a backup file? ", "Yes"   |
+//   |             | at 62, "No " at 67; "<ESC> aborts" at 23, 2 (deleting only)             |
+//   | 5, 10 / 6,10| "Mark for deletion" / "Blank out record " (deleting only)               |
+//   | 8, 27       | "Delete records from the file" or "Recall records from the file"        |
+//   | 10, 28      | "Condition: (Choose one)"; "For" 29, "While" 34, "Next" 41, "All(zap)"  |
+//   |             | or "All " 47, on row 12                                                 |
+//   | 14, 27      | "ZAP file? ", "Yes" at 38, "No " at 43 (All, deleting)                  |
+//   | 17, 2       | the records changed, then "Records deleted" / "Records recalled"        |
+//   | 18, 2       | the records looked at, "/", the records in the file, "Records processed"|
+//   | 14, 2       | "Finished deleting records.  <RETURN> to continue" (30 seconds), or     |
+//   |             | "Stopped deleting by <ESC> after N records.  <RETURN> to continue"      |
+// The counters are 7 columns wide ("999,999") and widen with a file of more records.
+// Invariants:
+//  1. A record is copied to the backup and changed only while this station holds its lock,
+//     released when the record is done; a record whose lock is refused stays as it was, is
+//     not copied and is not counted.
+//  2. The first counter counts records actually deleted or recalled; a record that is not
+//     marked is not recalled (and not locked).
+//  3. Esc during a scan stops it after the record in hand.
+//  4. With a backup, a zap copies every record to the backup file before it removes them.
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "backup_file.h"
+#include "blank_out.h"
+#include "record_lock.h"
+#include "condition_questions.h"
+#include "keys.h"
+#include "maintenance_commands.h"
+#include "picture.h"
+#include "pack_zap.h"
+#include "screen_functions.h"
+
+namespace qv {
+
+namespace {
+
+// A count picture of nines with thousands commas, at least "999,999", as wide as `total`.
+std::string count_picture(std::uint32_t total) {
+  const std::size_t digits = std::max<std::size_t>(6, std::to_string(total).size());
+  std::string out;
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (i > 0 && i % 3 == 0) out.insert(out.begin(), ',');
+    out.insert(out.begin(), '9');
+  }
+  return out;
+}
+
+// A count with thousands commas and no padding.
+std::string with_commas(std::uint64_t n) {
+  std::string text = format_with_picture(Value::number(static_cast<double>(n)),
+                                         count_picture(static_cast<std::uint32_t>(n)));
+  return text.substr(text.find_first_not_of(' '));
+}
+
+class Counters {
+ public:
+  Counters(Program& p, bool deleting, std::uint32_t total)
+      : p_(p), picture_(count_picture(total)), w_(static_cast<int>(picture_.size())) {
+    p_.say(17, 2,
+           std::string(static_cast<std::size_t>(w_ + 2), ' ') +
+               (deleting ? "Records deleted" : "Records recalled"));
+    p_.say(18, 2, std::string(static_cast<std::size_t>(w_), ' ') + "/");
+    p_.console.say(18, 3 + w_, Value::number(total), picture_);
+    p_.say(18, 4 + 2 * w_, "Records processed");
+  }
+  void acted(std::uint64_t n) {
+    p_.console.say(17, 2, Value::number(static_cast<double>(n)), picture_);
+  }
+  void processed(std::uint64_t n) {
+    p_.console.say(18, 2, Value::number(static_cast<double>(n)), picture_);
+  }
+
+ private:
+  Program& p_;
+  std::string picture_;
+  int w_;
+};
+
+// Esc typed during a scan; other keys typed meanwhile are dropped. The keyboard is looked at
+// every few milliseconds, not for every record.
+class StopKey {
+ public:
+  explicit StopKey(Console& console) : console_(console) {}
+  bool pressed() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return false;
+    next_ = now + std::chrono::milliseconds(20);
+    while (const int key = console_.inkey_now())
+      if (key == K_ESC) return true;
+    return false;
+  }
+
+ private:
+  Console& console_;
+  std::chrono::steady_clock::time_point next_{};
+};
+
+class LockRelease {
+ public:
+  explicit LockRelease(WorkArea& area) : area_(area) {}
+  ~LockRelease() { area_.unlock(); }
+  LockRelease(const LockRelease&) = delete;
+  LockRelease& operator=(const LockRelease&) = delete;
+
+ private:
+  WorkArea& area_;
+};
+
+class DeleteDialog {
+ public:
+  DeleteDialog(Program& p, DispatchVars& d) : p_(p), d_(d) {}
+  void run();
+
+ private:
+  bool deleting() const { return DOWHAT == 1; }
+  const char* verb() const { return deleting() ? "deleting" : "recalling"; }
+  void leave() {
+    p_.console.clear_screen();
+    p_.console.restore_screen_image(DSCREEN);
+  }
+  bool ask_delete_choices();
+  void run_scope(const RecordAnswer& a);
+  void scan_for(const Condition& c);
+  void scan_while(const Condition& c);
+  void scan_next(std::int64_t n);
+  void scan_all();
+  void zap_question();
+  // One record looked at; false when the scan is to stop (Esc).
+  bool step(bool act);
+  bool WIPEOUT();
+  void lock_failure_box(const char* first_line);
+  void finish();
+
+  Program& p_;
+  DispatchVars& d_;
+  int DOWHAT = 0, BACKUP = 2, MARK = 0, DOZAP = 0;
+  std::uint64_t DELETED = 0, PROCESSED = 0;
+  std::uint32_t ATREC = 0;
+  std::string DSCREEN;
+  std::optional<BackupFile> backup_;
+  std::optional<Counters> counters_;
+  std::optional<StopKey> stop_;
+  bool stopped_ = false, zap_refused_ = false;
+};
+
+void DeleteDialog::run() {
+  ProcFrame frame(p_, "DELETREC");
+  SessionState& S = p_.S;
+  DSCREEN = p_.console.save_screen_image();
+  DRAWBOX(p_.console, S.FRAME, 0, 0, 24, 79, S.YELLOWBLAC, true);
+  p_.say(3, 27, "Record deletion/recall procedure");
+  p_.say(5, 2, "Delete or recall records? ");
+  p_.controls.menu().prompt(5, 28, "Delete");
+  p_.controls.menu().prompt(5, 36, "Recall");
+  DOWHAT = p_.controls.menu_to(1, {"DELETREC", 0, "DOWHAT"});
+  if (DOWHAT == 0) return leave();
+  if (deleting()) {
+    if (!ask_delete_choices()) return leave();
+    p_.say(8, 27, "Delete records from the file");
+  } else {
+    p_.say(8, 27, "Recall records from the file");
+    MARK = 3;
+  }
+  WorkArea& a = p_.area();
+  ATREC = a.recno();
+  RecordQuestions q;
+  q.menu = {"DELETREC",
+            10,
+            28,
+            "Condition: (Choose one)",
+            {{29, "For", Scope::For},
+             {34, "While", Scope::While},
+             {41, "Next", Scope::Next},
+             {47, deleting() ? "All(zap)" : "All ", Scope::All}}};
+  q.prompt = "Enter condition:";
+  q.after_menu = [&] { counters_.emplace(p_, deleting(), a.record_count()); };
+  frame.at();
+  const RecordAnswer answer = ask_records(p_, q);
+  if (answer.cancelled()) return leave();
+  run_scope(answer);
+  finish();
+}
+
+// The backup question (and file) and the mark-or-blank question; false after Esc.
+bool DeleteDialog::ask_delete_choices() {
+  p_.say(7, 2, "Would you like the deleted records copied to a backup file? ");
+  p_.say(23, 2, "<ESC> aborts");
+  p_.controls.menu().prompt(7, 62, "Yes");
+  p_.controls.menu().prompt(7, 67, "No ");
+  BACKUP = p_.controls.menu_to(1, {"DELETREC", 0, "BACKUP"});
+  if (BACKUP == 0) return false;
+  if (BACKUP == 1) {
+    backup_ = BackupFile::set_up(p_);
+    if (!backup_) return false;
+  }
+  p_.console.clear_rect(5, 2, 23, 78);
+  p_.controls.menu().prompt(5, 10, "Mark for deletion");
+  p_.controls.menu().prompt(6, 10, "Blank out record ");
+  MARK = p_.controls.menu_to(1, {"DELETREC", 0, "MARK"});
+  return MARK != 0;
+}
+
+void DeleteDialog::run_scope(const RecordAnswer& a) {
+  stop_.emplace(p_.console);
+  switch (a.scope) {
+    case Scope::For: scan_for(*a.condition); break;
+    case Scope::While: scan_while(*a.condition); break;
+    case Scope::Next: scan_next(a.count); break;
+    case Scope::All: deleting() ? zap_question() : scan_all(); break;
+    case Scope::Cancelled: break;
+  }
+}
+
+bool DeleteDialog::step(bool act) {
+  if (act && WIPEOUT()) counters_->acted(++DELETED);
+  counters_->processed(++PROCESSED);
+  if (stop_->pressed()) stopped_ = true;
+  return !stopped_;
+}
+
+void DeleteDialog::scan_for(const Condition& c) {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  WorkArea::Scan scan(a);
+  frame.at();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    frame.at();
+    if (!step(c.holds())) break;
+  }
+}
+
+void DeleteDialog::scan_while(const Condition& c) {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  WorkArea::Scan scan(a);
+  frame.at();
+  for (; !a.eof() && c.holds(); a.skip(1))
+    if (!step(true)) break;
+}
+
+void DeleteDialog::scan_next(std::int64_t n) {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  WorkArea::Scan scan(a);
+  frame.at();
+  for (std::int64_t i = 0; i < n && !a.eof(); ++i, a.skip(1))
+    if (!step(true)) break;
+}
+
+void DeleteDialog::scan_all() {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  WorkArea::Scan scan(a);
+  frame.at();
+  for (a.go_top(); !a.eof(); a.skip(1))
+    if (!step(true)) break;
+}
+
+void DeleteDialog::zap_question() {
+  ProcFrame frame(p_, "DELETREC");
+  p_.say(14, 27, "ZAP file? ");
+  p_.controls.menu().prompt(14, 38, "Yes");
+  p_.controls.menu().prompt(14, 43, "No ");
+  DOZAP = p_.controls.menu_to(1, {"DELETREC", 0, "DOZAP"});
+  if (DOZAP != 1) return;
+  std::uint32_t removed = 0;
+  frame.at();
+  const bool zapped = zap_file(p_, [&] {
+    WorkArea& a = p_.area();
+    removed = a.record_count();
+    if (!backup_) return;
+    WorkArea::Scan scan(a);
+    for (a.go_top(); !a.eof(); a.skip(1)) {
+      frame.at();
+      backup_->copy_current(p_);  // the file is ours alone: the backup's lock is free
+    }
+  });
+  if (!zapped) {
+    zap_refused_ = true;
+    return;
+  }
+  DELETED = PROCESSED = removed;
+  counters_->acted(DELETED);
+  counters_->processed(PROCESSED);
+}
+
+bool DeleteDialog::WIPEOUT() {
+  ProcFrame frame(p_, "WIPEOUT");
+  WorkArea& a = p_.area();
+  if (DOWHAT == 2 && !a.deleted()) return false;  // nothing to recall
+  frame.at();
+  if (!LOCKED(p_)) {
+    lock_failure_box("RECORD LOCKED BY ANOTHER.");
+    return false;
+  }
+  LockRelease release(a);  // the lock read the record again
+  if (DOWHAT == 2) {
+    if (!a.deleted()) return false;
+    frame.at();
+    a.recall();
+    return true;
+  }
+  if (backup_ && !backup_->copy_current(p_)) {
+    lock_failure_box("BACKUP FILE LOCKED BY ANOTHER.");
+    return false;
+  }
+  frame.at();
+  a.delete_record();
+  if (MARK == 2) blank_out_record(p_);
+  return true;
+}
+
+void DeleteDialog::lock_failure_box(const char* first_line) {
+  SessionState& S = p_.S;
+  const std::string screen = p_.console.save_screen_image();
+  p_.console.bell();
+  DRAWBOX(p_.console, S.SINGLEBOX, 10, 25, 14, 57, S.YELLOWRED, true);
+  p_.say(11, 27, first_line);
+  p_.say(12, 27,
+         std::string("CANNOT ") + (deleting() ? "DELETE." : "RECALL.") + " TRY AGAIN LATER.");
+  p_.say(13, 27, "<RETURN> TO CONTINUE");
+  p_.console.inkey(0);
+  p_.console.clear_screen();
+  p_.console.restore_screen_image(screen);
+}
+
+void DeleteDialog::finish() {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  frame.at();
+  a.go_to(ATREC);
+  p_.console.clear_rect(5, 1, 23, 78);
+  if (zap_refused_) zap_refused_message(p_);
+  if (MARK == 1 && DOZAP == 0) {
+    frame.at();
+    d_.PACKED = offer_pack(p_);
+  }
+  p_.console.bell();
+  if (stopped_)
+    p_.say(14, 2,
+           std::string("Stopped ") + verb() + " by <ESC> after " + with_commas(PROCESSED) +
+               " records.  <RETURN> to continue");
+  else
+    p_.say(14, 2, std::string("Finished ") + verb() + " records.  <RETURN> to continue");
+  p_.console.inkey(30);
+  p_.console.clear_screen();
+  CURSOR(p_.console, "off");
+  p_.controls.set_wrap(false);
+  SessionState& S = p_.S;
+  if (d_.PACKED) {
+    S.POSITION[S.CURRENTFIL] = Value::number(p_.area().recno());
+  } else {
+    frame.at();
+    p_.area().go_to(ATREC);
+  }
+  p_.console.restore_screen_image(DSCREEN);
+}
+
+}  // namespace
+
+void DELETREC(Program& p, DispatchVars& d) {
+  DeleteDialog dialog(p, d);
+  dialog.run();
+}
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+// pack_zap.cpp: exclusive reopening, the zap, the pack offer and the way back to shared use.
+#include "pack_zap.h"
+
+#include <chrono>
+#include <thread>
+
+#include "fault.h"
+#include "index_order.h"
+
+namespace qv {
+
+namespace {
+
+// The open of another program for its own use (its pack, say) is waited out this long.
+constexpr auto kSharedRetry = std::chrono::seconds(3);
+
+bool reopen(Program& p, OpenMode mode) {
+  ProcFrame frame(p, "DELETREC");
+  SessionState& S = p.S;
+  p.areas.select(S.CURRENTFIL);
+  frame.at();
+  if (!p.areas.use(S.file_pick(S.CURRENTFIL), mode)) return false;
+  if (S.has_index(S.CURRENTFIL)) {
+    frame.at();
+    open_index(p.area(), S.index_pick(S.CURRENTFIL), &p.functions);
+  }
+  p.area().go_top();
+  return true;
+}
+
+void cannot_use(Program& p, const char* verb) {
+  p.say(9, 2, std::string("Cannot ") + verb + " the file now because another user/station");
+  p.say(10, 2, "is using the file.");
+}
+
+// Runs `work` on the file open for exclusive use, then opens it for shared use again, also
+// when `work` faults.
+template <class Work>
+void under_exclusive_use(Program& p, Work work) {
+  try {
+    work();
+  } catch (...) {
+    reopen_shared(p);
+    throw;
+  }
+  reopen_shared(p);
+}
+
+}  // namespace
+
+void reopen_shared(Program& p) {
+  const auto deadline = std::chrono::steady_clock::now() + kSharedRetry;
+  while (!reopen(p, OpenMode::Shared)) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw Fault(p.S.file_pick(p.S.CURRENTFIL) +
+                  ": another program holds the file for its own use");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool reopen_exclusive(Program& p) {
+  if (reopen(p, OpenMode::Exclusive)) return true;
+  reopen_shared(p);
+  return false;
+}
+
+bool zap_file(Program& p, const std::function<void()>& before) {
+  ProcFrame frame(p, "DELETREC");
+  if (!reopen_exclusive(p)) return false;
+  under_exclusive_use(p, [&] {
+    if (before) before();
+    frame.at();
+    p.area().zap();
+  });
+  return true;
+}
+
+void zap_refused_message(Program& p) { cannot_use(p, "zap"); }
+
+bool offer_pack(Program& p) {
+  ProcFrame frame(p, "DELETREC");
+  p.say(12, 2, "Would you like to pack the file now? ");
+  p.controls.menu().prompt(12, 39, "Yes");
+  p.controls.menu().prompt(12, 44, "No ");
+  const int TOPACK = p.controls.menu_to(1, {"DELETREC", 0, "TOPACK"});
+  if (TOPACK != 1) return false;
+  if (!reopen_exclusive(p)) {
+    cannot_use(p, "pack");
+    return false;
+  }
+  p.say(9, 2, "Packing...");
+  p.console.refresh();
+  under_exclusive_use(p, [&] {
+    frame.at();
+    p.area().pack();
+  });
+  return true;
+}
+
+}  // namespace qv
