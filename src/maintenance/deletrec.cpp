@@ -15,7 +15,8 @@
 //   | 18, 2       | the records looked at, "/", the records in the file, "Records processed"|
 //   | 14, 2       | "Finished deleting records.  <RETURN> to continue" (30 seconds), or     |
 //   |             | "Stopped deleting by <ESC> after N records.  <RETURN> to continue"      |
-// The counters are 7 columns wide ("999,999") and widen with a file of more records.
+// The counters are 7 columns wide ("999,999") and widen with a file of more records; they
+// are drawn again after rows 5 to 23 are cleared, so the finish message shows the counts.
 // Invariants:
 //  1. A record is copied to the backup and changed only while this station holds its lock,
 //     released when the record is done; a record whose lock is refused stays as it was, is
@@ -24,7 +25,6 @@
 //     marked is not recalled (and not locked).
 //  3. Esc during a scan stops it after the record in hand.
 //  4. With a backup, a zap copies every record to the backup file before it removes them.
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -35,7 +35,7 @@
 #include "condition_questions.h"
 #include "keys.h"
 #include "maintenance_commands.h"
-#include "picture.h"
+#include "record_counts.h"
 #include "pack_zap.h"
 #include "screen_functions.h"
 
@@ -43,33 +43,22 @@ namespace qv {
 
 namespace {
 
-// A count picture of nines with thousands commas, at least "999,999", as wide as `total`.
-std::string count_picture(std::uint32_t total) {
-  const std::size_t digits = std::max<std::size_t>(6, std::to_string(total).size());
-  std::string out;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (i > 0 && i % 3 == 0) out.insert(out.begin(), ',');
-    out.insert(out.begin(), '9');
-  }
-  return out;
-}
-
-// A count with thousands commas and no padding.
-std::string with_commas(std::uint64_t n) {
-  std::string text = format_with_picture(Value::number(static_cast<double>(n)),
-                                         count_picture(static_cast<std::uint32_t>(n)));
-  return text.substr(text.find_first_not_of(' '));
-}
-
 class Counters {
  public:
   Counters(Program& p, bool deleting, std::uint32_t total)
-      : p_(p), picture_(count_picture(total)), w_(static_cast<int>(picture_.size())) {
+      : p_(p),
+        picture_(count_picture(total)),
+        w_(static_cast<int>(picture_.size())),
+        deleting_(deleting),
+        total_(total) {
+    draw_labels();
+  }
+  void draw_labels() {
     p_.say(17, 2,
            std::string(static_cast<std::size_t>(w_ + 2), ' ') +
-               (deleting ? "Records deleted" : "Records recalled"));
+               (deleting_ ? "Records deleted" : "Records recalled"));
     p_.say(18, 2, std::string(static_cast<std::size_t>(w_), ' ') + "/");
-    p_.console.say(18, 3 + w_, Value::number(total), picture_);
+    p_.console.say(18, 3 + w_, Value::number(total_), picture_);
     p_.say(18, 4 + 2 * w_, "Records processed");
   }
   void acted(std::uint64_t n) {
@@ -83,6 +72,8 @@ class Counters {
   Program& p_;
   std::string picture_;
   int w_;
+  bool deleting_;
+  std::uint32_t total_;
 };
 
 // Esc typed during a scan; other keys typed meanwhile are dropped. The keyboard is looked at
@@ -339,6 +330,9 @@ void DeleteDialog::finish() {
   frame.at();
   a.go_to(ATREC);
   p_.console.clear_rect(5, 1, 23, 78);
+  counters_->draw_labels();  // the counts stay in view with the finish message
+  counters_->acted(DELETED);
+  counters_->processed(PROCESSED);
   if (zap_refused_) zap_refused_message(p_);
   if (MARK == 1 && DOZAP == 0) {
     frame.at();

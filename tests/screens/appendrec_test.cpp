@@ -140,9 +140,7 @@ TEST_F(AppendTest, PgDnTypedAheadStopsPlacingFields) {
     // The first page placed F1 only and its read ended with the PgDn at once.
     EXPECT_EQ(s.text(5, 1, 3), "F11");
   });
-  h().keys({K_ESC}).then([](const Screen& s) {
-    EXPECT_TRUE(s.contains("Should I save"));
-  });
+  h().keys({K_ESC}).then([](const Screen& s) { EXPECT_TRUE(s.contains("Should I save")); });
   EXPECT_FALSE(run());
 }
 
@@ -215,8 +213,11 @@ TEST_F(AppendTest, GivingUpDropsTheRecordAndTheFormGoesOn) {
   names_table("A.DBF", 1);
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.table().lock_file());
-  browse_entry(3).keys({K_F6}).type("LOST").keys({K_ENTER, K_ENTER, 'N'}).then(
-      [&](const Screen& s) {
+  browse_entry(3)
+      .keys({K_F6})
+      .type("LOST")
+      .keys({K_ENTER, K_ENTER, 'N'})
+      .then([&](const Screen& s) {
         EXPECT_EQ(count(), 1u);
         EXPECT_EQ(s.text(1, 27, 15), "Add new records");
         EXPECT_EQ(s.text(5, 13, 4), "    ");

@@ -1,0 +1,374 @@
+// deletrec_test.cpp: F7, the delete and recall dialog: the scopes and their counters, the
+// backup file, blank out, pack and zap, Esc during a scan, and other stations holding a
+// record or the file.
+#include <filesystem>
+
+#include "colour_text.h"
+#include "index_order.h"
+#include "ntx_index.h"
+#include "program_harness.h"
+#include "station.h"
+
+namespace qv::screens {
+namespace {
+
+class DeleteTest : public ProgramTest {
+ protected:
+  void SetUp() override { names_table("A.DBF", 10); }
+  Station a() { return Station(path("A.DBF")); }
+  void index_on(const char* key) {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("A.DBF")));
+    build_index(areas.current(), key, path("A.NTX"));
+  }
+  // The deletion marks of A.DBF, "*" or " " a record.
+  std::string marks() {
+    Station t(path("A.DBF"));
+    std::string out;
+    for (std::uint32_t i = 1; i <= t.count(); ++i) out += t.deleted(i) ? '*' : ' ';
+    return out;
+  }
+  // F7, Delete, no backup, mark: up to the scope menu.
+  Headless& delete_marking() { return h().keys({K_F7, 'D', 'N', 'M'}); }
+  Headless& condition(const std::string& text) { return h().type(text).keys({K_ENTER}); }
+};
+
+TEST_F(DeleteTest, DialogTextsAndDeleteForCountsAndOffersThePack) {
+  browse_entry(3).keys({K_DOWN, K_DOWN, K_F7}).then([](const Screen& s) {
+    EXPECT_EQ(s.ch(0, 0), 201);
+    EXPECT_EQ(s.ch(24, 79), 188);
+    EXPECT_EQ(s.text(3, 27, 32), "Record deletion/recall procedure");
+    EXPECT_EQ(s.text(5, 2, 26), "Delete or recall records? ");
+    EXPECT_EQ(s.text(5, 28, 6), "Delete");
+    EXPECT_EQ(s.text(5, 36, 6), "Recall");
+    EXPECT_EQ(s.attr(3, 27), parse_colour_text("gr++/n").standard);
+  });
+  h().keys({'D'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(7, 2, 60), "Would you like the deleted records copied to a backup file? ");
+    EXPECT_EQ(s.text(7, 62, 3), "Yes");
+    EXPECT_EQ(s.text(7, 67, 3), "No ");
+    EXPECT_EQ(s.text(23, 2, 12), "<ESC> aborts");
+  });
+  h().keys({'N'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(5, 10, 17), "Mark for deletion");
+    EXPECT_EQ(s.text(6, 10, 17), "Blank out record ");
+    EXPECT_EQ(s.text(7, 2, 10), std::string(10, ' '));
+  });
+  h().keys({'M'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(8, 27, 28), "Delete records from the file");
+    EXPECT_EQ(s.text(10, 28, 23), "Condition: (Choose one)");
+    EXPECT_EQ(s.text(12, 29, 3), "For");
+    EXPECT_EQ(s.text(12, 34, 5), "While");
+    EXPECT_EQ(s.text(12, 41, 4), "Next");
+    EXPECT_EQ(s.text(12, 47, 8), "All(zap)");
+  });
+  h().keys({'F'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(17, 2, 24), "         Records deleted");
+    EXPECT_EQ(s.text(18, 2, 33), "       /     10 Records processed");
+    EXPECT_EQ(s.text(14, 32, 16), "Enter condition:");
+    EXPECT_TRUE(s.cursor_visible());
+  });
+  condition("QTY = 2 .OR. QTY = 5 .OR. QTY = 9").then([&](const Screen& s) {
+    EXPECT_EQ(marks(), " *  *   * ");
+    EXPECT_EQ(s.text(12, 2, 37), "Would you like to pack the file now? ");
+    EXPECT_EQ(s.text(12, 39, 3), "Yes");
+    EXPECT_EQ(s.text(12, 44, 3), "No ");
+    EXPECT_EQ(s.text(8, 27, 6), "      ");  // rows 5..23 cleared, the counts drawn again
+    EXPECT_EQ(s.text(17, 2, 24), "      3  Records deleted");
+    EXPECT_EQ(s.text(18, 2, 33), "     10/     10 Records processed");
+  });
+  h().keys({'N'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(14, 2, 48), "Finished deleting records.  <RETURN> to continue");
+    EXPECT_EQ(s.wait_limit_ms(), 30000);
+    // Every lock was given back.
+    Station other(path("A.DBF"));
+    for (std::uint32_t r = 1; r <= 10; ++r) EXPECT_TRUE(other.lock(r)) << r;
+  });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 15), "      3/     10");  // back on record 3
+    EXPECT_EQ(s.text(24, 70, 7), "       ");
+    EXPECT_FALSE(s.cursor_visible());
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, CountersWhileStopsNextStopsAtTheEnd) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::string text;  // the condition, for While
+    const char* deleted;
+    const char* processed;
+    const char* marks;
+  };
+  const std::vector<Case> cases{
+      {"While stops", {K_DOWN, K_DOWN}, "QTY < 6", "      3", "      3", "  ***     "},
+      {"While false at once", {}, "QTY > 1", "      0", "      0", "          "},
+      {"While to the end", {K_CTRL_PGDN}, "QTY > 0", "      1", "      1", "         *"},
+      {"Next past the end", {K_CTRL_PGDN, K_UP, K_UP}, "", "      3", "      3", "       ***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless fresh;
+    Controls controls(fresh.console());
+    Program p(controls);
+    names_table("A.DBF", 10);
+    fresh.keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_DOWN, K_ENTER});
+    fresh.keys(c.keys).keys({K_F7, 'D', 'N', 'M'});
+    if (c.text.empty()) {
+      fresh.keys({'N'}).then(
+          [](const Screen& s) { EXPECT_EQ(s.text(14, 27, 18), "How many records? "); });
+      fresh.type("5").keys({K_ENTER});
+    } else {
+      fresh.keys({'W'}).type(c.text).keys({K_ENTER});
+    }
+    fresh.then([&](const Screen& s) {
+      EXPECT_TRUE(s.contains("pack the file now?"));
+      EXPECT_EQ(marks(), c.marks);
+    });
+    fresh.keys({'N'}).then(
+        [&](const Screen& s) { EXPECT_TRUE(s.contains("Finished deleting records.")); });
+    EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
+    std::filesystem::remove(path("A.DBF"));
+  }
+}
+
+TEST_F(DeleteTest, AllAnsweredNoOrEscAtTheZapQuestion) {
+  browse_entry(3).keys({K_F7, 'D', 'N', 'M', 'A'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 27, 10), "ZAP file? ");
+    EXPECT_EQ(s.text(14, 38, 3), "Yes");
+    EXPECT_EQ(s.text(14, 43, 3), "No ");
+    EXPECT_EQ(s.text(18, 10, 7), "     10");
+  });
+  h().keys({'N'}).then([&](const Screen& s) {
+    // "No ": nothing is marked, no pack question, still "deleting".
+    EXPECT_EQ(marks(), "          ");
+    EXPECT_FALSE(s.contains("pack the file"));
+    EXPECT_EQ(s.text(14, 2, 26), "Finished deleting records.");
+  });
+  h().keys({K_ENTER, K_F7, 'D', 'N', 'M', 'A', K_ESC}).then([&](const Screen& s) {
+    EXPECT_TRUE(s.contains("Would you like to pack the file now?"));  // Esc: the pack follows
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, ZapEmptiesTheFileAndItsIndexAndLeavesItShared) {
+  index_on("NAME");
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, A.NTX
+  h().keys({K_F7, 'D', 'N', 'M', 'A', 'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(17, 2, 7), "     10");
+    EXPECT_EQ(s.text(18, 2, 7), "     10");
+    EXPECT_TRUE(s.contains("Finished deleting records."));
+    EXPECT_FALSE(s.contains("pack the file"));
+    Station other(path("A.DBF"));  // open for shared use again
+    ASSERT_TRUE(other.opened());
+    EXPECT_EQ(other.count(), 0u);
+    NtxIndex index(path("A.NTX"), NtxUse::Shared);
+    EXPECT_EQ(index.check().entries, 0u);
+  });
+  h().keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_EQ(s.text(24, 48, 15), "      1/      0"); });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, ZapOrPackRefusedWhileAnotherStationHasTheFileOpen) {
+  Station other(path("A.DBF"));
+  browse_entry(3).keys({K_F7, 'D', 'N', 'M', 'A', 'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(9, 2, 52), "Cannot zap the file now because another user/station");
+    EXPECT_EQ(s.text(10, 2, 18), "is using the file.");
+    EXPECT_EQ(other.count(), 10u);
+  });
+  h().keys({K_ENTER, K_F7, 'D', 'N', 'M', 'F'});
+  condition("QTY = 4").keys({'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(9, 2, 53), "Cannot pack the file now because another user/station");
+    EXPECT_EQ(s.text(10, 2, 18), "is using the file.");
+    EXPECT_TRUE(s.contains("Finished deleting records."));
+    EXPECT_TRUE(other.deleted(4));
+    EXPECT_EQ(other.count(), 10u);
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 15), "      1/     10");  // the browse goes on
+    EXPECT_TRUE(Station(path("A.DBF")).opened());  // still shared
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, PackRebuildsTheIndexAndTheBrowseStartsAgain) {
+  index_on("QTY");
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});
+  h().keys({K_F7, 'D', 'N', 'M', 'F'});
+  condition("QTY < 4").keys({'Y'}).then([&](const Screen& s) {
+    EXPECT_TRUE(s.contains("Packing..."));
+    Station other(path("A.DBF"));
+    ASSERT_TRUE(other.opened());
+    EXPECT_EQ(other.count(), 7u);
+    EXPECT_EQ(other.field(1, "QTY").number(), 4);
+    NtxIndex index(path("A.NTX"), NtxUse::Shared);
+    EXPECT_EQ(index.check().entries, 7u);
+  });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(5, 1, 5), "NAME4");
+    EXPECT_EQ(s.text(24, 48, 15), "      1/      7");
+    EXPECT_TRUE(s.contains("INDEXED ON: QTY"));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
+  Station other(path("A.DBF"));
+  ASSERT_TRUE(other.lock(2));
+  browse_entry(3).keys({K_F7, 'D', 'Y'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(7, 2, 23), "Enter backup file name ");
+    EXPECT_EQ(s.text(9, 2, 12), "What drive? ");
+    EXPECT_EQ(s.text(9, 15, 1), "C");
+  });
+  h().type("BAK").keys({K_ENTER, K_ENTER, 'M', 'F'});
+  condition("QTY < 4").then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.ch(10, 25), 218);
+    EXPECT_EQ(s.ch(14, 57), 217);
+    EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
+    EXPECT_EQ(s.text(12, 27, 30), "CANNOT DELETE. TRY AGAIN LATER");
+    EXPECT_EQ(s.text(13, 27, 20), "<RETURN> TO CONTINUE");
+    EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(17, 2, 7), "      2");  // record 2 not counted
+    EXPECT_EQ(s.text(18, 2, 7), "     10");
+    EXPECT_EQ(marks(), "* *       ");
+  });
+  h().keys({'N'}).then([&](const Screen&) {
+    Station bak(path("BAK.DBF"));
+    ASSERT_EQ(bak.count(), 2u);
+    EXPECT_EQ(bak.field(1, "QTY").number(), 1);
+    EXPECT_EQ(bak.field(2, "QTY").number(), 3);
+    EXPECT_FALSE(bak.deleted(1));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, EscDuringTheScanStopsAfterTheRecordInHand) {
+  browse_entry(3);
+  delete_marking().keys({'F'}).type("QTY > 0").keys({K_ENTER, K_ESC}).then([&](const Screen& s) {
+    EXPECT_EQ(marks(), "*         ");
+    EXPECT_TRUE(s.contains("pack the file now?"));
+  });
+  h().keys({'N'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(14, 2, 64),
+              "Stopped deleting by <ESC> after 1 records.  <RETURN> to continue");
+    EXPECT_EQ(s.text(17, 2, 7), "      1");
+    EXPECT_EQ(s.text(18, 2, 15), "      1/     10");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, BackupNameThatExistsIsAskedAboutAndAnEmptyNameIsRefused) {
+  names_table("OLD.DBF", 4);
+  browse_entry(3).keys({K_F7, 'D', 'Y', K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(12, 24, 28), "The backup file needs a name");
+    EXPECT_EQ(s.cursor_row(), 7);  // still in the name
+  });
+  h().type("OLD.DBF").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(12, 24, 32), "Do not include the extension in ");
+    EXPECT_EQ(s.cursor_row(), 7);
+  });
+  h().keys({K_HOME}).type("OLD    ").keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 3);
+    EXPECT_EQ(s.text(20, 19, 38), "C:OLD.DBF already exists.  Overwrite? ");
+    EXPECT_EQ(s.text(20, 60, 3), "Yes");
+    EXPECT_EQ(s.text(20, 65, 3), "No ");
+  });
+  h().keys({'N'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 19, 9), std::string(9, ' '));
+    EXPECT_EQ(s.text(7, 26, 8), "OLD     ");  // asked again, as typed
+  });
+  h().keys({K_ENTER, K_ENTER, 'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(5, 10, 17), "Mark for deletion");
+    Station old(path("OLD.DBF"));
+    EXPECT_EQ(old.count(), 0u);  // replaced by an empty file with A's fields
+    EXPECT_EQ(old.table().fields().size(), 2u);
+  });
+  h().keys({K_ESC}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(1, 1, 8), "<RETURN>");  // the dialog ended, the browse is back
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, EscAtTheOverwriteQuestionEndsTheDialog) {
+  names_table("OLD.DBF", 4);
+  browse_entry(3).keys({K_F7, 'D', 'Y'}).type("OLD").keys({K_ENTER, K_ENTER, K_ESC});
+  h().then([&](const Screen& s) {
+    EXPECT_EQ(s.text(1, 1, 8), "<RETURN>");
+    EXPECT_EQ(Station(path("OLD.DBF")).count(), 4u);
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, AllWithABackupCopiesEveryRecordBeforeTheZap) {
+  browse_entry(3).keys({K_F7, 'D', 'Y'}).type("SAVED").keys({K_ENTER, K_ENTER, 'M', 'A', 'Y'});
+  h().then([&](const Screen&) {
+    EXPECT_EQ(a().count(), 0u);
+    Station saved(path("SAVED.DBF"));
+    ASSERT_EQ(saved.count(), 10u);
+    EXPECT_EQ(saved.field(10, "NAME").text(), "NAME10      ");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, BlankOutClearsTextNumbersDatesAndKeepsLogicalsAndMemos) {
+  table("B.DBF",
+        {{"NAME", 'C', 20, 0, 0},
+         {"AMOUNT", 'N', 8, 2, 0},
+         {"SINCE", 'D', 8, 0, 0},
+         {"OK", 'L', 1, 0, 0},
+         {"NOTES", 'M', 10, 0, 0}},
+        {{{Value::character("SMITH"), Value::number(12.5, 8, 2),
+           Value::date(Date::from_ymd(1999, 3, 4)), Value::logical(true), Value::memo("kept")}}});
+  browse_entry(4).keys({K_F7, 'D', 'N', 'B', 'A'}).then([](const Screen& s) {
+    EXPECT_TRUE(s.contains("ZAP file?"));
+  });
+  h().keys({K_ESC, K_ENTER, K_F7, 'D', 'N', 'B', 'F'});
+  condition("NAME = 'SMITH'").then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("pack the file"));  // no pack after a blank out
+    EXPECT_TRUE(s.contains("Finished deleting records."));
+    Station b(path("B.DBF"));
+    EXPECT_TRUE(b.deleted(1));
+    EXPECT_EQ(b.field(1, "NAME").text(), std::string(20, ' '));
+    EXPECT_EQ(b.field(1, "AMOUNT").number(), 0);
+    EXPECT_EQ(b.field(1, "SINCE").display_text(), "  /  /  ");
+    EXPECT_TRUE(b.field(1, "OK").logical_value());
+    EXPECT_EQ(b.field(1, "NOTES").text(), "kept");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(DeleteTest, RecallAllRecallsOnlyMarkedRecordsAndALockFailureSaysRecall) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 5; ++i)
+    rows.push_back(
+        {{Value::character("N" + std::to_string(i)), Value::number(i, 5, 0)}, i % 2 == 1});
+  table("A.DBF", {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}}, rows);
+  Station other(path("A.DBF"));
+  ASSERT_TRUE(other.lock(3));
+  browse_entry(3).keys({K_F7, 'R'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(8, 27, 28), "Recall records from the file");
+    EXPECT_EQ(s.text(12, 47, 4), "All ");
+    EXPECT_EQ(s.text(7, 2, 10), std::string(10, ' '));  // no backup question
+  });
+  h().keys({'A'}).then(
+      [](const Screen& s) { EXPECT_EQ(s.text(12, 27, 30), "CANNOT RECALL. TRY AGAIN LATER"); });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(17, 2, 25), "      2  Records recalled");
+    EXPECT_EQ(s.text(18, 2, 7), "      5");
+  });
+  EXPECT_FALSE(run());
+}
+
+}  // namespace
+}  // namespace qv::screens
