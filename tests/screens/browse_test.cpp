@@ -105,12 +105,12 @@ TEST_F(ProgramTest, KeysWithoutACommandLeaveTheBrowseAsItWas) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(ProgramTest, CommandKeysReachTheirSlotsAndTheBrowseGoesOn) {
+TEST_F(ProgramTest, ContinueBeforeAnySearchDoesNothingAndTheBrowseGoesOn) {
   names_table("A.DBF", 5);
   browse_entry(3).keys({K_DOWN});
   std::string before;
   h().then([&](const Screen& s) { before = s.dump(); });
-  for (int key : {K_F6, K_F7, int('C'), int('c')})
+  for (int key : {int('C'), int('c')})  // every command key has its command now
     h().keys({key}).then([&, key](const Screen& s) {
       EXPECT_EQ(s.dump(), before) << key;
       EXPECT_EQ(s.text(24, 48, 7), "      2") << key;
