@@ -46,11 +46,7 @@ namespace {
 class Counters {
  public:
   Counters(Program& p, bool deleting, std::uint32_t total)
-      : p_(p),
-        picture_(count_picture(total)),
-        w_(static_cast<int>(picture_.size())),
-        deleting_(deleting),
-        total_(total) {
+      : p_(p), w_(count_width(total)), deleting_(deleting), total_(total) {
     draw_labels();
   }
   void draw_labels() {
@@ -58,19 +54,14 @@ class Counters {
            std::string(static_cast<std::size_t>(w_ + 2), ' ') +
                (deleting_ ? "Records deleted" : "Records recalled"));
     p_.say(18, 2, std::string(static_cast<std::size_t>(w_), ' ') + "/");
-    p_.console.say(18, 3 + w_, Value::number(total_), picture_);
+    p_.say(18, 3 + w_, count_text(total_, w_));
     p_.say(18, 4 + 2 * w_, "Records processed");
   }
-  void acted(std::uint64_t n) {
-    p_.console.say(17, 2, Value::number(static_cast<double>(n)), picture_);
-  }
-  void processed(std::uint64_t n) {
-    p_.console.say(18, 2, Value::number(static_cast<double>(n)), picture_);
-  }
+  void acted(std::uint64_t n) { p_.say(17, 2, count_text(n, w_)); }
+  void processed(std::uint64_t n) { p_.say(18, 2, count_text(n, w_)); }
 
  private:
   Program& p_;
-  std::string picture_;
   int w_;
   bool deleting_;
   std::uint32_t total_;

@@ -1,27 +1,30 @@
-// record_counts.cpp: count pictures of nines with thousands commas.
+// record_counts.cpp: counts with thousands commas, as the picture "999,999" shows them.
 #include "record_counts.h"
 
 #include <algorithm>
 
-#include "picture.h"
-#include "value.h"
-
 namespace qv {
 
-std::string count_picture(std::uint64_t largest) {
-  const std::size_t digits = std::max<std::size_t>(6, std::to_string(largest).size());
+std::string with_commas(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
   std::string out;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (i > 0 && i % 3 == 0) out.insert(out.begin(), ',');
-    out.insert(out.begin(), '9');
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
   }
   return out;
 }
 
-std::string with_commas(std::uint64_t n) {
-  const std::string text =
-      format_with_picture(Value::number(static_cast<double>(n)), count_picture(n));
-  return text.substr(text.find_first_not_of(' '));
+int count_width(std::uint64_t largest) {
+  return std::max(7, static_cast<int>(with_commas(largest).size()));
+}
+
+std::string count_text(std::uint64_t n, int width) {
+  std::string text = with_commas(n);
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// record_counts_test.cpp: count pictures keep every digit of a count.
+// record_counts_test.cpp: counts keep every digit, and agree with the picture "999,999".
 #include "record_counts.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +9,28 @@
 namespace qv {
 namespace {
 
-TEST(RecordCounts, PicturesWidenPastSixDigitsAndShowTheCountWhole) {
+TEST(RecordCounts, CountsWidenPastSixDigitsAndShowWhole) {
   struct Case {
     std::uint64_t n;
-    const char* picture;
+    int width;
     const char* shown;
     const char* plain;
   };
-  for (const Case c :
-       {Case{0, "999,999", "      0", "0"}, Case{999999, "999,999", "999,999", "999,999"},
-        Case{1000000, "9,999,999", "1,000,000", "1,000,000"},
-        Case{123456789012, "999,999,999,999", "123,456,789,012", "123,456,789,012"}}) {
+  for (const Case c : {Case{0, 7, "      0", "0"}, Case{999, 7, "    999", "999"},
+                       Case{1000, 7, "  1,000", "1,000"}, Case{999999, 7, "999,999", "999,999"},
+                       Case{1000000, 9, "1,000,000", "1,000,000"},
+                       Case{123456789012, 15, "123,456,789,012", "123,456,789,012"}}) {
     SCOPED_TRACE(c.n);
-    EXPECT_EQ(count_picture(c.n), c.picture);
-    EXPECT_EQ(format_with_picture(Value::number(static_cast<double>(c.n)), count_picture(c.n)),
-              c.shown);
+    EXPECT_EQ(count_width(c.n), c.width);
+    EXPECT_EQ(count_text(c.n, count_width(c.n)), c.shown);
     EXPECT_EQ(with_commas(c.n), c.plain);
   }
-  // A smaller count in the picture of a larger total keeps its width.
-  EXPECT_EQ(format_with_picture(Value::number(42), count_picture(1000000)), "       42");
+  // A smaller count in the width of a larger total keeps that width.
+  EXPECT_EQ(count_text(42, count_width(1000000)), "       42");
+  // Up to 999,999 the text is what the picture "999,999" shows.
+  for (std::uint64_t n : {0u, 7u, 1234u, 56789u, 999999u})
+    EXPECT_EQ(count_text(n, 7),
+              format_with_picture(Value::number(static_cast<double>(n)), "999,999"));
 }
 
 }  // namespace

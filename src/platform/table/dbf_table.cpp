@@ -375,8 +375,10 @@ bool DbfTable::lock_record() {
   if (!at_record_) return false;
   if (!try_lock(file_.fd(), kLockBase + recno_, 1, LockKind::Exclusive, path_)) return false;
   locked_record_ = recno_;
-  drop_window();
+  // The record is read again and put into a scan's read-ahead too, which keeps the records
+  // after it: a scan that locks every tenth record does not read its window again each time.
   read_record_from_file(recno_);
+  patch_window(recno_, 0, record_);
   return true;
 }
 

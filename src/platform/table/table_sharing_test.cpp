@@ -162,6 +162,31 @@ TEST(Sharing, ReadAheadServesOnlyOneScan) {
   EXPECT_EQ(a->field_value(0).text(), "after scan  ");
 }
 
+TEST(Sharing, LockInAScanReadsTheRecordAgainForTheScanToo) {
+  TempDir dir;
+  const std::string p = make_table(dir, 50);
+  auto a = shared(p), b = shared(p);
+  a->begin_scan();
+  ASSERT_TRUE(a->load(1));  // the read-ahead now holds the records after it
+  b->load(2);
+  ASSERT_TRUE(b->lock_record());
+  b->replace(0, Value::character("theirs"));
+  b->unlock();
+  ASSERT_TRUE(a->load(2));
+  ASSERT_TRUE(a->lock_record());
+  EXPECT_EQ(a->field_value(0).text(), "theirs      ");
+  a->set_deleted(true);
+  a->unlock();
+  ASSERT_TRUE(a->load(3));
+  ASSERT_TRUE(a->load(2));  // from the read-ahead: the record as locked and written
+  EXPECT_TRUE(a->deleted());
+  EXPECT_EQ(a->field_value(0).text(), "theirs      ");
+  a->end_scan();
+  b->load(2);
+  EXPECT_TRUE(b->deleted());
+  EXPECT_EQ(b->field_value(0).text(), "theirs      ");
+}
+
 TEST(Sharing, CountFollowsTheFileSizeWhenTheHeaderLags) {
   TempDir dir;
   const std::string p = make_table(dir, 2);
