@@ -86,7 +86,7 @@ const std::array<PlacedText, 17> kHelpLines = {{
     {11, 11, "     Append records from a file   "},
     {12, 11, " F5: Rearrange/change the fields viewed"},
     {13, 11, " F6: Add new records        "},
-    {14, 11, " F7: Delete records         "},
+    {14, 11, " F7: Delete/recall records  "},
     {15, 11, " F8: File menu              "},
     {16, 11, " F9:                         "},
     {17, 11, " F10:                        "},
