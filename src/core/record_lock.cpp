@@ -8,18 +8,6 @@ namespace qv {
 
 namespace {
 
-// Releases the current area's lock however the write ends.
-class LockHold {
- public:
-  explicit LockHold(WorkArea& area) : area_(area) {}
-  ~LockHold() { area_.unlock(); }
-  LockHold(const LockHold&) = delete;
-  LockHold& operator=(const LockHold&) = delete;
-
- private:
-  WorkArea& area_;
-};
-
 void lock_failure_box(Program& p) {
   static constexpr PlacedText kLines[] = {{11, 27, "RECORD LOCKED BY ANOTHER."},
                                           {12, 27, "TRY AGAIN LATER."},
@@ -47,7 +35,7 @@ bool write_under_lock(Program& p, const std::string& name, const Value& value) {
     lock_failure_box(p);
     return false;
   }
-  LockHold hold(p.area());
+  LockRelease hold(p.area());
   p.colour(S.YELLOWBLUE);
   p.say(24, 60, "LOCKED");
   p.colour(S.WHITEBLUE);

@@ -20,6 +20,18 @@
 namespace qv {
 
 bool LOCKED(Program& p);
+
+// Releases the current area's record lock when it goes, however the work under it ends.
+class LockRelease {
+ public:
+  explicit LockRelease(WorkArea& area) : area_(area) {}
+  ~LockRelease() { area_.unlock(); }
+  LockRelease(const LockRelease&) = delete;
+  LockRelease& operator=(const LockRelease&) = delete;
+
+ private:
+  WorkArea& area_;
+};
 // Writes `value` into field `name` of the current record under the record's lock, with
 // "LOCKED" at row 24, column 60 meanwhile (the caller removes it); the lock is released
 // however the write ends. False when the lock was refused: the lock-failure box has been

@@ -15,18 +15,6 @@ namespace qv {
 
 namespace {
 
-// Releases the current area's lock however the write ends.
-class LockRelease {
- public:
-  explicit LockRelease(WorkArea& area) : area_(area) {}
-  ~LockRelease() { area_.unlock(); }
-  LockRelease(const LockRelease&) = delete;
-  LockRelease& operator=(const LockRelease&) = delete;
-
- private:
-  WorkArea& area_;
-};
-
 bool try_again(Program& p) {
   SessionState& S = p.S;
   const Value screen = SAVEBOX(p.console, 10, 18, 14, 61);

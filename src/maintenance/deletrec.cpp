@@ -35,6 +35,7 @@
 #include "condition_questions.h"
 #include "keys.h"
 #include "maintenance_commands.h"
+#include "notice_box.h"
 #include "record_counts.h"
 #include "pack_zap.h"
 #include "screen_functions.h"
@@ -84,17 +85,6 @@ class StopKey {
  private:
   Console& console_;
   std::chrono::steady_clock::time_point next_{};
-};
-
-class LockRelease {
- public:
-  explicit LockRelease(WorkArea& area) : area_(area) {}
-  ~LockRelease() { area_.unlock(); }
-  LockRelease(const LockRelease&) = delete;
-  LockRelease& operator=(const LockRelease&) = delete;
-
- private:
-  WorkArea& area_;
 };
 
 class DeleteDialog {
@@ -301,18 +291,19 @@ bool DeleteDialog::WIPEOUT() {
   return true;
 }
 
+// The colour is left at YELLOWRED: the rest of the dialog is drawn in it.
 void DeleteDialog::lock_failure_box(const char* first_line) {
-  SessionState& S = p_.S;
-  const std::string screen = p_.console.save_screen_image();
-  p_.console.bell();
-  DRAWBOX(p_.console, S.SINGLEBOX, 10, 25, 14, 57, S.YELLOWRED, true);
-  p_.say(11, 27, first_line);
-  p_.say(12, 27,
-         std::string("CANNOT ") + (deleting() ? "DELETE." : "RECALL.") + " TRY AGAIN LATER.");
-  p_.say(13, 27, "<RETURN> TO CONTINUE");
-  p_.console.inkey(0);
-  p_.console.clear_screen();
-  p_.console.restore_screen_image(screen);
+  const std::string second =
+      std::string("CANNOT ") + (deleting() ? "DELETE." : "RECALL.") + " TRY AGAIN LATER.";
+  const PlacedText lines[] = {
+      {11, 27, first_line}, {12, 27, second}, {13, 27, "<RETURN> TO CONTINUE"}};
+  show_notice(p_, {.frame = p_.S.SINGLEBOX,
+                   .top = 10,
+                   .left = 25,
+                   .bottom = 14,
+                   .right = 57,
+                   .lines = lines,
+                   .bell = true});
 }
 
 void DeleteDialog::finish() {
