@@ -31,13 +31,14 @@
 
 #include "backup_file.h"
 #include "blank_out.h"
-#include "record_lock.h"
 #include "condition_questions.h"
+#include "fault.h"
 #include "keys.h"
 #include "maintenance_commands.h"
 #include "notice_box.h"
-#include "record_counts.h"
 #include "pack_zap.h"
+#include "record_counts.h"
+#include "record_lock.h"
 #include "screen_functions.h"
 
 namespace qv {
@@ -253,7 +254,10 @@ void DeleteDialog::zap_question() {
     WorkArea::Scan scan(a);
     for (a.go_top(); !a.eof(); a.skip(1)) {
       frame.at();
-      backup_->copy_current(p_);  // the file is ours alone: the backup's lock is free
+      // Nothing is zapped unless every record is in the backup.
+      if (!backup_->copy_current(p_))
+        throw Fault("nothing zapped: another program holds the lock of " +
+                    p_.areas.area(kBackupArea).table().path());
     }
   });
   if (!zapped) {

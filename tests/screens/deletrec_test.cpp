@@ -321,6 +321,25 @@ TEST_F(DeleteTest, AllWithABackupCopiesEveryRecordBeforeTheZap) {
   EXPECT_FALSE(run());
 }
 
+TEST_F(DeleteTest, NoZapWhenABackupCopyIsRefused) {
+  std::unique_ptr<Station> other;
+  browse_entry(3)
+      .keys({K_F7, 'D', 'Y'})
+      .type("SAVED")
+      .keys({K_ENTER, K_ENTER})
+      .then([&](const Screen&) {
+        other = std::make_unique<Station>(path("SAVED.DBF"));
+        ASSERT_TRUE(other->table().lock_file());  // the backup's appends are refused
+      });
+  h().keys({'M', 'A', 'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.row(0).substr(0, 18), "Proc DELETREC line");
+    EXPECT_NE(s.row(0).find("nothing zapped"), std::string::npos) << s.row(0);
+    EXPECT_EQ(a().count(), 10u);
+    EXPECT_TRUE(a().opened());  // open for shared use again
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(DeleteTest, BlankOutClearsTextNumbersDatesAndKeepsLogicalsAndMemos) {
   table("B.DBF",
         {{"NAME", 'C', 20, 0, 0},
