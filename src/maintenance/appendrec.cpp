@@ -5,7 +5,8 @@
 //   | 1, 27       | "Add new records"                                            | YELLOWBLUE |
 //   | 3, 14       | "<ESC> Ends append   <PGDWN> For next page of fields"        | YELLOWBLUE |
 //   | 4+j, 1      | the name of the j-th field of the page (j = 1..10)           | YELLOWBLUE |
-//   | 4+j, 13     | its entry; a memo field shows "Memo" and opens the memo box  | enhanced   |
+//   | 4+j, 13     | its entry; a memo field shows "memo" (empty) or "MEMO" and   | enhanced   |
+//   |             | opens the memo box on Enter                                  |            |
 //   | 20, 1       | "Should I save any entered data for this record? " after Esc,|            |
 //   |             | "Yes" at column 50, "No " at column 55                       |            |
 // Keys in a page: Enter, Down and Right at the end go to the next field, Up to the previous;
@@ -105,13 +106,16 @@ class AddForm {
   void show_field(int k, int j) {
     const FieldInfo& f = fields_[static_cast<std::size_t>(k)];
     p_.say(row_of(j), 1, f.name);
-    if (f.type == 'M') {
-      p_.console.write(row_of(j), kEntryCol, "Memo", p_.console.enhanced_attr());
-      return;
-    }
+    if (f.type == 'M') return show_memo_marker(k, j);
     p_.controls.fields().add(row_of(j), kEntryCol, f.name, &NEWVALUES[static_cast<std::size_t>(k)],
                              picture(f));
     p_.controls.fields().clear();  // shown; each field is read on its own below
+  }
+
+  // The browse's marker: "MEMO" for a memo with text, "memo" for an empty one.
+  void show_memo_marker(int k, int j) {
+    const bool filled = !NEWVALUES[static_cast<std::size_t>(k)].text().empty();
+    p_.console.write(row_of(j), kEntryCol, filled ? "MEMO" : "memo", p_.console.enhanced_attr());
   }
 
   std::string picture(const FieldInfo& f) const {
@@ -133,6 +137,7 @@ class AddForm {
         if (auto text = memo_text_box(p_, f.name, value.text(), "APPENDREC"))
           value = Value::memo(*text);
         p_.colour(p_.S.YELLOWBLUE);
+        show_memo_marker(k, j);
         CURSOR(p_.console, "STD");
         return K_ENTER;
       }

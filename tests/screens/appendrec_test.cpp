@@ -87,7 +87,7 @@ TEST_F(AppendTest, EscAndYesWritesTheStartValuesEscOrNoWritesNothing) {
       EXPECT_EQ(s.text(6, 13, 8), "    0.00");  // 99999.99
       EXPECT_EQ(s.text(7, 13, 8), "  /  /  ");
       EXPECT_EQ(s.text(8, 13, 1), "T");
-      EXPECT_EQ(s.text(9, 13, 4), "Memo");
+      EXPECT_EQ(s.text(9, 13, 4), "memo");
     });
     fresh.keys({K_ESC, c.answer}).then([&](const Screen&) {
       Station t(path("S.DBF"));
@@ -146,11 +146,10 @@ TEST_F(AppendTest, PgDnTypedAheadStopsPlacingFields) {
 
 TEST_F(AppendTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
   table("A.DBF", {{"NOTES", 'M', 10, 0, 0}, {"LONG", 'C', 100, 0, 0}}, {});
-  browse_entry(3).keys({K_F6, K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES");
-  });
+  browse_entry(3).keys({K_F6}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 13, 4), "memo"); });
+  h().keys({K_ENTER}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES"); });
   h().type("a note").keys({K_CTRL_END}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 13, 4), "Memo");  // the box is gone, the form is back
+    EXPECT_EQ(s.text(5, 13, 4), "MEMO");  // the box is gone, the form is back
     EXPECT_EQ(s.cursor_row(), 6);
   });
   h().type(std::string(70, 'x') + "END").then([](const Screen& s) {
