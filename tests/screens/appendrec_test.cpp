@@ -15,7 +15,7 @@ Value text12(const std::string& s) {
   return Value::character(t);
 }
 
-class AppendTest : public ProgramTest {
+class AddRecordsTest : public ProgramTest {
  protected:
   Value stored(std::uint32_t recno, const char* name) {
     return Station(path("A.DBF")).field(recno, name);
@@ -23,7 +23,7 @@ class AppendTest : public ProgramTest {
   std::uint32_t count() { return Station(path("A.DBF")).count(); }
 };
 
-TEST_F(AppendTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppended) {
+TEST_F(AddRecordsTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppended) {
   table("A.DBF", {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}},
         {{{text12("GONE"), Value::number(1, 5, 0)}, true},
          {{text12("KEEP"), Value::number(2, 5, 0)}}});
@@ -66,7 +66,7 @@ TEST_F(AppendTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppended) 
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, EscAndYesWritesTheStartValuesEscOrNoWritesNothing) {
+TEST_F(AddRecordsTest, EscAndYesWritesTheStartValuesEscOrNoWritesNothing) {
   const std::vector<FieldInfo> fields{{"NAME", 'C', 20, 0, 0},
                                       {"AMOUNT", 'N', 8, 2, 0},
                                       {"SINCE", 'D', 8, 0, 0},
@@ -105,7 +105,7 @@ TEST_F(AppendTest, EscAndYesWritesTheStartValuesEscOrNoWritesNothing) {
   }
 }
 
-TEST_F(AppendTest, TwelveFieldsComeInPagesOfTen) {
+TEST_F(AddRecordsTest, TwelveFieldsComeInPagesOfTen) {
   std::vector<FieldInfo> fields;
   for (int i = 1; i <= 12; ++i) fields.push_back({"F" + std::to_string(i), 'C', 3, 0, 0});
   table("A.DBF", fields, {});
@@ -132,7 +132,7 @@ TEST_F(AppendTest, TwelveFieldsComeInPagesOfTen) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, PgDnTypedAheadStopsPlacingFields) {
+TEST_F(AddRecordsTest, PgDnTypedAheadStopsPlacingFields) {
   std::vector<FieldInfo> fields;
   for (int i = 1; i <= 12; ++i) fields.push_back({"F" + std::to_string(i), 'C', 3, 0, 0});
   table("A.DBF", fields, {});
@@ -144,7 +144,7 @@ TEST_F(AppendTest, PgDnTypedAheadStopsPlacingFields) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
+TEST_F(AddRecordsTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
   table("A.DBF", {{"NOTES", 'M', 10, 0, 0}, {"LONG", 'C', 100, 0, 0}}, {});
   browse_entry(3).keys({K_F6}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 13, 4), "memo"); });
   h().keys({K_ENTER}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES"); });
@@ -166,7 +166,7 @@ TEST_F(AppendTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, RefusedLockWarnsAndTryAgainSavesTheTypedValues) {
+TEST_F(AddRecordsTest, RefusedLockWarnsAndTryAgainSavesTheTypedValues) {
   names_table("A.DBF", 2);
   auto other = std::make_unique<Station>(path("A.DBF"));
   ASSERT_TRUE(other->table().lock_file());  // the append cannot lock its new record
@@ -188,7 +188,7 @@ TEST_F(AppendTest, RefusedLockWarnsAndTryAgainSavesTheTypedValues) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, DeletedRecordTakenByAnotherStationMeanwhileMeansANewRecord) {
+TEST_F(AddRecordsTest, DeletedRecordTakenByAnotherStationMeanwhileMeansANewRecord) {
   table("A.DBF", {{"NAME", 'C', 12, 0, 0}}, {{{text12("GONE")}, true}});
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.lock(1));
@@ -208,7 +208,7 @@ TEST_F(AppendTest, DeletedRecordTakenByAnotherStationMeanwhileMeansANewRecord) {
   EXPECT_FALSE(run());
 }
 
-TEST_F(AppendTest, GivingUpDropsTheRecordAndTheFormGoesOn) {
+TEST_F(AddRecordsTest, GivingUpDropsTheRecordAndTheFormGoesOn) {
   names_table("A.DBF", 1);
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.table().lock_file());
