@@ -15,7 +15,6 @@
 // The new file is written under a temporary name beside the target and renamed over it when
 // it is whole (table and memo file); a fault or Esc during the copy removes it, and the old
 // target stays as it was.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +22,7 @@
 
 #include "condition_questions.h"
 #include "fault.h"
+#include "os_replace.h"
 #include "running_count.h"
 #include "spare_area.h"
 #include "table_files.h"
@@ -32,17 +32,6 @@
 namespace qv {
 
 namespace {
-
-// Flushes a file (or a directory) to the disk; a failure is a Fault, before anything is
-// renamed.
-void sync_path(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw Fault(path + ": cannot sync");
-  }
-  ::close(fd);
-}
 
 // A table and its memo file written under a temporary name, removed unless committed.
 class TempTable {
@@ -54,30 +43,25 @@ class TempTable {
   }
   ~TempTable() {
     if (committed_) return;
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-    std::filesystem::remove(memo_path_for(path_), ec);
+    remove_file(path_);
+    remove_file(memo_path_for(path_));
   }
   TempTable(const TempTable&) = delete;
   TempTable& operator=(const TempTable&) = delete;
   const std::string& path() const { return path_; }
 
-  // Both files on the disk, then the memo file renamed first and the table last: the
-  // target's old memo file goes when the new table has none.
+  // Both files on the disk, then the memo file put in place first and the table last (each
+  // durably: its bytes, then the rename); the target's old memo file goes when the new table
+  // has none.
   void rename_over(const std::string& target) {
     const std::string memo = memo_path_for(path_);
     const std::string target_memo = memo_path_for(target);
-    const bool has_memo = std::filesystem::exists(memo);
-    if (has_memo) sync_path(memo);
-    sync_path(path_);
-    if (has_memo)
-      std::filesystem::rename(memo, target_memo);
-    else if (std::filesystem::exists(target_memo))
-      std::filesystem::remove(target_memo);
-    std::filesystem::rename(path_, target);
+    if (file_exists(memo))
+      durable_replace(memo, target_memo);
+    else
+      remove_file(target_memo);
+    durable_replace(path_, target);
     committed_ = true;
-    const std::filesystem::path dir = std::filesystem::path(target).parent_path();
-    sync_path(dir.empty() ? "." : dir.string());
   }
 
  private:
