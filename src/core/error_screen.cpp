@@ -1,6 +1,8 @@
 // error_screen.cpp: drawing the error line and the waits that follow it.
 #include "error_screen.h"
 
+#include "text_wrap.h"
+
 namespace qv {
 
 namespace {
@@ -11,10 +13,19 @@ std::string take_line(Program& p, const Fault& fault) {
   return line;
 }
 
-void draw(Program& p, const std::string& line) {
-  p.console.clear_rect(0, 0, 0, 79);
-  p.console.write(0, 0, line);
+// The rows from row 0 down; returns the screen they covered.
+std::string draw_rows(Program& p, const std::vector<std::string>& rows) {
+  std::string screen = p.console.save_screen_image();
+  int row = 0;
+  for (const std::string& part : rows) {
+    if (row > 24) break;
+    p.console.clear_rect(row, 0, row, 79);
+    p.console.write(row++, 0, part);
+  }
+  return screen;
 }
+
+std::string draw(Program& p, const std::string& line) { return draw_rows(p, wrap_text(line, 80)); }
 
 }  // namespace
 
@@ -24,8 +35,9 @@ std::string error_line(const FaultPlace& where, const std::string& message) {
 }
 
 void show_fault_and_wait(Program& p, const Fault& fault) {
-  draw(p, take_line(p, fault));
+  const std::string screen = draw(p, take_line(p, fault));
   p.console.inkey(0);
+  p.console.restore_screen_image(screen);
 }
 
 void end_on_fault(Program& p, const Fault& fault) {
@@ -38,16 +50,19 @@ void end_on_fault(Program& p, const Fault& fault) {
 bool ask_retry(Program& p, const Fault& fault, const FaultPlace& where) {
   static constexpr std::string_view kQuestion = "  Retry? (Y/N)";
   p.fault_at = {};
-  std::string line = error_line(where, fault.message());
-  if (line.size() + kQuestion.size() > 80) line.resize(80 - kQuestion.size());
-  draw(p, line + std::string(kQuestion));
+  // The question stays whole: after the message, or on a row of its own.
+  std::vector<std::string> rows = wrap_text(error_line(where, fault.message()), 80);
+  if (rows.back().size() + kQuestion.size() <= 80)
+    rows.back() += kQuestion;
+  else
+    rows.emplace_back(kQuestion.substr(2));
+  const std::string screen = draw_rows(p, rows);
   for (;;) {
     const int key = p.console.inkey(0).key;
-    if (key == 'Y' || key == 'y') {
-      p.console.clear_rect(0, 0, 0, 79);
-      return true;
+    if (key == 'Y' || key == 'y' || key == 'N' || key == 'n') {
+      p.console.restore_screen_image(screen);
+      return key == 'Y' || key == 'y';
     }
-    if (key == 'N' || key == 'n') return false;
   }
 }
 
