@@ -12,16 +12,21 @@
 //  1. FILES1 holds "EDIT MODE", "EXIT TO DOS", then the names not yet picked in ascending
 //     order; a picked name leaves it for the rest of the pass.
 //  2. INDEXES holds at most 50 names; an index chosen for one file leaves it, so no other
-//     file of the pass can take it.
+//     file of the pass can take it. An index that cannot order the file (index_fit.h) is
+//     refused with a box saying why and stays in the list, which is offered again.
+//  3. A picked file that cannot be opened (in use elsewhere, or a fault declined at the
+//     retry question, a missing memo file among them) frees its slot; the others go on.
 #include <algorithm>
 
 #include "error_screen.h"
+#include "index_fit.h"
 #include "index_order.h"
 #include "list_chooser.h"
 #include "notice_box.h"
 #include "quorvel.h"
 #include "screen_functions.h"
 #include "table_files.h"
+#include "text_wrap.h"
 
 namespace qv {
 
@@ -89,13 +94,43 @@ bool choose_files(Program& p) {
 
 namespace {
 
+enum class Opened { Yes, InUse, Declined };
+
+// A table with memo fields is opened with its memo file or not at all: without it every
+// memo of the table would read as lost.
+void require_memo_file(Program& p) {
+  DbfTable& table = p.area().table();
+  if (!table.header().has_memo_fields() || !table.memo_path().empty()) return;
+  const std::string text =
+      table.path() + ": the memo file " + memo_path_for(table.path()) + " is missing";
+  p.areas.close();
+  throw Fault(text);
+}
+
 // Opens `name` shared in the current area; a fault that is not another station's use asks
-// whether to try again. False when another program holds the file.
-bool open_table(Program& p, ProcFrame& frame, const std::string& name) {
+// whether to try again, and N declines the table.
+Opened open_table(Program& p, ProcFrame& frame, const std::string& name) {
   for (;;) {
     try {
       frame.at();
-      return p.areas.use(name, OpenMode::Shared);
+      if (!p.areas.use(name, OpenMode::Shared)) return Opened::InUse;
+      require_memo_file(p);
+      return Opened::Yes;
+    } catch (const Fault& fault) {
+      if (!ask_retry(p, fault, frame.place())) return Opened::Declined;
+    }
+  }
+}
+
+// Checks the index against the current table and opens it; returns why it was refused, ""
+// when it is open. A fault reading it asks whether to try again; N ends the program.
+std::string open_index_asking(Program& p, ProcFrame& frame, const std::string& name) {
+  for (;;) {
+    try {
+      frame.at();
+      std::string why = index_misfit(p.area().table(), name, &p.functions);
+      if (why.empty()) open_index(p.area(), name, &p.functions);
+      return why;
     } catch (const Fault& fault) {
       if (!ask_retry(p, fault, frame.place()))
         throw ProgramEnd{1, error_line(frame.place(), fault.message())};
@@ -103,17 +138,26 @@ bool open_table(Program& p, ProcFrame& frame, const std::string& name) {
   }
 }
 
-void open_index_asking(Program& p, ProcFrame& frame, const std::string& name) {
-  for (;;) {
-    try {
-      frame.at();
-      open_index(p.area(), name, &p.functions);
-      return;
-    } catch (const Fault& fault) {
-      if (!ask_retry(p, fault, frame.place()))
-        throw ProgramEnd{1, error_line(frame.place(), fault.message())};
-    }
-  }
+// The box over the right of the screen that says why the index was refused; the screen
+// comes back for the index list.
+void index_refusal(Program& p, const std::string& why) {
+  constexpr int kTop = 9, kLeft = 25, kRight = 78, kMostLines = 10;
+  std::vector<std::string> text = wrap_text(why, kRight - kLeft - 3);
+  if (text.size() > kMostLines) text.resize(kMostLines);
+  text.emplace_back();
+  text.emplace_back("<RETURN>");
+  std::vector<PlacedText> lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    lines.push_back({kTop + 1 + static_cast<int>(i), kLeft + 2, text[i]});
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = kTop,
+                  .left = kLeft,
+                  .bottom = kTop + static_cast<int>(text.size()) + 1,
+                  .right = kRight,
+                  .lines = lines,
+                  .seconds = 0,
+                  .bell = true,
+                  .then_colour = p.S.YELLOWBLUE});
 }
 
 void in_use_notice(Program& p, const std::string& FILETOUSE) {
@@ -154,12 +198,18 @@ void ask_for_index(Program& p, ProcFrame& frame, int I, const std::string& FILET
   if (ANS == 1 && S.INDEX_COUN > 0) {
     p.say(7, 5, "Choose your index file: ");
     DRAWBOX(p.console, S.FRAME, 8, 7, 23, 22, S.YELLOWBLUE, true);
-    const int I_FILE = achoice(p.console, 9, 9, 22, 20, S.INDEXES, {"QUORVEL", 0, "I_FILE"});
-    if (I_FILE != 0) {
+    // A refused index stays in the list (another table may be its own); Esc: no index.
+    for (;;) {
+      const int I_FILE = achoice(p.console, 9, 9, 22, 20, S.INDEXES, {"QUORVEL", 0, "I_FILE"});
+      if (I_FILE == 0) return;
       const std::string INDEXTOUSE = S.INDEXES[I_FILE].text();
-      S.INDEX_PICK[I] = Value::character(INDEXTOUSE);
-      S.INDEXES.remove(I_FILE);
-      open_index_asking(p, frame, INDEXTOUSE);
+      const std::string why = open_index_asking(p, frame, INDEXTOUSE);
+      if (why.empty()) {
+        S.INDEX_PICK[I] = Value::character(INDEXTOUSE);
+        S.INDEXES.remove(I_FILE);
+        return;
+      }
+      index_refusal(p, why);
     }
   } else if (ANS == 1) {
     no_index_notice(p);
@@ -175,8 +225,9 @@ void open_picked_files(Program& p) {
   for (int I = 1; I <= picked; ++I) {
     p.areas.select(I);
     const std::string FILETOUSE = S.FILE_PICK[I].text();
-    if (!open_table(p, frame, FILETOUSE)) {
-      in_use_notice(p, FILETOUSE);
+    const Opened opened = open_table(p, frame, FILETOUSE);
+    if (opened != Opened::Yes) {  // the slot is freed; the other picks go on
+      if (opened == Opened::InUse) in_use_notice(p, FILETOUSE);
       S.FILE_PICK[I] = Value::character(" ");
       --S.NUMFILES;
       continue;

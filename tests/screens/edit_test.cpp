@@ -1,5 +1,8 @@
 // edit_test.cpp: editing a field in place under the record lock, next to other stations in
 // the same process (each open of a table holds its own locks), the memo box, and faults.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "colour_text.h"
@@ -9,6 +12,7 @@
 #include "ntx_build.h"
 #include "ntx_index.h"
 #include "ntx_key_list.h"
+#include "ofd_lock.h"
 #include "program_harness.h"
 
 namespace qv::screens {
@@ -282,19 +286,22 @@ TEST_F(MemoTest, MemoOfAnotherStationsLockedRecordIsNotWritten) {
 }
 
 TEST_F(MemoTest, FaultInACommandShowsTheErrorLineAndTheBrowseGoesOn) {
-  // A table with a memo field and no memo file yet; another program puts a memo file there
-  // that this open cannot use, so saving the memo faults.
+  // Another station keeps the memo file's allocation lock (doc/locking.md) while the memo
+  // box is open, so saving the memo faults once the wait for it is over.
   memo_table("");
-  std::filesystem::remove(path("M.DBT"));
   std::string before;
+  const int holder = ::open(path("M.DBT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
   browse_entry(3).keys({K_RIGHT}).then([&](const Screen& s) { before = s.dump(); });
-  h().keys({K_ENTER}).then(
-      [&](const Screen&) { std::ofstream(path("M.DBT"), std::ios::binary) << "x"; });
+  h().keys({K_ENTER}).then([&](const Screen&) {
+    ASSERT_TRUE(try_lock(holder, 1000000000ULL, 1, LockKind::Exclusive, "M.DBT"));
+  });
   h().type("note").keys({K_CTRL_END}).then([&](const Screen& s) {
     const std::string line = s.row(0);
     EXPECT_EQ(line.substr(0, 18), "Proc EDITREC line ");
     EXPECT_NE(line.find("M.DBT"), std::string::npos) << line;
     EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+    ::close(holder);
     // The lock was given back: another station can lock the record.
     Station other(path("M.DBF"));
     other.table().load(1);
@@ -311,23 +318,24 @@ TEST_F(MemoTest, FaultInACommandShowsTheErrorLineAndTheBrowseGoesOn) {
   EXPECT_EQ(status(), -1);
 }
 
-TEST_F(ProgramTest, DamagedTableAsksRetryAndNEndsTheProgram) {
+TEST_F(ProgramTest, DamagedTableAsksRetryAndNDropsIt) {
   names_table("A.DBF", 1);
   std::ofstream(path("BAD.DBF"), std::ios::binary) << std::string(40, '\x7F');
   past_title();
   choose(4);  // BAD.DBF
   edit_mode().then([](const Screen& s) {
-    const std::string line = s.row(0);
-    EXPECT_EQ(line.substr(0, 5), "Proc ");
-    EXPECT_NE(line.find("Retry? (Y/N)"), std::string::npos) << line;
+    const std::string text = s.row(0) + s.row(1);
+    EXPECT_EQ(text.substr(0, 5), "Proc ");
+    EXPECT_NE(text.find("BAD.DBF: not a dBase III table"), std::string::npos) << s.dump();
+    EXPECT_NE(text.find("Retry? (Y/N)"), std::string::npos) << s.dump();
   });
   h().keys({'x'}).then([](const Screen& s) {  // only Y or N answer
-    EXPECT_NE(s.row(0).find("Retry? (Y/N)"), std::string::npos);
+    EXPECT_TRUE(s.contains("Retry? (Y/N)"));
   });
-  h().keys({'n'});
+  h().keys({'n'});  // the only pick declined: no table is left, and the program ends
   EXPECT_TRUE(run());
-  EXPECT_EQ(status(), 1);
-  EXPECT_EQ(message().substr(0, 5), "Proc ");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(program().S.NUMFILES, 0);
 }
 
 TEST_F(ProgramTest, RetryOpensTheTableOnceItIsSound) {
@@ -345,10 +353,10 @@ TEST_F(ProgramTest, RetryOpensTheTableOnceItIsSound) {
 }
 
 TEST_F(ProgramTest, FaultOutsideACommandEndsTheProgram) {
-  // A memo pointer into a memo file that is gone: the browse cannot show the record.
+  // A memo pointer past the end of the memo file: the browse cannot show the record.
   table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
         {{{Value::character("ONE"), Value::memo("text")}}});
-  std::filesystem::remove(path("M.DBT"));
+  std::filesystem::resize_file(path("M.DBT"), 512);
   browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.row(0).substr(0, 5), "Proc "); });
   h().keys({K_ENTER});
   EXPECT_TRUE(run());

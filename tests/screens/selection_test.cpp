@@ -3,12 +3,35 @@
 
 #include "colour_text.h"
 #include "dbf_table.h"
+#include "ntx_build.h"
+#include "ntx_key_list.h"
 #include "program_harness.h"
 
 namespace qv::screens {
 namespace {
 
 std::uint8_t standard(const char* colour) { return parse_colour_text(colour).standard; }
+
+// An index file of `key` holding (key text, record) pairs as given.
+void index_file(const std::string& file, const std::string& key,
+                const std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+  NtxKeyList pairs(12);
+  for (const auto& [text, recno] : entries) {
+    std::string k = text;
+    k.resize(12, ' ');
+    pairs.add(k, recno);
+  }
+  NtxBuildOptions options;
+  options.key_expression = key;
+  build_ntx(file, options, pairs);
+}
+
+// The rows from `top` down to `bottom` read as one text (the error line that goes on).
+std::string rows_text(const Screen& s, int top, int bottom) {
+  std::string out;
+  for (int r = top; r <= bottom; ++r) out += s.row(r);
+  return out;
+}
 
 TEST_F(ProgramTest, PickedNamesShowBesideTheirAreasAndLeaveTheList) {
   for (const char* n : {"A.DBF", "B.DBF", "C.DBF"}) names_table(n, 1);
@@ -250,6 +273,113 @@ TEST_F(ProgramTest, F1ShowsTheHelpBoxInEveryWaitThatHonoursBindings) {
     });
     EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
   }
+}
+
+}  // namespace
+}  // namespace qv::screens
+
+namespace qv::screens {
+namespace {
+
+// Every .NTX file is offered for every table: one that cannot order the table is refused
+// with a box that says why, and the list comes back.
+TEST_F(ProgramTest, IndexThatCannotOrderTheTableIsRefusedAndTheListOfferedAgain) {
+  names_table("A.DBF", 3);
+  // Built for a table of ten records: record 9 lies inside the key order, not at its ends.
+  index_file(path("FOREIGN.NTX"), "NAME", {{"NAME1", 1}, {"NAME2", 9}, {"NAME3", 3}});
+  index_file(path("NOKEY.NTX"), "CUSTNAME", {{"X", 1}, {"Y", 2}, {"Z", 3}});
+  index_file(path("OWN.NTX"), "NAME", {{"NAME1", 1}, {"NAME2", 2}, {"NAME3", 3}});
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER}).then([](const Screen& s) {  // Yes, FOREIGN.NTX
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.ch(9, 25), 218);
+    EXPECT_TRUE(s.contains("FOREIGN.NTX cannot order A.DBF:")) << s.dump();
+    const std::string box = rows_text(s, 10, 12);
+    EXPECT_NE(box.find("it names record 9,"), std::string::npos) << s.dump();
+    EXPECT_NE(box.find("which the table does not have (3 records)"), std::string::npos);
+    EXPECT_TRUE(s.contains("<RETURN>"));
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("cannot order"));  // the screen came back
+    EXPECT_EQ(s.text(7, 5, 24), "Choose your index file: ");
+    EXPECT_EQ(s.text(9, 9, 11), "FOREIGN.NTX");  // still offered: another table may own it
+    EXPECT_EQ(program().S.index_pick(1), " ");
+  });
+  h().keys({K_DOWN, K_ENTER}).then([](const Screen& s) {  // NOKEY.NTX
+    EXPECT_TRUE(s.contains("NOKEY.NTX cannot order A.DBF:")) << s.dump();
+    EXPECT_TRUE(s.contains("CUSTNAME")) << s.dump();
+  });
+  h().keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER}).then([&](const Screen& s) {  // OWN.NTX
+    EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: NAME");
+    EXPECT_EQ(program().S.index_pick(1), "OWN.NTX");
+    EXPECT_EQ(program().S.INDEXES[1].text(), "FOREIGN.NTX");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, EscAfterARefusedIndexOpensTheTableWithoutIndex) {
+  names_table("A.DBF", 2);
+  index_file(path("FOREIGN.NTX"), "NAME", {{"NAME1", 1}, {"NAME2", 7}});
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER, K_ENTER, K_ESC}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_EQ(s.text(5, 1, 13), "NAME1       \xBA");
+    EXPECT_FALSE(program().S.has_index(1));
+  });
+  EXPECT_FALSE(run());
+}
+
+// A memo table without its memo file is a failed open: the whole error line, then N drops
+// that table and the other picks go on.
+TEST_F(ProgramTest, MissingMemoFileIsAFailedOpenAndNDropsTheTable) {
+  names_table("A.DBF", 1);
+  table("MEMOTABLE.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+        {{{Value::character("ONE"), Value::memo("text")}}});
+  std::filesystem::rename(path("MEMOTABLE.DBT"), path("KEPT.DBT"));
+  past_title();
+  choose(4);  // MEMOTABLE.DBF
+  choose(3);  // A.DBF
+  std::string before;
+  edit_mode().then([&](const Screen& s) {
+    const std::string text = rows_text(s, 0, 1);
+    EXPECT_EQ(text.substr(0, 13), "Proc QUORVEL ");
+    // Longer than the row: it goes on in row 1, question and all.
+    EXPECT_NE(text.find("MEMOTABLE.DBF: the memo file MEMOTABLE.DBT is missing"), std::string::npos)
+        << s.dump();
+    EXPECT_NE(s.row(1).find("Retry? (Y/N)"), std::string::npos) << s.dump();
+  });
+  h().keys({'n'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.ch(1, 1), 201);  // the frame is back where the line went on
+    EXPECT_FALSE(s.contains("Retry?"));
+    EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for A.DBF");
+  });
+  no_index().then([&](const Screen& s) {
+    SessionState& S = program().S;
+    EXPECT_EQ(S.NUMFILES, 1);
+    EXPECT_EQ(S.file_pick(1), " ");
+    EXPECT_FALSE(program().areas.area(1).in_use());
+    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, RetryOpensTheMemoTableOnceItsMemoFileIsBack) {
+  table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+        {{{Value::character("ONE"), Value::memo("text")}}});
+  std::filesystem::rename(path("M.DBT"), path("KEPT.DBT"));
+  past_title();
+  choose(3);
+  edit_mode().then([&](const Screen& s) {
+    EXPECT_NE(s.row(0).find("Retry? (Y/N)"), std::string::npos) << s.dump();
+    std::filesystem::rename(path("KEPT.DBT"), path("M.DBT"));
+  });
+  h().keys({'Y'});
+  no_index().then([](const Screen& s) { EXPECT_EQ(s.text(5, 10, 4), "MEMO"); });
+  EXPECT_FALSE(run());
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// index_fit.cpp: the check of an index against the table it is picked for.
+#include "index_fit.h"
+
+#include <filesystem>
+
+#include "expression.h"
+#include "fault.h"
+#include "index_order.h"
+#include "ntx_index.h"
+#include "record_context.h"
+#include "table_files.h"
+
+namespace qv {
+
+namespace {
+
+std::string file_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The key's fault on the first record, "" when it gives a value.
+std::string key_fault(DbfTable& table, const std::string& key, const FunctionRegistry* functions) {
+  RecordContext context(table);
+  try {
+    const Expression compiled = Expression::compile(key, context, nullptr, functions);
+    table.load(1);
+    (void)compiled.evaluate();
+    table.load(0);
+    return {};
+  } catch (const Fault& fault) {
+    table.load(0);
+    return fault.message();
+  }
+}
+
+}  // namespace
+
+std::string index_misfit(DbfTable& table, const std::string& name,
+                         const FunctionRegistry* functions) {
+  const std::string path = resolve_path(index_file_name(name));
+  if (!file_exists(path)) return {};  // the open says so
+  NtxIndex index(path, table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared, false);
+  const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
+  const std::string fault = key_fault(table, index.key_expression(), functions);
+  if (!fault.empty()) return of + "its key " + index.key_expression() + " gives " + fault;
+  const std::uint32_t count = table.record_count();
+  for (bool more = index.first(); more; more = index.next())
+    if (index.recno() == 0 || index.recno() > count)
+      return of + "it names record " + std::to_string(index.recno()) + ", which the table " +
+             "does not have (" + std::to_string(count) + " records)";
+  return {};
+}
+
+}  // namespace qv
