@@ -2,7 +2,8 @@
 //
 // Steps of an edit:
 //   1. NEWVALUE := the field's value; an entry field over the highlighted cell (where the
-//      browse left the cursor), no picture; read it.
+//      browse left the cursor; a number in a wider column over its digits at the cell's
+//      right), no picture; read it.
 //   2. Esc, or a value equal to the one read: nothing is written, nothing is locked.
 //   3. Otherwise LOCKED(): on success "LOCKED" shows at row 24, column 60 while the field
 //      alone is written into the record as it is now (the lock read it again), then the
@@ -13,12 +14,28 @@
 // Invariants:
 //  1. The record lock is never left held when EDITREC returns or a fault leaves it.
 //  2. At the end of file (an empty table) Enter does nothing: there is no record to write.
+#include <algorithm>
+
 #include "browse_commands.h"
+#include "browse_control.h"
 #include "keys.h"
 #include "record_lock.h"
 #include "screen_functions.h"
 
 namespace qv {
+
+namespace {
+
+// Where the entry starts: the cursor, at the cell's left. A number stands at the right of a
+// column wider than itself (the heading is longer), so its entry goes over its digits there.
+int entry_column(Program& p, const Value& stored, const std::string& EDITFIELD) {
+  const int col = p.console.cursor_col();
+  if (!stored.is_number()) return col;
+  const int width = static_cast<int>(stored.display_text().size());
+  return col + std::max(0, browse_column_width(stored, "", EDITFIELD) - width);
+}
+
+}  // namespace
 
 void EDITREC(Program& p, const std::string& EDITFIELD) {
   ProcFrame frame(p, "EDITREC");
@@ -34,7 +51,8 @@ void EDITREC(Program& p, const std::string& EDITFIELD) {
   }
   Value NEWVALUE = stored;
   CURSOR(p.console, "STD");
-  p.controls.fields().add(p.console.cursor_row(), p.console.cursor_col(), "NEWVALUE", &NEWVALUE);
+  p.controls.fields().add(p.console.cursor_row(), entry_column(p, stored, EDITFIELD), "NEWVALUE",
+                          &NEWVALUE);
   const int key = p.controls.read({"EDITREC", 0, "NEWVALUE"});
   if (key != K_ESC && !(NEWVALUE == stored)) {
     if (!write_under_lock(p, EDITFIELD, NEWVALUE)) return;

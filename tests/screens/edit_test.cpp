@@ -70,6 +70,23 @@ TEST_F(EditTest, EnteredValueIsWrittenAndTheHighlightMovesRight) {
   EXPECT_FALSE(run());
 }
 
+// The heading is wider than the number: the browse right-aligns it in the column, and the
+// entry must cover the cell with no old digit left beside it.
+TEST_F(ProgramTest, NumberEntryInAColumnWiderThanTheFieldCoversItsCell) {
+  table("N.DBF", {{"CUSTNO", 'N', 5, 0, 0}}, {{{Value::number(69, 5, 0)}}});
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 1, 6), "    69"); });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(5, 1, 6), "    69");
+    EXPECT_EQ(s.cursor_col(), 2);  // the entry's first position, over the digits' field
+  });
+  h().type("5").then([](const Screen& s) { EXPECT_EQ(s.text(5, 1, 6), " 5    "); });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(5, 1, 6), "     5");
+    EXPECT_EQ(Station(path("N.DBF")).field(1, "CUSTNO").number(), 5);
+  });
+  EXPECT_FALSE(run());
+}
+
 // Sees the screen whenever the program's table is about to change a record.
 class WriteProbe final : public TableObserver {
  public:

@@ -17,6 +17,12 @@ std::string browse_cell_text(const Value& value, const std::string& picture) {
   return value.display_text();
 }
 
+int browse_column_width(const Value& value, const std::string& picture,
+                        const std::string& heading) {
+  const int w = static_cast<int>(browse_cell_text(value, picture).size());
+  return std::max({1, w, static_cast<int>(heading.size())});
+}
+
 namespace {
 
 struct Row {
@@ -91,8 +97,7 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
     // the column's width.
     const Value v = columns_.back().evaluate();
     numeric_.push_back(v.is_number());
-    const int w = static_cast<int>(browse_cell_text(v, pictures_.back()).size());
-    widths.push_back(std::max({1, w, static_cast<int>(headings_.back().size())}));
+    widths.push_back(browse_column_width(v, pictures_.back(), headings_.back()));
   }
   layout_ = BrowseLayout(setup.left, width_, static_cast<int>(setup.column_separator.size()),
                          std::move(widths));

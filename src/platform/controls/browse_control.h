@@ -89,5 +89,8 @@ void dbedit(Console& console, WorkArea& area, const ExpressionEnv& env, const Br
 
 // The text a browse cell shows for a value before padding to its column.
 std::string browse_cell_text(const Value& value, const std::string& picture);
+// The width of a column over `value` (the record current at the start of the run) under
+// `heading`: the wider of the two texts, at least 1.
+int browse_column_width(const Value& value, const std::string& picture, const std::string& heading);
 
 }  // namespace qv
