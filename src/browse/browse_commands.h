@@ -17,7 +17,8 @@
 namespace qv {
 
 int USERFUNC(Program& p, int MODE, int FLD_PTR);
-void EDITREC(Program& p, const std::string& EDITFIELD);
+// True when the edit moved the record in the index order (its key changed).
+bool EDITREC(Program& p, const std::string& EDITFIELD);
 
 // Row 24 from column 48: record number, "/", record count, "DELETED" or blanks.
 void status_display(Program& p);

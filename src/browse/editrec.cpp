@@ -11,6 +11,8 @@
 //      for a key and the value typed is dropped.
 //   4. The right-arrow key goes into the keyboard buffer after an ended entry (not after a
 //      refused lock), so the highlight moves one column on.
+//   5. The result tells whether the write changed the record's key in the area's index,
+//      that is moved it in the browse order (the dispatcher then has all rows read again).
 // Invariants:
 //  1. The record lock is never left held when EDITREC returns or a fault leaves it.
 //  2. At the end of file (an empty table) Enter does nothing: there is no record to write.
@@ -18,6 +20,7 @@
 
 #include "browse_commands.h"
 #include "browse_control.h"
+#include "index_order.h"
 #include "keys.h"
 #include "record_lock.h"
 #include "screen_functions.h"
@@ -35,32 +38,42 @@ int entry_column(Program& p, const Value& stored, const std::string& EDITFIELD) 
   return col + std::max(0, browse_column_width(stored, "", EDITFIELD) - width);
 }
 
+// The current record's key in the area's index, "" without one.
+std::string order_key(Program& p) {
+  IndexOrder* order = index_order(p.area());
+  return order ? order->key_of_buffer() : std::string();
+}
+
 }  // namespace
 
-void EDITREC(Program& p, const std::string& EDITFIELD) {
+bool EDITREC(Program& p, const std::string& EDITFIELD) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;
   // An empty table (or the end of file) has no record to edit: nothing to enter, nothing
   // to lock.
-  if (p.area().eof()) return;
+  if (p.area().eof()) return false;
   frame.at();
   const Value stored = p.area().field(EDITFIELD);
   if (stored.is_memo()) {
     edit_memo(p, EDITFIELD);
-    return;
+    return false;
   }
   Value NEWVALUE = stored;
   CURSOR(p.console, "STD");
   p.controls.fields().add(p.console.cursor_row(), entry_column(p, stored, EDITFIELD), "NEWVALUE",
                           &NEWVALUE);
   const int key = p.controls.read({"EDITREC", 0, "NEWVALUE"});
+  bool moved = false;
   if (key != K_ESC && !(NEWVALUE == stored)) {
-    if (!write_under_lock(p, EDITFIELD, NEWVALUE)) return;
+    const std::string key_before = order_key(p);
+    if (!write_under_lock(p, EDITFIELD, NEWVALUE)) return false;
+    moved = order_key(p) != key_before;
     p.colour(S.WHITEBLUE);
     p.say(24, 60, "      ");
   }
   p.console.push_keys({K_RIGHT});
   CURSOR(p.console, "OFF");
+  return moved;
 }
 
 }  // namespace qv

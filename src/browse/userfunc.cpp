@@ -4,7 +4,7 @@
 //   | Key              | Action                                              | Result      |
 //   |------------------|-----------------------------------------------------|-------------|
 //   | Esc              | LEAVE := true                                       | 0           |
-//   | Enter            | EDITREC                                             | 1           |
+//   | Enter            | EDITREC                                             | 1 (2 moved) |
 //   | Tab, Shift-Tab   | TAB_KEY                                             | 1           |
 //   | F1               | HELP "USERFUNC", 95, "NULL"; restore                | 1           |
 //   | Shift-F1         | CURSORHELP; restore                                 | 1           |
@@ -80,8 +80,7 @@ const Entry kDispatch[] = {
      }},
     {{K_ENTER, K_ENTER},
      [](Call& c) {
-       EDITREC(c.p, c.d.EDITFIELD);
-       return 1;
+       return EDITREC(c.p, c.d.EDITFIELD) ? 2 : 1;  // moved in the order: all rows again
      }},
     {{K_TAB, K_SHIFT_TAB},
      [](Call& c) {

@@ -87,6 +87,42 @@ TEST_F(ProgramTest, NumberEntryInAColumnWiderThanTheFieldCoversItsCell) {
   EXPECT_FALSE(run());
 }
 
+// An edit of the key field moves the record in the index order: the rows around it are
+// read again in the new order, so the keys walk that order; any other edit redraws its row.
+TEST_F(EditTest, EditThatMovesTheRecordInTheIndexRedrawsTheRowsAroundIt) {
+  names_table("B.DBF", 4);
+  NtxKeyList pairs(12);
+  for (std::uint32_t i = 1; i <= 4; ++i) pairs.add(text12("NAME" + std::to_string(i)).text(), i);
+  NtxBuildOptions options;
+  options.key_expression = "NAME";
+  build_ntx(path("NAME.NTX"), options, pairs);
+  past_title();
+  choose(4);  // B.DBF
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, NAME.NTX
+  h().keys({K_DOWN, K_ENTER, ctl::kCtrlY}).type("ZED").keys({K_ENTER}).then([](const Screen& s) {
+    for (int row = 5; row <= 8; ++row) {
+      static const char* const kOrder[] = {"NAME1", "NAME3", "NAME4", "ZED  "};
+      EXPECT_EQ(s.text(row, 1, 5), kOrder[row - 5]) << s.dump();
+    }
+    EXPECT_EQ(s.cursor_row(), 8);  // the edited record, in its new place
+    EXPECT_EQ(s.text(24, 48, 15), "      2/      4");
+  });
+  h().keys({K_UP}).then([](const Screen& s) {
+    EXPECT_EQ(s.cursor_row(), 7);
+    EXPECT_EQ(s.text(24, 48, 7), "      4");
+  });
+  // QTY is not in the key: the record keeps its place and only its row is drawn again (the
+  // change another station made to the first row meanwhile shows at the next full redraw).
+  h().then([&](const Screen&) { Station(path("B.DBF")).write(1, "QTY", Value::number(99, 5, 0)); });
+  h().keys({K_ENTER, ctl::kCtrlY}).type("77").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(7, 1, 18), "NAME4       \xBA   77");
+    EXPECT_EQ(s.text(5, 1, 18), "NAME1       \xBA    1");
+    EXPECT_EQ(s.cursor_row(), 7);
+  });
+  EXPECT_FALSE(run());
+}
+
 // Sees the screen whenever the program's table is about to change a record.
 class WriteProbe final : public TableObserver {
  public:
