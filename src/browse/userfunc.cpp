@@ -23,7 +23,9 @@
 //   | anything else    | nothing                                             | 1           |
 // "Restore" makes WHITEBLUE current; "hide" hides the cursor. A result of 0 in the
 // rearranged view records the key in VIEWENDKEY, for REARRANGE and the F5 entry.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "browse_commands.h"
@@ -213,14 +215,39 @@ int run_command(Call& c, Handler run) {
 
 }  // namespace
 
+namespace {
+
+// The "999,999" picture of the status line, with as many digit places as `n` needs.
+std::string grouped_picture(std::uint32_t n) {
+  int digits = 6;
+  for (std::uint64_t top = 1000000; top <= n; top *= 10) ++digits;
+  std::string picture;
+  for (int i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) picture += ',';
+    picture += '9';
+  }
+  return picture;
+}
+
+}  // namespace
+
+// Up to 999,999 records the numbers hold seven places from column 48 and 56, the slash at
+// 55; larger numbers widen both alike, so the slash stays put while moving through the
+// table, and the deleted mark moves on past the count when the count reaches column 70.
 void status_display(Program& p) {
   SessionState& S = p.S;
   WorkArea& a = p.area();
+  const std::uint32_t recno = a.recno(), count = a.record_count();
+  const std::string picture = grouped_picture(std::max(recno, count));
+  const int width = static_cast<int>(picture.size());
   p.colour(S.YELLOWBLUE);
-  p.console.say(24, 48, Value::number(a.recno()), "999,999");
-  p.say(24, 55, "/");
-  p.console.say(24, 56, Value::number(a.record_count()), "999,999");
-  p.say(24, 70, a.deleted() ? "DELETED" : "       ");
+  p.console.say(24, 48, Value::number(recno), picture);
+  p.say(24, 48 + width, "/");
+  p.console.say(24, 49 + width, Value::number(count), picture);
+  const int mark = std::max(70, 50 + 2 * width);
+  if (mark > 70) p.console.clear_rect(24, 49 + 2 * width, 24, 79);
+  const std::string deleted = a.deleted() ? "DELETED" : "       ";
+  p.say(24, mark, deleted.substr(0, static_cast<std::size_t>(80 - mark)));
   p.colour(S.WHITEBLUE);
 }
 

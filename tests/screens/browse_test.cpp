@@ -65,6 +65,45 @@ TEST_F(ProgramTest, ATableWhoseLocksStayLocalIsWarnedOfOnTheStatusLine) {
   EXPECT_FALSE(ended);
 }
 
+// A table of `count` one-character records written straight into the file (the engine's
+// appends would take far longer); the last record is marked deleted.
+void big_table(const std::string& file, std::uint32_t count) {
+  DbfTable::create(file, {{"F", 'C', 1, 0, 0}});
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  char n[4];
+  for (int i = 0; i < 4; ++i) n[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  f.seekp(4);
+  f.write(n, 4);
+  // The first and last records are written; those between stay a hole of the file.
+  const std::streamoff first = 32 + 32 + 1;  // after the header and its one field
+  f.seekp(first);
+  f.write("  ", 2);
+  f.seekp(first + 2 * std::streamoff{count} - 2);
+  f.write("* \x1A", 3);
+}
+
+TEST_F(ProgramTest, StatusShowsMillionsWholeWithTheSlashMovedRight) {
+  big_table(path("BIG.DBF"), 1234567);
+  browse_entry(3).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 19), "        1/1,234,567");
+    EXPECT_EQ(s.text(24, 67, 10), "          ");
+  });
+  h().keys({K_CTRL_PGDN}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 19), "1,234,567/1,234,567");
+    EXPECT_EQ(s.text(24, 70, 7), "DELETED");
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(ProgramTest, StatusCountReachingColumnSeventyMovesTheDeletedMarkOn) {
+  big_table(path("BIG.DBF"), 123456789);
+  browse_entry(3).keys({K_CTRL_PGDN}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 23), "123,456,789/123,456,789");
+    EXPECT_EQ(s.text(24, 71, 9), " DELETED ");
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(ProgramTest, StatusShowsThousandsAndTheDeletedMark) {
   std::vector<Row> rows;
   for (int i = 1; i <= 1234; ++i)
