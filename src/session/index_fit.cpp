@@ -1,6 +1,7 @@
 // index_fit.cpp: the check of an index against the table it is picked for.
 #include "index_fit.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "expression.h"
@@ -39,15 +40,22 @@ std::string index_misfit(DbfTable& table, const std::string& name,
                          const FunctionRegistry* functions) {
   const std::string path = resolve_path(index_file_name(name));
   if (!file_exists(path)) return {};  // the open says so
-  NtxIndex index(path, table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared, false);
+  // Read-only and trusting its page cache: each page is read once, where shared use would
+  // read the version counter again at every step (twenty times slower on a large index).
+  NtxIndex index(path, NtxUse::Exclusive, false);
   const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
   const std::string fault = key_fault(table, index.key_expression(), functions);
   if (!fault.empty()) return of + "its key " + index.key_expression() + " gives " + fault;
+  std::uint32_t highest = 0;
+  for (bool more = index.first(); more; more = index.next()) {
+    if (index.recno() == 0) return of + "it names record 0";
+    highest = std::max(highest, index.recno());
+  }
+  // Counted after the walk: records that other stations appended meanwhile are the table's.
   const std::uint32_t count = table.record_count();
-  for (bool more = index.first(); more; more = index.next())
-    if (index.recno() == 0 || index.recno() > count)
-      return of + "it names record " + std::to_string(index.recno()) + ", which the table " +
-             "does not have (" + std::to_string(count) + " records)";
+  if (highest > count)
+    return of + "it names record " + std::to_string(highest) + ", which the table does not " +
+           "have (" + std::to_string(count) + " records)";
   return {};
 }
 

@@ -7,11 +7,12 @@
 //   | the key, compiled against the table, gives a value | the key's own fault            |
 //   | on the table's first record (its blank record when |                                |
 //   | it has none)                                       |                                |
-//   | every entry names a record 1..record count         | the first record it lacks      |
+//   | every entry names a record 1..record count         | the highest record it lacks    |
 // Invariants:
-//  1. The check reads the index file only (one walk of its entries, in key order) and the
-//     table's first record; it writes nothing and leaves the table's buffer at the
-//     end-of-file position.
+//  1. The check reads the index file only (one walk of its entries, in key order, each page
+//     read once) and the table's first record; it writes nothing and leaves the table's
+//     buffer at the end-of-file position. The record count is read after the walk, so a
+//     record another station appended meanwhile is no refusal.
 //  2. A file that cannot be read or is damaged is no refusal: its Fault passes to the caller,
 //     as it would from the open itself.
 #pragma once
