@@ -45,7 +45,8 @@ std::string index_misfit(DbfTable& table, const std::string& name,
   NtxIndex index(path, NtxUse::Exclusive, false);
   const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
   const std::string fault = key_fault(table, index.key_expression(), functions);
-  if (!fault.empty()) return of + "its key " + index.key_expression() + " gives " + fault;
+  if (!fault.empty())
+    return of + "its key " + index.key_expression() + " does not fit it (" + fault + ")";
   std::uint32_t highest = 0;
   for (bool more = index.first(); more; more = index.next()) {
     if (index.recno() == 0) return of + "it names record 0";
