@@ -18,6 +18,7 @@
 #include "list_chooser.h"
 #include "notice_box.h"
 #include "screen_functions.h"
+#include "table_open.h"
 
 namespace qv {
 
@@ -74,7 +75,7 @@ bool use_asking(Program& p, ProcFrame& frame, const std::string& name) {
   for (;;) {
     try {
       frame.at();
-      return p.areas.use(name, OpenMode::Shared);
+      return use_table(p, name);  // a memo table without its memo file is a failed open
     } catch (const Fault& fault) {
       if (!ask_retry(p, fault, frame.place()))
         throw ProgramEnd{1, error_line(frame.place(), fault.message())};

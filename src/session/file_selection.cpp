@@ -26,6 +26,7 @@
 #include "quorvel.h"
 #include "screen_functions.h"
 #include "table_files.h"
+#include "table_open.h"
 #include "text_wrap.h"
 
 namespace qv {
@@ -96,26 +97,13 @@ namespace {
 
 enum class Opened { Yes, InUse, Declined };
 
-// A table with memo fields is opened with its memo file or not at all: without it every
-// memo of the table would read as lost.
-void require_memo_file(Program& p) {
-  DbfTable& table = p.area().table();
-  if (!table.header().has_memo_fields() || !table.memo_path().empty()) return;
-  const std::string text =
-      table.path() + ": the memo file " + memo_path_for(table.path()) + " is missing";
-  p.areas.close();
-  throw Fault(text);
-}
-
 // Opens `name` shared in the current area; a fault that is not another station's use asks
 // whether to try again, and N declines the table.
 Opened open_table(Program& p, ProcFrame& frame, const std::string& name) {
   for (;;) {
     try {
       frame.at();
-      if (!p.areas.use(name, OpenMode::Shared)) return Opened::InUse;
-      require_memo_file(p);
-      return Opened::Yes;
+      return use_table(p, name) ? Opened::Yes : Opened::InUse;
     } catch (const Fault& fault) {
       if (!ask_retry(p, fault, frame.place())) return Opened::Declined;
     }

@@ -42,6 +42,29 @@ TEST_F(FilesTest, MenuBoxPromptsAndEscLeaveEverythingAsItWas) {
   EXPECT_FALSE(run());
 }
 
+// A memo table whose memo file is missing is a failed open here too, not a fault later in
+// the browse: the retry question, and Y once the memo file is back opens it.
+TEST_F(FilesTest, OpenOfAMemoTableWithoutItsMemoFileAsksRetry) {
+  names_table("A.DBF", 2);
+  table("M.DBF", {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}},
+        {{{Value::character("ONE"), Value::memo("text")}}});
+  std::filesystem::rename(path("M.DBT"), path("KEPT.DBT"));
+  open_first(1);
+  file_menu(1).keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_NE(s.row(0).find("M.DBT is missing"), std::string::npos) << s.dump();
+    EXPECT_NE(s.row(0).find("Retry? (Y/N)"), std::string::npos) << s.dump();
+    EXPECT_FALSE(program().areas.area(2).in_use());
+    std::filesystem::rename(path("KEPT.DBT"), path("M.DBT"));
+  });
+  h().keys({'y'}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("Retry?"));
+    EXPECT_EQ(S().NUMFILES, 2);
+    EXPECT_EQ(S().file_pick(2), "M.DBF");
+    EXPECT_FALSE(program().areas.area(2).table().memo_path().empty());
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
   for (const char* n : {"A.DBF", "B.DBF", "C.DBF", "D.DBF"}) names_table(n, 4);
   open_first(2).keys({K_DOWN});

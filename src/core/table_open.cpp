@@ -1,0 +1,19 @@
+// table_open.cpp: opening a table with its memo file.
+#include "table_open.h"
+
+#include "fault.h"
+#include "table_files.h"
+
+namespace qv {
+
+bool use_table(Program& p, const std::string& name) {
+  if (!p.areas.use(name, OpenMode::Shared)) return false;
+  DbfTable& table = p.area().table();
+  if (!table.header().has_memo_fields() || !table.memo_path().empty()) return true;
+  const std::string text =
+      table.path() + ": the memo file " + memo_path_for(table.path()) + " is missing";
+  p.areas.close();
+  throw Fault(text);
+}
+
+}  // namespace qv
