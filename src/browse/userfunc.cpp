@@ -213,10 +213,6 @@ int run_command(Call& c, Handler run) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The "999,999" picture of the status line, with as many digit places as `n` needs.
 std::string grouped_picture(std::uint32_t n) {
   int digits = 6;
