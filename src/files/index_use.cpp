@@ -7,6 +7,9 @@
 //   |   its window   | 7..19, 43..56 | FRAME, YELLOWBLUE | INDEXES rows 8..18, 44..55  |
 // Invariants:
 //  1. Both items leave the browse on the record that was current before, in the new order.
+//     An index that cannot order the file (its key does not compile against it, or it names
+//     records the file does not have) is refused with a box saying why, and the list comes
+//     again.
 //  2. The lists change only once the engine has the new order: an index that fails to open
 //     is a fault with the index that was in use opened again and the lists as they were.
 //  3. Taking a name from the list when another index was in use puts the old name in the
@@ -14,6 +17,7 @@
 //     the head and sorts the names.
 #include "fault.h"
 #include "file_menu_items.h"
+#include "index_fit.h"
 #include "index_order.h"
 #include "list_chooser.h"
 #include "screen_functions.h"
@@ -45,12 +49,23 @@ void change_index(Program& p) {
   DRAWBOX(p.console, S.FRAME, 4, 40, 21, 59, S.YELLOWBLAC, true);
   p.say(6, 42, "Use which index?");
   DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
-  const int NEWINDEX = achoice(p.console, 8, 44, 18, 55, S.INDEXES, {"FILEMENU", 0, "NEWINDEX"});
+  S.ATREC = p.area().recno();
+  const auto ATREC = static_cast<std::uint32_t>(S.ATREC);
+  int NEWINDEX = 0;
+  for (;;) {  // an index that cannot order this file is refused and the list offered again
+    NEWINDEX = achoice(p.console, 8, 44, 18, 55, S.INDEXES, {"FILEMENU", 0, "NEWINDEX"});
+    if (NEWINDEX == 0) break;
+    frame.at();
+    const std::string why =
+        index_misfit(p.area().table(), S.INDEXES[NEWINDEX].text(), &p.functions);
+    p.area().go_to(ATREC);  // the check reads the file's first record
+    if (why.empty()) break;
+    index_refusal(p, why);
+    p.colour(S.YELLOWBLAC);
+  }
   if (NEWINDEX == 0) return;
   const std::string INDEXTOUSE = S.INDEXES[NEWINDEX].text();
   const std::string old = S.index_pick(S.CURRENTFIL);
-  S.ATREC = p.area().recno();
-  const auto ATREC = static_cast<std::uint32_t>(S.ATREC);
   try {
     frame.at();
     open_index(p.area(), INDEXTOUSE, &p.functions);

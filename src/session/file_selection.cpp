@@ -27,7 +27,6 @@
 #include "screen_functions.h"
 #include "table_files.h"
 #include "table_open.h"
-#include "text_wrap.h"
 
 namespace qv {
 
@@ -124,28 +123,6 @@ std::string open_index_asking(Program& p, ProcFrame& frame, const std::string& n
         throw ProgramEnd{1, error_line(frame.place(), fault.message())};
     }
   }
-}
-
-// The box over the right of the screen that says why the index was refused; the screen
-// comes back for the index list.
-void index_refusal(Program& p, const std::string& why) {
-  constexpr int kTop = 9, kLeft = 25, kRight = 78, kMostLines = 10;
-  std::vector<std::string> text = wrap_text(why, kRight - kLeft - 3);
-  if (text.size() > kMostLines) text.resize(kMostLines);
-  text.emplace_back();
-  text.emplace_back("<RETURN>");
-  std::vector<PlacedText> lines;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    lines.push_back({kTop + 1 + static_cast<int>(i), kLeft + 2, text[i]});
-  show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = kTop,
-                  .left = kLeft,
-                  .bottom = kTop + static_cast<int>(text.size()) + 1,
-                  .right = kRight,
-                  .lines = lines,
-                  .seconds = 0,
-                  .bell = true,
-                  .then_colour = p.S.YELLOWBLUE});
 }
 
 void in_use_notice(Program& p, const std::string& FILETOUSE) {

@@ -96,6 +96,29 @@ TEST_F(IndexMenuTest, ChangeIndexTakesTheNameFromTheListAndStaysOnTheRecord) {
   EXPECT_FALSE(run());
 }
 
+// The file menu offers every free index name, whichever table it was built for: one that
+// cannot order the current file is refused with a box saying why and the list comes again.
+TEST_F(IndexMenuTest, ChangeIndexRefusesAnIndexThatCannotOrderTheFile) {
+  names_table("C.DBF", 9);
+  index_file("C.DBF", "NAME", "BIG.NTX");  // entries for records 5..9, which A.DBF lacks
+  open_first(1);
+  file_menu(4).then([](const Screen& s) { EXPECT_EQ(s.text(8, 44, 12), "BIG.NTX     "); });
+  pick(1).then([&](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_TRUE(s.contains("BIG.NTX cannot order A.DBF:")) << s.dump();
+    EXPECT_EQ(S().index_pick(1), " ");
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("cannot order"));
+    EXPECT_EQ(s.text(6, 42, 16), "Use which index?");  // the list again
+  });
+  pick(2).then([&](const Screen& s) {  // BYNAME.NTX fits
+    EXPECT_EQ(s.text(23, 20, 17), "INDEXED ON: NAME ");
+    EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(IndexMenuTest, SetIndexOffReturnsTheNameSortedAndKeepsTheRecord) {
   open_indexed(2).keys({K_DOWN});  // BYQTY.NTX: DELTA, CHARLIE
   h().then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "      3"); });

@@ -1,6 +1,6 @@
 // index_fit.h: whether an index file can give a table its order, asked before the index is
-// opened for it at start-up, where every .NTX file of the directory is offered for every
-// table.
+// opened for it, at start-up (where every .NTX file of the directory is offered for every
+// table) and when the file menu puts another index in use; and the box that says why not.
 //
 //   | Check                                              | Why it is refused              |
 //   |----------------------------------------------------|--------------------------------|
@@ -21,11 +21,16 @@
 
 #include "dbf_table.h"
 #include "function_registry.h"
+#include "quorvel_program.h"
 
 namespace qv {
 
 // Why the index file `name` cannot order `table`, as a sentence naming both; "" when it can.
 std::string index_misfit(DbfTable& table, const std::string& name,
                          const FunctionRegistry* functions);
+
+// The bell and a box over the right of the screen saying `why`, until a key; the screen comes
+// back as it was (for the list to be offered again).
+void index_refusal(Program& p, const std::string& why);
 
 }  // namespace qv
