@@ -46,13 +46,20 @@ struct Walk {
     }
   }
 
-  void free_list() {
-    std::uint32_t at = file.header().free_page;
-    while (at) {
+  // The free list as far as it reads as ours, and the spare pages: apart from the tree.
+  // A list that is not ours (another program's) only serves page reuse, so it is no fault.
+  void free_pages() {
+    const ntx::File::FreeList list = file.free_list();
+    report.free_list_foreign = !list.trusted;
+    for (std::uint32_t at : list.pages) {
       if (!seen.insert(at).second)
         ntx::damaged(file.path(), "free list runs into a used page or itself", at);
       ++report.free_pages;
-      at = file.free_successor(at);
+    }
+    for (std::uint32_t at : file.spare_pages()) {
+      if (!seen.insert(at).second)
+        ntx::damaged(file.path(), "a spare page is also a used page", at);
+      ++report.spare_pages;
     }
   }
 };
@@ -62,9 +69,9 @@ struct Walk {
 NtxCheckReport NtxIndex::check() {
   file_->refresh();
   Walk walk{*file_, {}, {}, 0, false, {}, 0};
-  walk.page(file_->header().root, 1);
+  walk.page(file_->root(), 1);
   walk.report.depth = walk.leaf_depth;
-  walk.free_list();
+  walk.free_pages();
   return walk.report;
 }
 

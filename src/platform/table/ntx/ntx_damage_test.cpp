@@ -92,9 +92,6 @@ const Damage kDamages[] = {
      [](Bytes& b, const Map&) { set32(b, 4, static_cast<std::uint32_t>(b.size() + 4096)); }},
     {"RootOffPage", [](Bytes& b, const Map&) { set32(b, 4, 1030); }},
     {"TooManyItemsPerPage", [](Bytes& b, const Map&) { set16(b, 18, 200); }},
-    {"FreeListPastEnd",
-     [](Bytes& b, const Map&) { set32(b, 8, static_cast<std::uint32_t>(b.size() + 1024)); }},
-    {"FreeListIntoTheTree", [](Bytes& b, const Map& m) { set32(b, 8, m.leaf); }},
     {"ChildOffPage", [](Bytes& b, const Map& m) { set32(b, m.item(b, m.root, 0), m.inner + 10); }},
     {"ChildPastEnd",
      [](Bytes& b, const Map& m) {

@@ -26,7 +26,7 @@ bool TreeEditor::insert(std::string_view key, std::uint32_t recno) {
     return it.recno < recno ? -1 : (it.recno > recno ? 1 : 0);
   };
   Path path;
-  std::uint32_t page = file_.header().root;
+  std::uint32_t page = file_.root();
   for (;;) {
     auto node = file_.node(page);
     int lo = 0, hi = static_cast<int>(node->count());
@@ -48,7 +48,14 @@ bool TreeEditor::insert(std::string_view key, std::uint32_t recno) {
   leaf.items.insert(leaf.items.begin() + path.back().index,
                     Item{0, recno, std::string(key), kNoSlot});
   insert_upwards(path, std::move(leaf));
+  copy_path(path);
   return true;
+}
+
+// Every page above a changed one is copied too, so that the new tree reaches the new pages
+// from a new root (the file writes no page of the old tree).
+void TreeEditor::copy_path(const Path& path) {
+  for (const Frame& f : path) file_.touch(f.page);
 }
 
 // Writes `node` (the page at path level path.size() - 1, grown by one item); when it is
@@ -104,6 +111,7 @@ void TreeEditor::erase_at(Path path) {
     file_.write_node(leaf);
   }
   rebalance(path, path.size() - 1);
+  copy_path(path);
 }
 
 void TreeEditor::borrow_left(Node& x, Node& left, Node& parent, int j) {
@@ -179,7 +187,7 @@ void TreeEditor::rebalance(Path& path, std::size_t level) {
     file_.release(right.offset);
     file_.write_node(parent);
   }
-  Node root = copy(file_.header().root);
+  Node root = copy(file_.root());
   if (root.count() == 0 && !root.leaf()) {
     file_.set_root(root.items[0].child);
     file_.release(root.offset);

@@ -1,11 +1,13 @@
 // ntx_edit.h: insertion and deletion of entries, with page splits, borrowing and merging.
 //
-// Runs inside a change (File::begin_change .. commit). Invariants kept for the pages it
-// writes:
+// Runs inside a change (File::begin_change .. commit): pages are staged, and every page on
+// the path to a changed one is staged too, so the commit can place the whole changed part on
+// new pages under a new root. Invariants kept for the pages it stages:
 //  1. Entries stay in order of (key bytes, record number); an equal pair is never added twice.
 //  2. Every page but the root holds at least max/2 keys after a change that touched it, all
 //     leaves stay at one depth, and a page never holds more than max keys.
-//  3. Pages that leave the tree go to the free list; new pages come from it first.
+//  3. Pages that leave the tree are released to the file, which reuses them only after the
+//     commit that drops them (see ntx_file.h).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class TreeEditor {
  private:
   Node copy(std::uint32_t page) { return *file_.node(page); }
   void insert_upwards(Path& path, Node node);
+  void copy_path(const Path& path);
   void rebalance(Path& path, std::size_t level);
   void borrow_left(Node& x, Node& left, Node& parent, int j);
   void borrow_right(Node& x, Node& right, Node& parent, int j);

@@ -1,5 +1,9 @@
-// ntx_file.cpp: page I/O, cache, free list and the index lock of one .NTX file.
+// ntx_file.cpp: page I/O, cache, the index lock, and the commit of a change: staged pages
+// placed on spare or new pages, then one header write.
 #include "ntx_file.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "fault.h"
 #include "ofd_lock.h"
@@ -8,6 +12,21 @@ namespace qv::ntx {
 namespace {
 
 constexpr std::size_t kCacheLimit = 8192;  // pages; the cache starts afresh beyond it
+constexpr std::size_t kLowSpares = 16;  // below this, a commit takes pages off the free list
+constexpr unsigned char kTag[4] = {'Q', 'V', 'X', '1'};
+
+std::uint64_t get64(const unsigned char* p) {
+  return get32(p) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
+}
+void put64(unsigned char* p, std::uint64_t v) {
+  put32(p, static_cast<std::uint32_t>(v));
+  put32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::uint32_t round_up(std::uint64_t size) {
+  const std::uint64_t end = (size + kPageSize - 1) / kPageSize * kPageSize;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFC00u));
+}
 
 }  // namespace
 
@@ -20,7 +39,7 @@ File::File(const std::string& path, Use use, bool writable)
 }
 
 File::~File() {
-  if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
+  if (locked_) qv::unlock(file_.fd(), kIndexLockOffset, 1);
 }
 
 void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
@@ -30,7 +49,6 @@ void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
 
 void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
   if (!writable_) throw Fault(path_ + ": index opened read-only");
-  written_ = true;  // a write that fails may have written part of its bytes
   file_.write_at(offset, buf, n);
   if (offset + n > size_) size_ = offset + n;
 }
@@ -46,21 +64,42 @@ void File::drop_cache() {
 }
 
 void File::read_header() {
-  unsigned char page[kPageSize];
   if (file_size() < kPageSize) damaged(path_, "shorter than its header", 0);
-  read_at(page, sizeof page, 0);
-  header_ = decode_header(page, path_);
+  read_at(sector_.data(), sector_.size(), 0);
+  header_ = decode_header(sector_.data(), path_);
   shape_ = Shape{header_.key_size, header_.item_size, header_.max_items};
   if (header_.root + static_cast<std::uint64_t>(kPageSize) > size_)
     damaged(path_, "root page past the end of the file", 0);
-  if (header_.free_page && header_.free_page + static_cast<std::uint64_t>(kPageSize) > size_)
-    damaged(path_, "free page past the end of the file", 0);
+  read_commit_block();
+}
+
+// The commit block is believed only when the header still holds what that commit wrote;
+// after another program's change its spare pages may be that program's pages.
+void File::read_commit_block() {
+  const unsigned char* s = sector_.data();
+  const bool ours = std::memcmp(s + kBlockTag, kTag, 4) == 0;
+  const bool current = ours && std::memcmp(s + kBlockCopy, s + 2, 10) == 0;
+  counter_ = ours ? get64(s + kBlockCounter) : 0;
+  spares_.clear();
+  pages_end_ = round_up(size_);
+  if (!current) return;
+  const std::uint32_t end = get32(s + kBlockEnd);
+  if (end % kPageSize || end <= header_.root) return;
+  const std::uint16_t n = get16(s + kBlockSpareCount);
+  if (n > kMaxSpares) return;
+  std::unordered_set<std::uint32_t> seen;
+  for (std::uint16_t i = 0; i < n; ++i) {
+    const std::uint32_t p = get32(s + kBlockSpares + 4u * i);
+    if (p == 0 || p % kPageSize || p >= end || p == header_.root || !seen.insert(p).second) return;
+  }
+  pages_end_ = end;
+  for (std::uint16_t i = 0; i < n; ++i) spares_.push_back(get32(s + kBlockSpares + 4u * i));
 }
 
 bool File::version_moved() {
-  unsigned char v[2];
-  read_at(v, 2, 2);
-  return get16(v) != header_.version;
+  unsigned char now[512];
+  read_at(now, sizeof now - 2, 2);
+  return std::memcmp(now, sector_.data() + 2, sizeof now - 2) != 0;
 }
 
 bool File::refresh() {
@@ -72,7 +111,7 @@ bool File::refresh() {
 }
 
 bool File::writer_active() {
-  return !locked_ && locked_elsewhere(file_.fd(), kIndexLockOffset, 1, path_);
+  return !locked_ && shared() && locked_elsewhere(file_.fd(), kIndexLockOffset, 1, path_);
 }
 
 void File::reread() {
@@ -92,6 +131,10 @@ void File::check_children(const Node& node) {
 }
 
 std::shared_ptr<const Node> File::node(std::uint32_t offset) {
+  if (changing_) {
+    auto staged = staged_.find(offset);
+    if (staged != staged_.end()) return staged->second;
+  }
   auto found = cache_.find(offset);
   if (found != cache_.end()) return found->second;
   if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
@@ -104,99 +147,246 @@ std::shared_ptr<const Node> File::node(std::uint32_t offset) {
   return node;
 }
 
-bool File::begin_change() {
+bool File::lock() {
   if (!writable_) throw Fault(path_ + ": index opened read-only");
-  if (changing_) return true;
+  if (locked()) return true;
+  if (!shared()) {
+    held_ = true;
+    return true;
+  }
+  if (!try_lock(file_.fd(), kIndexLockOffset, 1, LockKind::Exclusive, path_)) return false;
+  locked_ = true;
+  return true;
+}
+
+void File::unlock() noexcept {
+  if (changing_) abort();
+  undo_.reset();
+  held_ = false;
+  if (!locked_) return;
+  qv::unlock(file_.fd(), kIndexLockOffset, 1);
+  locked_ = false;
+}
+
+void File::begin_change() {
+  if (!locked()) throw Fault(path_ + ": index change without the index lock");
+  if (changing_) return;
   if (header_.max_items < 2)
     throw Fault(path_ + ": cannot change an index of fewer than two keys per page");
-  if (shared()) {
-    if (!try_lock(file_.fd(), kIndexLockOffset, 1, LockKind::Exclusive, path_)) return false;
-    locked_ = true;
-    try {
-      if (version_moved()) {
-        drop_cache();
-        read_header();
-      }
-      file_size();
-    } catch (...) {
-      unlock(file_.fd(), kIndexLockOffset, 1);
-      locked_ = false;
-      throw;
-    }
-  }
+  if (shared() && version_moved()) reread();
+  file_size();
+  undo_.reset();
+  root_ = header_.root;
+  next_end_ = pages_end_;
+  pool_ = spares_;
+  staged_.clear();
+  fresh_.clear();
+  freed_.clear();
   changing_ = true;
-  written_ = false;
-  return true;
+}
+
+void File::abort() noexcept {
+  changing_ = false;
+  staged_.clear();
+  fresh_.clear();
+  freed_.clear();
+  pool_.clear();
+  ++epoch_;
 }
 
 void File::write_node(const Node& node) {
   if (!changing_) throw Fault(path_ + ": index change without the index lock");
   if (node.items.empty() || node.count() > shape_.max_items)
     throw Fault(path_ + ": internal: page overfull");
-  unsigned char page[kPageSize];
-  encode_page(node, shape_, page);
-  write_at(page, sizeof page, node.offset);
-  auto stored = std::make_shared<Node>(decode_page(page, node.offset, shape_, path_));
-  cache_[node.offset] = std::move(stored);
-  ++epoch_;
+  staged_[node.offset] = std::make_shared<Node>(node);
 }
 
-std::uint32_t File::free_successor(std::uint32_t page) {
-  unsigned char next[4];
-  read_at(next, 4, page);
-  const std::uint32_t after = get32(next);
-  if (after % kPageSize || after == page ||
-      (after && after + static_cast<std::uint64_t>(kPageSize) > file_size()))
-    damaged(path_, "free list points outside the file", page);
-  return after;
+std::uint32_t File::fresh_page() {
+  if (!pool_.empty()) {
+    const std::uint32_t page = pool_.back();
+    pool_.pop_back();
+    return page;
+  }
+  if (next_end_ + static_cast<std::uint64_t>(kPageSize) > 0xFFFFFFFFull)
+    throw Fault(path_ + ": index file too large");
+  const std::uint32_t page = next_end_;
+  next_end_ += kPageSize;
+  return page;
 }
 
 std::uint32_t File::allocate() {
   if (!changing_) throw Fault(path_ + ": index change without the index lock");
-  if (header_.free_page) {
-    const std::uint32_t page = header_.free_page;
-    header_.free_page = free_successor(page);
-    cache_.erase(page);
-    return page;
-  }
-  const std::uint64_t end = (file_size() + kPageSize - 1) / kPageSize * kPageSize;
-  if (end + kPageSize > 0xFFFFFFFFull) throw Fault(path_ + ": index file too large");
-  unsigned char blank[kPageSize] = {};
-  write_at(blank, sizeof blank, end);
-  return static_cast<std::uint32_t>(end);
+  const std::uint32_t page = fresh_page();
+  fresh_.insert(page);
+  return page;
 }
 
 void File::release(std::uint32_t offset) {
-  unsigned char page[kPageSize] = {};
-  put32(page, header_.free_page);
-  write_at(page, sizeof page, offset);
-  header_.free_page = offset;
-  cache_.erase(offset);
-  ++epoch_;
+  staged_.erase(offset);
+  if (fresh_.erase(offset)) {
+    pool_.push_back(offset);
+  } else if (std::find(freed_.begin(), freed_.end(), offset) == freed_.end()) {
+    freed_.push_back(offset);
+  }
+}
+
+void File::touch(std::uint32_t offset) {
+  if (staged_.count(offset) || std::find(freed_.begin(), freed_.end(), offset) != freed_.end())
+    return;
+  staged_[offset] = node(offset);
+}
+
+bool File::free_page_is_ours(std::uint32_t page, std::uint32_t& next) {
+  if (page < kPageSize || page % kPageSize || page + static_cast<std::uint64_t>(kPageSize) > size_)
+    return false;
+  unsigned char bytes[kPageSize];
+  read_at(bytes, sizeof bytes, page);
+  next = get32(bytes);
+  if (next % kPageSize || next == page || next + static_cast<std::uint64_t>(kPageSize) > size_)
+    return false;
+  return std::all_of(bytes + 4, bytes + kPageSize, [](unsigned char b) { return b == 0; });
+}
+
+File::FreeList File::free_list() {
+  FreeList list;
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t at = header_.free_page;
+  while (at) {
+    std::uint32_t next = 0;
+    if (!seen.insert(at).second || !free_page_is_ours(at, next)) {
+      list.trusted = false;
+      break;
+    }
+    list.pages.push_back(at);
+    at = next;
+  }
+  return list;
+}
+
+// Gives every changed page of the old tree a new page, points the staged pages at the new
+// places, and returns them, in file order, as they will be written.
+std::vector<std::uint32_t> File::place_staged() {
+  std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  for (const auto& [offset, page] : staged_)
+    if (!fresh_.count(offset)) moved[offset] = fresh_page();
+  auto map = [&](std::uint32_t p) {
+    auto it = moved.find(p);
+    return it == moved.end() ? p : it->second;
+  };
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> placed;
+  for (const auto& [offset, page] : staged_) {
+    auto copy = std::make_shared<Node>(*page);
+    copy->offset = map(offset);
+    for (Item& item : copy->items)
+      if (item.child) item.child = map(item.child);
+    placed[copy->offset] = std::move(copy);
+  }
+  root_ = map(root_);
+  staged_ = std::move(placed);
+  for (const auto& [from, to] : moved) freed_.push_back(from);
+  std::vector<std::uint32_t> order;
+  for (const auto& [offset, page] : staged_) order.push_back(offset);
+  std::sort(order.begin(), order.end());
+  return order;
+}
+
+// The spare pages after this change: the pages that left the tree (never written before
+// the commit) and the unused spares. Beyond kMaxSpares, unused spares go onto the free list
+// (they are no one's, so linking them is safe before the commit); below kLowSpares, pages
+// are taken off the free list (read only: the commit's header removes them from it).
+void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head) {
+  if (freed.size() > kMaxSpares) freed.resize(kMaxSpares);  // lost to this file until a build
+  std::vector<std::uint32_t> spares = std::move(freed);
+  std::uint32_t next = 0;
+  const bool list_ours = free_head == 0 || free_page_is_ours(free_head, next);
+  for (std::uint32_t page : pool_) {
+    if (spares.size() < kMaxSpares) {
+      spares.push_back(page);
+    } else if (list_ours) {
+      unsigned char bytes[kPageSize] = {};
+      put32(bytes, free_head);
+      write_at(bytes, sizeof bytes, page);
+      free_head = page;
+    }
+  }
+  std::unordered_set<std::uint32_t> taken(spares.begin(), spares.end());
+  while (spares.size() < kLowSpares && free_head && free_page_is_ours(free_head, next) &&
+         taken.insert(free_head).second) {
+    spares.push_back(free_head);
+    free_head = next;
+  }
+  pool_ = std::move(spares);
+}
+
+void File::write_sector(const Sector& sector) {
+  write_at(sector.data() + 2, sector.size() - 2, 2);
 }
 
 void File::commit() {
   if (!changing_) return;
-  changing_ = false;
-  if (!written_) {
-    if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
-    locked_ = false;
+  if (staged_.empty() && freed_.empty() && root_ == header_.root) {
+    abort();
     return;
   }
-  header_.version = static_cast<std::uint16_t>(header_.version + 1);
-  unsigned char fields[10];
-  put16(fields, header_.version);
-  put32(fields + 2, header_.root);
-  put32(fields + 6, header_.free_page);
   try {
-    write_at(fields, sizeof fields, 2);
+    const std::vector<std::uint32_t> order = place_staged();
+    unsigned char page[kPageSize];
+    for (std::uint32_t offset : order) {
+      encode_page(*staged_[offset], shape_, page);
+      write_at(page, sizeof page, offset);
+    }
+    std::uint32_t free_head = header_.free_page;
+    settle_spares(freed_, free_head);
+    Sector next = sector_;
+    unsigned char* s = next.data();
+    put16(s + 2, static_cast<std::uint16_t>(header_.version + 1));
+    put32(s + 4, root_);
+    put32(s + 8, free_head);
+    std::memset(s + kBlockTag, 0, next.size() - kBlockTag);
+    std::memcpy(s + kBlockTag, kTag, 4);
+    put64(s + kBlockCounter, counter_ + 1);
+    std::memcpy(s + kBlockCopy, s + 2, 10);
+    put32(s + kBlockEnd, std::max(next_end_, pages_end_));
+    put16(s + kBlockSpareCount, static_cast<std::uint16_t>(pool_.size()));
+    for (std::size_t i = 0; i < pool_.size(); ++i) put32(s + kBlockSpares + 4 * i, pool_[i]);
+    write_sector(next);
+    undo_ = sector_;
+    sector_ = next;
   } catch (...) {
-    if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
-    locked_ = false;
+    abort();
     throw;
   }
-  if (locked_) unlock(file_.fd(), kIndexLockOffset, 1);
-  locked_ = false;
+  header_ = decode_header(sector_.data(), path_);
+  read_commit_block();
+  for (std::uint32_t offset : freed_) cache_.erase(offset);
+  for (auto& [offset, node] : staged_) {
+    unsigned char page[kPageSize];
+    encode_page(*node, shape_, page);
+    cache_[offset] = std::make_shared<Node>(decode_page(page, offset, shape_, path_));
+  }
+  const auto kept = undo_;
+  abort();
+  undo_ = kept;
+}
+
+void File::undo_commit() {
+  if (!undo_ || !locked()) throw Fault(path_ + ": internal: no change to undo");
+  Sector back = *undo_;
+  unsigned char* s = back.data();
+  put16(s + 2, static_cast<std::uint16_t>(header_.version + 1));
+  if (std::memcmp(s + kBlockTag, kTag, 4) != 0) {
+    std::memset(s + kBlockTag, 0, back.size() - kBlockTag);
+    std::memcpy(s + kBlockTag, kTag, 4);
+    put32(s + kBlockEnd, round_up(size_));
+  }
+  put64(s + kBlockCounter, counter_ + 1);
+  std::memcpy(s + kBlockCopy, s + 2, 10);
+  write_sector(back);
+  undo_.reset();
+  sector_ = back;
+  drop_cache();
+  header_ = decode_header(sector_.data(), path_);
+  read_commit_block();
 }
 
 }  // namespace qv::ntx

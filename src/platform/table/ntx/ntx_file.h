@@ -1,23 +1,38 @@
-// ntx_file.h: one open .NTX file: header, validated page cache, page allocation, the index
-// lock and the version counter.
+// ntx_file.h: one open .NTX file: header, validated page cache, the index lock, and the
+// change as one commit (pages written elsewhere, then one header write).
 //
 // Invariants:
-//  1. Every page handed out was read from the file (or written by this object) and passed
-//     decode_page plus the check that its children lie inside the file.
-//  2. In shared use, refresh() compares the version counter (bytes 2..3) with the one the
-//     cache belongs to; when it moved, the cache is dropped and the header read again.
-//     In exclusive use the cache is kept for as long as the file is open.
-//  3. epoch() changes whenever pages seen earlier may have changed (cache dropped, a page
-//     written), so a cursor knows when its path must be found again.
-//  4. Pages are written at once (write-through); the header fields that change (version,
-//     root, free list) are written by commit(), which also moves the version counter on.
-//     A change that wrote nothing leaves the header and the counter as they were.
+//  1. Every page handed out was read from the file (or staged by the change under way) and
+//     passed decode_page plus the check that its children lie inside the file.
+//  2. In shared use, refresh() compares the header's first sector (version counter, root,
+//     free list and this engine's commit block: a 64-bit change counter) with the one the
+//     cache belongs to; when any byte moved, the cache is dropped and the header read
+//     again. In exclusive use the cache is kept for as long as the file is open.
+//  3. epoch() changes whenever pages seen earlier may have changed (cache dropped, a change
+//     committed or undone), so a cursor knows when its path must be found again.
+//  4. A change never writes a page that the committed tree or the committed free list
+//     reaches: changed pages are staged in memory and written, at commit, to spare pages
+//     (left over from earlier changes, recorded in the commit block) or past the committed
+//     end of the pages. One write of the header's first sector then commits the new root,
+//     free list and commit block. Until it is made the file is the old index; once it is
+//     made, the new one. A failed or abandoned change writes no header.
+//  5. Pages that leave the tree become spare pages at the commit that drops them; they are
+//     written only by a later change, so a reader whose header stayed the same through its
+//     operation read one whole tree.
+//  6. The free list is used only when every page taken from it reads as one of ours (a
+//     link inside the file, the rest zero); otherwise it is left as it is and new pages go
+//     to the end. The spare pages are trusted only while the header still holds the bytes
+//     this engine's last commit wrote (no other program changed the index since).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "ntx_layout.h"
 #include "table_file.h"
@@ -35,6 +50,8 @@ class File {
 
   const std::string& path() const { return path_; }
   const Header& header() const { return header_; }
+  // The root of the tree as the change under way has it (the header's otherwise).
+  std::uint32_t root() const { return changing_ ? root_ : header_.root; }
   const Shape& shape() const { return shape_; }
   bool shared() const { return use_ == Use::Shared; }
   bool writable() const { return writable_; }
@@ -46,36 +63,60 @@ class File {
   // Shared use: notices another station's change (see invariant 2). Returns true when the
   // cache was dropped.
   bool refresh();
-  // Reads the version counter again and tells whether it differs from the cached one.
+  // Reads the header's first sector again and tells whether it differs from the cached one.
   bool version_moved();
-  // Shared use: another station holds the index lock, so pages may be half written.
+  // Shared use: another station holds the index lock.
   bool writer_active();
-  // Drops the cache and reads the header again, whatever the version counter says.
+  // Drops the cache and reads the header again, whatever the header says.
   void reread();
 
   std::shared_ptr<const Node> node(std::uint32_t offset);
 
-  // Changing. begin_change takes the index lock with a single try (shared use only) and
-  // reads the header again; false means another station holds it.
-  bool begin_change();
-  void write_node(const Node& node);
-  std::uint32_t allocate();
-  // The page after `offset` on the free list (0 at its end), checked to lie in the file.
-  std::uint32_t free_successor(std::uint32_t offset);
-  void release(std::uint32_t offset);
-  void set_root(std::uint32_t offset) { header_.root = offset; }
-  // Moves the version counter on, writes the changed header fields, releases the lock; when
-  // the change wrote nothing, only releases the lock.
+  // The index lock (one try; shared use only, always granted in exclusive use).
+  bool lock();
+  void unlock() noexcept;
+  bool locked() const { return locked_ || (!shared() && held_); }
+
+  // Changing, under the lock. begin_change reads the header again when it moved.
+  void begin_change();
+  void write_node(const Node& node);  // staged, written at commit
+  std::uint32_t allocate();  // the page of a new node
+  void release(std::uint32_t offset);  // the page leaves the tree
+  void touch(std::uint32_t offset);  // the page is copied: a child of it moves
+  void set_root(std::uint32_t offset) { root_ = offset; }
+  // Writes the staged pages and commits them with one header write; nothing when no page
+  // changed. A Fault leaves the file as it was (invariant 4).
   void commit();
+  void abort() noexcept;
   bool changing() const { return changing_; }
+  // Under the same lock as the last commit: puts the header back as it was before it (with
+  // the counters moved on), so the old tree, still whole, is the index again.
+  bool can_undo() const { return undo_.has_value(); }
+  void undo_commit();
+
+  // The free list from its head as far as it reads as ours; `trusted` false when it ends in
+  // something else (another program's list, or damage).
+  struct FreeList {
+    std::vector<std::uint32_t> pages;
+    bool trusted = true;
+  };
+  FreeList free_list();
+  const std::vector<std::uint32_t>& spare_pages() const { return spares_; }
 
  private:
+  using Sector = std::array<unsigned char, 512>;
   void read_header();
   void read_at(void* buf, std::size_t n, std::uint64_t offset);
   void write_at(const void* buf, std::size_t n, std::uint64_t offset);
   std::uint64_t file_size();
   void drop_cache();
   void check_children(const Node& node);
+  void read_commit_block();
+  bool free_page_is_ours(std::uint32_t page, std::uint32_t& next);
+  std::uint32_t fresh_page();
+  std::vector<std::uint32_t> place_staged();
+  void settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head);
+  void write_sector(const Sector& sector);
 
   std::string path_;
   Use use_;
@@ -83,12 +124,37 @@ class File {
   TableFile file_;
   Header header_;
   Shape shape_;
+  Sector sector_{};  // the header's first sector as last read or written
   std::uint64_t size_ = 0;  // file size as last seen
   std::uint64_t epoch_ = 0;
-  bool changing_ = false;
-  bool written_ = false;  // a page or the header was written since begin_change
-  bool locked_ = false;
+  bool locked_ = false;  // the index lock (shared use)
+  bool held_ = false;  // exclusive use: a lock() not yet unlocked
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
+
+  // From the commit block (invariant 6).
+  std::uint64_t counter_ = 0;
+  std::uint32_t pages_end_ = 0;  // committed end of the pages
+  std::vector<std::uint32_t> spares_;
+
+  // The change under way.
+  bool changing_ = false;
+  std::uint32_t root_ = 0;
+  std::uint32_t next_end_ = 0;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> staged_;
+  std::unordered_set<std::uint32_t> fresh_;  // pages of this change (not in the old tree)
+  std::vector<std::uint32_t> freed_;  // old-tree pages that leave the tree
+  std::vector<std::uint32_t> pool_;  // spare pages not yet used by this change
+  std::optional<Sector> undo_;
 };
+
+// The commit block, in the header page after the unique flag (first sector only, so that
+// one sector write commits).
+constexpr std::size_t kBlockTag = 280;  // 4 bytes "QVX1"
+constexpr std::size_t kBlockCounter = 284;  // 8: changes committed
+constexpr std::size_t kBlockCopy = 292;  // 10: bytes 2..11 as this commit wrote them
+constexpr std::size_t kBlockEnd = 302;  // 4: end of the pages at this commit
+constexpr std::size_t kBlockSpareCount = 306;  // 2
+constexpr std::size_t kBlockSpares = 308;  // 4 each
+constexpr std::size_t kMaxSpares = 48;  // ends at 500, inside the first sector
 
 }  // namespace qv::ntx

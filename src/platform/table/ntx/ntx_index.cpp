@@ -80,14 +80,14 @@ void NtxIndex::restore(const CursorState& s) {
   run_length_ = s.run_length;
 }
 
-// Runs a reading operation. In shared use the pages it read may be ones another station was
-// writing: while that station still holds the index lock, or when its change moved the
-// version counter meanwhile, the operation is run again from fresh pages (after a pause),
-// for up to kReadPatienceMs on the index's clock. The lock is asked before the counter: a
-// change under way at any of the reads then either holds the lock still or has moved the
-// counter, so a result is trusted only when neither is seen. Damage seen with no change
-// under way is a Fault at once; when the patience runs out, damage is a Fault and a clean
-// result is taken as it stands (every page of it passed its checks).
+// Runs a reading operation. In shared use, a header that stayed the same from before the
+// operation to after it means every page it read belonged to one committed tree (changes
+// are written elsewhere and committed by the header), so the result stands. A header that
+// moved meanwhile runs the operation again from fresh pages. Damage with the header
+// unchanged is a Fault at once, unless another station holds the index lock: a writer that
+// changes pages in place (another program) may be half way, so it is read again, for up to
+// kReadPatienceMs on the index's clock. When the patience runs out, damage is a Fault and a
+// clean result is taken as it stands (every page of it passed its checks).
 template <class F>
 auto NtxIndex::reading(F&& op) {
   if (!file_->shared()) {
@@ -112,7 +112,8 @@ auto NtxIndex::reading(F&& op) {
       fresh_path();
       result = op();
     } catch (const Fault&) { damage = std::current_exception(); }
-    return !file_->writer_active() && !file_->version_moved();
+    if (file_->version_moved()) return false;
+    return !damage || !file_->writer_active();
   });
   if (damage) std::rethrow_exception(damage);
   return *result;
@@ -220,9 +221,9 @@ bool NtxIndex::prev() {
   });
 }
 
-bool NtxIndex::go_to(std::string_view key, std::uint32_t recno) {
+bool NtxIndex::go_to(std::string_view key, std::uint32_t recno, bool same_walk) {
   const std::string k = fit_key(key);
-  run_direction_ = 0;
+  if (!same_walk) run_direction_ = 0;
   return reading([&] {
     const bool exact = locate(k, recno, path_);
     if (exact) return stand(true);
@@ -249,23 +250,29 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
 }
 
 ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {
-  if (!file_->begin_change()) return ChangeResult::Busy;
+  const bool reserved_before = file_->locked();
+  if (!file_->lock()) return ChangeResult::Busy;
   try {
+    file_->begin_change();
     Editor editor(*this);
     edit(editor);
+    file_->commit();
   } catch (...) {
-    file_->commit();  // what was written is in the file: let the others see it
+    if (reserved_before)
+      file_->abort();
+    else
+      file_->unlock();
     throw;
   }
-  file_->commit();
+  if (!reserved_before) file_->unlock();
   return ChangeResult::Done;
 }
 
-ChangeResult NtxIndex::reserve() {
-  return file_->begin_change() ? ChangeResult::Done : ChangeResult::Busy;
-}
+ChangeResult NtxIndex::reserve() { return file_->lock() ? ChangeResult::Done : ChangeResult::Busy; }
 
-void NtxIndex::cancel_reservation() { file_->commit(); }
+void NtxIndex::cancel_reservation() { file_->unlock(); }
+
+void NtxIndex::undo_last_change() { file_->undo_commit(); }
 
 ChangeResult NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   return change([&](NtxEditor& e) { e.insert(key, recno); });
@@ -278,7 +285,10 @@ ChangeResult NtxIndex::erase(std::string_view key, std::uint32_t recno) {
 ChangeResult NtxIndex::replace(std::string_view old_key, std::string_view new_key,
                                std::uint32_t recno) {
   return change([&](NtxEditor& e) {
-    e.erase(old_key, recno);
+    if (!e.erase(old_key, recno))
+      throw Fault(path() + ": record " + std::to_string(recno) +
+                  " is not in the index under the key it had: the index is out of date; " +
+                  "build it again");
     e.insert(new_key, recno);
   });
 }

@@ -3,15 +3,17 @@
 // Keys are byte strings of the index's key size (shorter keys are padded with blanks,
 // longer ones cut); entries are ordered by key bytes, then record number.
 // Invariants:
-//  1. Before every operation, shared use compares the file's version counter with the one
-//     the cached pages belong to and reads the pages again when it moved; a reading
-//     operation that met pages changing under it (the counter moved meanwhile, or another
-//     station holds the index lock) is run again, for up to about two seconds while the
-//     other station's change is under way. Damage seen with no change under way is a Fault
-//     at once.
-//  2. A change holds the index lock from its first page write to the version increment
-//     that ends it; a refused lock is the return value, nothing is written then. The lock
-//     may be taken ahead (reserve), so that a caller holds it across work of its own.
+//  1. Before every operation, shared use compares the header with the one the cached pages
+//     belong to and reads the pages again when it moved. A change never writes a page of
+//     the tree it replaces (ntx_file.h), so a reading operation whose header stayed the same
+//     from start to end read one whole tree and stands; when the header moved meanwhile the
+//     operation is run again at once. Damage seen with the header unchanged and no other
+//     station holding the index lock is a Fault at once; while another holds it (a writer
+//     that changes pages in place), it is read again for up to about two seconds.
+//  2. A change is one commit: all of it or none of it is in the file, whatever fails. A
+//     refused lock is the return value, nothing is written then. The lock may be taken
+//     ahead (reserve); changes made under it keep it, so the caller can undo the last one
+//     (undo_last_change) while it still holds it, and ends it with cancel_reservation.
 //  3. The cursor remembers its entry (key, record number), not only its path, so it finds
 //     its place again after any change, its own or another station's.
 //  4. Every page is checked as it is read; damage is a Fault naming the file.
@@ -55,6 +57,8 @@ struct NtxCheckReport {
   std::uint64_t free_pages = 0;  // pages on the free list
   std::size_t depth = 0;  // levels, 1 for a lone root leaf
   std::uint64_t records_out_of_order = 0;  // equal keys not in record-number order
+  std::uint64_t spare_pages = 0;  // pages kept for this engine's next changes
+  bool free_list_foreign = false;  // the free list does not read as ours: left alone
 };
 
 class NtxIndex {
@@ -83,27 +87,35 @@ class NtxIndex {
   bool next();
   bool prev();
   // Stands on the entry (key, recno); false when there is none (the cursor then stands
-  // before the next greater entry, so next() goes there).
-  bool go_to(std::string_view key, std::uint32_t recno);
+  // before the next greater entry, so next() goes there). A jump, unless `same_walk`: then
+  // the steps before it and after it count as one walk (see count_step).
+  bool go_to(std::string_view key, std::uint32_t recno, bool same_walk = false);
   // The first key that begins with `text`; an empty or all-blank text is the first key.
   SeekResult seek(std::string_view text, bool soft);
   bool on_entry() const { return at_ == At::Entry; }
   std::uint32_t recno() const { return recno_; }
   const std::string& key() const { return key_; }
 
-  // Runs `edit` under the index lock and ends it with the version increment. Busy: another
-  // station is changing the index; nothing was done, try again.
+  // Runs `edit` under the index lock as one commit (invariant 2). Busy: another station is
+  // changing the index; nothing was done, try again. A Fault leaves the index as it was.
   ChangeResult change(const std::function<void(NtxEditor&)>& edit);
   ChangeResult insert(std::string_view key, std::uint32_t recno);
   ChangeResult erase(std::string_view key, std::uint32_t recno);
+  // Moves record recno's entry; a Fault naming the index and the record (out of date: build
+  // it again) when the index has no entry (old_key, recno).
   ChangeResult replace(std::string_view old_key, std::string_view new_key, std::uint32_t recno);
 
-  // Takes the index lock now (one try, shared use) for a change to come: the next change
-  // runs under it and releases it. Busy: another station holds it. Exclusive use: Done.
+  // Takes the index lock now (one try, shared use) for changes to come, which keep it.
+  // Busy: another station holds it. Exclusive use: Done.
   ChangeResult reserve();
-  // Releases a reserved lock that no change used; nothing was written.
+  // Releases the reserved lock; what changes made under it wrote stays.
   void cancel_reservation();
-  bool reserved() const { return file_->changing(); }
+  bool reserved() const { return file_->locked(); }
+  // Under the reservation of the last change: puts the index back as it was before it.
+  bool can_undo() const { return file_->can_undo(); }
+  void undo_last_change();
+  // Another station holds the index lock (shared use): its change may be under way.
+  bool writer_active() { return file_->writer_active(); }
 
   // Walks the whole tree and the free list; a Fault names the first problem.
   NtxCheckReport check();

@@ -65,7 +65,6 @@ Header decode_header(const unsigned char* page, const std::string& file) {
   if (h.max_items == 0 || !shape_fits(h.item_size, h.max_items))
     damaged(file, "items per page " + std::to_string(h.max_items) + " do not fit a page", 0);
   if (h.root == 0 || h.root % kPageSize) damaged(file, "root offset " + std::to_string(h.root), 0);
-  if (h.free_page % kPageSize) damaged(file, "free page offset " + std::to_string(h.free_page), 0);
   const char* text = reinterpret_cast<const char*>(page + 22);
   h.expression.assign(text, strnlen(text, kExpressionBytes));
   h.unique = page[278] != 0;

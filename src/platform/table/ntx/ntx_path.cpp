@@ -57,14 +57,14 @@ bool Walker::climb_prev(Path& path) {
 
 bool Walker::first(Path& path) {
   path.clear();
-  push_leftmost(path, file_.header().root);
+  push_leftmost(path, file_.root());
   if (file_.node(path.back().page)->count() > 0) return true;
   return climb_next(path);
 }
 
 bool Walker::last(Path& path) {
   path.clear();
-  push_rightmost(path, file_.header().root);
+  push_rightmost(path, file_.root());
   if (path.back().index >= 0) return true;
   return climb_prev(path);
 }
@@ -107,7 +107,7 @@ bool Walker::prev(Path& path) {
 
 bool Walker::lower_bound(Path& path, const EntryOrder& order, bool stop_on_equal) {
   path.clear();
-  std::uint32_t page = file_.header().root;
+  std::uint32_t page = file_.root();
   for (;;) {
     auto node = file_.node(page);
     int lo = 0, hi = static_cast<int>(node->count());

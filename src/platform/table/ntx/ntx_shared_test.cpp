@@ -113,11 +113,11 @@ TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
   const auto before = ntx_test::read_bytes(path);
   EXPECT_EQ(a.insert(key_of(3), 3), ChangeResult::Busy);
   EXPECT_EQ(ntx_test::read_bytes(path), before);
-  // Reading goes on while the lock is held: once the reader's patience for the writer has
-  // run out, it takes what it read, as every page of it passed its checks.
+  // Reading goes on at once while the lock is held: a change under way writes no page of
+  // the committed tree, so a clean read with the header unchanged stands without a wait.
   EXPECT_EQ(a.seek(key_of(2), false), SeekResult::Found);
   EXPECT_EQ(a.recno(), 1u);
-  EXPECT_EQ(clock.slept_ms(), 2000);
+  EXPECT_EQ(clock.slept_ms(), 0);
   // A change in progress here holds the lock against the others.
   unlock(holder, 1'000'000'000, 1);
   bool refused_meanwhile = false;
