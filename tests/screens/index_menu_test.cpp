@@ -77,21 +77,22 @@ TEST_F(IndexMenuTest, ChangeIndexTakesTheNameFromTheListAndStaysOnTheRecord) {
     EXPECT_EQ(free_list()[1], "OTHER.NTX");
     EXPECT_EQ(free_list()[2], "");  // an empty element joined the end
   });
-  // With BYQTY.NTX in use, BYQTY.NTX takes the chosen name's place, unsorted.
+  // With BYQTY.NTX in use, BYQTY.NTX takes the chosen name's place. (OTHER.NTX is B.DBF's
+  // index: on A.DBF its entries are not A's records, which the engine reports.)
   file_menu(4);
-  pick(2).then([&](const Screen& s) {
+  pick(1).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 20, 17), "INDEXED ON: NAME ");
     EXPECT_EQ(s.text(24, 48, 7), "      3");
-    EXPECT_EQ(S().index_pick(1), "OTHER.NTX");
-    EXPECT_EQ(free_list()[0], "BYNAME.NTX");
-    EXPECT_EQ(free_list()[1], "BYQTY.NTX");
+    EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
+    EXPECT_EQ(free_list()[0], "BYQTY.NTX");
+    EXPECT_EQ(free_list()[1], "OTHER.NTX");
   });
   // Esc in the list changes nothing.
   std::string before;
   h().then([&](const Screen& s) { before = s.dump(); });
   file_menu(4).keys({K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.dump(), before);
-    EXPECT_EQ(S().index_pick(1), "OTHER.NTX");
+    EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
   });
   EXPECT_FALSE(run());
 }

@@ -13,13 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kBusyPatienceMs = 2000;
-
-template <class Change>
-void retry_while_busy(OsClock& clock, const std::string& path, Change change) {
-  if (!retry_until(clock, kBusyPatienceMs, [&] { return change() == ChangeResult::Done; }))
-    throw Fault("index busy: " + path);
-}
 
 struct KeyShape {
   char type = 'C';
@@ -145,6 +138,10 @@ std::string IndexOrder::key_of_buffer() {
 
 std::uint32_t IndexOrder::entry_record(DbfTable& table) {
   const std::uint32_t recno = index_->recno();
+  // Another station's append puts its key in the index before its record in the table.
+  if (recno > table.record_count() && index_->writer_active())
+    retry_until(table.clock(), busy_timeout_ms_,
+                [&] { return recno <= table.record_count() || !index_->writer_active(); });
   if (recno == 0 || recno > table.record_count())
     throw Fault(path_ + ": the index names record " + std::to_string(recno) +
                 ", which the table does not have; the index belongs to another table or is " +
@@ -152,27 +149,61 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
   return recno;
 }
 
-std::uint32_t IndexOrder::first(DbfTable& table) {
-  return index_->first() ? entry_record(table) : 0;
+// The record the cursor landed on, checked against its entry: a record whose key is not the
+// entry's is another station's change in flight (its index change comes first, its record
+// after) or an index that missed a change of its table, which is the Fault.
+std::uint32_t IndexOrder::landed(DbfTable& table) {
+  const std::uint32_t recno = entry_record(table);
+  table.load(recno);
+  record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
+  if (index_->key() != scratch_) find_entry(table, recno, true);
+  return recno;
 }
-std::uint32_t IndexOrder::last(DbfTable& table) { return index_->last() ? entry_record(table) : 0; }
+
+// Puts the cursor on the entry of record `recno` as the record is now; `same_walk` when
+// this continues a walk (a step that found its record's key moved). The Fault names the
+// index and the record when the index has no such entry once no other station is changing
+// it.
+void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk) {
+  bool found = index_->go_to(scratch_, recno, same_walk);
+  if (!found && index_->writer_active()) {
+    retry_until(table.clock(), busy_timeout_ms_, [&] {
+      if (index_->writer_active()) return false;
+      table.load(recno);
+      record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
+      found = index_->go_to(scratch_, recno, same_walk);
+      return true;
+    });
+  }
+  if (!found) throw out_of_date(recno);
+}
+
+Fault IndexOrder::out_of_date(std::uint32_t recno) const {
+  return Fault(path_ + ": the index is out of date: record " + std::to_string(recno) +
+               " is not in it under the key it has now; build the index again");
+}
+
+std::uint32_t IndexOrder::first(DbfTable& table) { return index_->first() ? landed(table) : 0; }
+std::uint32_t IndexOrder::last(DbfTable& table) { return index_->last() ? landed(table) : 0; }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->next() ? entry_record(table) : 0;
+  return index_->next() ? landed(table) : 0;
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->prev() ? entry_record(table) : 0;
+  return index_->prev() ? landed(table) : 0;
 }
 
-// Puts the cursor on record `recno`'s entry, unless it stands there already.
+// Puts the cursor on record `recno`'s entry, unless it stands there already. A step follows
+// the index's own entries, so a walk always ends.
 void IndexOrder::stand_on(DbfTable& table, std::uint32_t recno) {
   if (table.recno() != recno || !table.at_record()) table.load(recno);
   record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
-  if (index_->on_entry() && index_->recno() == recno && index_->key() == scratch_) return;
-  index_->go_to(scratch_, recno);
+  const bool on_record = index_->on_entry() && index_->recno() == recno;
+  if (on_record && index_->key() == scratch_) return;
+  find_entry(table, recno, on_record);
 }
 
 void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
@@ -185,8 +216,8 @@ void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
     rebuild(table);
     return;
   }
-  // Changed or Appended: the record is written; the index follows under the lock taken
-  // before the write (or, when no before_write came, under one taken now).
+  // Changed or Appended: the record is written. The index change was made before the write
+  // (before_write); only a change no before_write announced is made now.
   struct Done {
     IndexOrder& order;
     ~Done() {
@@ -194,8 +225,9 @@ void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
       order.drop_reservation();
     }
   } done{*this};
+  if (after_known_) return;
   if (event == TableEvent::Changed && !table.at_record()) return;
-  if (!after_known_) after_ = key_of_buffer();
+  after_ = key_of_buffer();
   const std::uint32_t recno = table.recno();
   if (event == TableEvent::Appended)
     change_index(table, [&] { return index_->insert(after_, recno); });
@@ -203,26 +235,41 @@ void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
     change_index(table, [&] { return index_->replace(before_, after_, recno); });
 }
 
+// The index change is made here, before the table is written, and kept under the index
+// lock until the write is done: when the write fails, write_abandoned puts the index back.
+// So no index change can fail after its table change.
 void IndexOrder::before_write(DbfTable& table, TableEvent coming) {
   after_ = key_of_buffer();  // a key that cannot be computed stops the write here
   after_known_ = true;
-  if (coming == TableEvent::Appended || after_ != before_)
-    retry_while_busy(table.clock(), path_, [&] { return index_->reserve(); });
+  const std::uint32_t recno = table.recno();
+  if (coming == TableEvent::Appended) {
+    change_index(table, [&] {
+      if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+      return index_->insert(after_, recno);
+    });
+  } else if (after_ != before_) {
+    change_index(table, [&] {
+      if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+      return index_->replace(before_, after_, recno);
+    });
+  }
 }
 
 void IndexOrder::write_abandoned(DbfTable&) {
   after_known_ = false;
+  try {
+    if (index_ && index_->reserved() && index_->can_undo()) index_->undo_last_change();
+  } catch (...) {}  // the index then holds the change the table did not get: check names it
   drop_reservation();
 }
 
-// Runs an index change: at once under a reserved lock, else trying for the lock.
+// Runs an index change, trying for the lock until the busy timeout, once: then it is the
+// Fault "index busy" and nothing was written.
 template <class Change>
 void IndexOrder::change_index(DbfTable& table, Change change) {
-  if (index_->reserved()) {
-    change();
-    return;
-  }
-  retry_while_busy(table.clock(), path_, change);
+  if (!retry_until(table.clock(), busy_timeout_ms_,
+                   [&] { return change() == ChangeResult::Done; }))
+    throw Fault("index busy: " + path_);
 }
 
 void IndexOrder::drop_reservation() noexcept {

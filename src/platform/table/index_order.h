@@ -8,15 +8,20 @@
 //  3. Every change of the table passes the index at once through the table's change hook:
 //     a replace that changes the key moves its entry, append blank inserts one, pack and zap
 //     build the file again.
-//  4. A record's table write and its index change are one step for the other stations: the
-//     new key is computed and the index lock taken before the table is written (before_write),
-//     and held until the index change is made (Changed, Appended). A lock that another
-//     station keeps for two seconds (on the table's clock) is the Fault "index busy", and a
-//     key that cannot be computed is its Fault, both with nothing written. Locks are taken
-//     in one order: the record's (and, appending, the table's append lock), then the
-//     index's.
-//  5. Skipping keeps the index cursor: when it stands on the record being left (same record
-//     number and key), the step is one move of the cursor, not a search from the root.
+//  4. A record's index change comes before its table write and is one step with it for the
+//     other stations: the new key is computed, the index lock taken and the change
+//     committed in before_write, and the lock held until the write is done (Changed,
+//     Appended). A write that then fails puts the index back as it was (write_abandoned),
+//     so no index change fails after its table change. A lock that another station keeps
+//     past the busy timeout is the Fault "index busy", a key that cannot be computed is its
+//     Fault, and an index without the record's old entry is the Fault "out of date", all
+//     with nothing written. Locks are taken in one order: the record's (and, appending, the
+//     table's append lock), then the index's.
+//  5. Skipping keeps the index cursor: when it stands on the record being left, the step is
+//     one move of the cursor, not a search from the root, so a walk follows the index's
+//     own entries and always ends. A record landed on whose key is not its entry's is the
+//     Fault "out of date" naming the index and the record (unless another station's change
+//     of it is in flight).
 //  6. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
 //     the tables); a build takes that byte exclusively, so it never replaces a file that
 //     another area or station has open.
@@ -30,6 +35,7 @@
 #include <string_view>
 
 #include "expression.h"
+#include "fault.h"
 #include "function_registry.h"
 #include "ntx_index.h"
 #include "progress.h"
@@ -75,6 +81,9 @@ class IndexOrder final : public RecordOrder {
   // such record (an index of another table, or a damaged one).
   std::uint32_t entry_record(DbfTable& table);
 
+  // How long a change waits for another station's index lock before it is "index busy".
+  void set_busy_timeout_ms(int ms) { busy_timeout_ms_ = ms; }
+
   std::uint32_t first(DbfTable& table) override;
   std::uint32_t last(DbfTable& table) override;
   std::uint32_t next(DbfTable& table, std::uint32_t recno) override;
@@ -86,6 +95,9 @@ class IndexOrder final : public RecordOrder {
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path);
   void stand_on(DbfTable& table, std::uint32_t recno);
+  std::uint32_t landed(DbfTable& table);
+  void find_entry(DbfTable& table, std::uint32_t recno, bool same_walk);
+  Fault out_of_date(std::uint32_t recno) const;
   void rebuild(DbfTable& table);
   template <class Change>
   void change_index(DbfTable& table, Change change);
@@ -102,7 +114,8 @@ class IndexOrder final : public RecordOrder {
   std::string before_;  // the key before a change (Changing event)
   std::string after_;  // the key the coming write gives the record (before_write)
   bool after_known_ = false;
-  std::string scratch_;  // the key of the record a skip leaves
+  std::string scratch_;  // the key of the record a skip leaves or lands on
+  int busy_timeout_ms_ = 2000;
 };
 
 // The key type of an index over `key`: 'N' or 'D' when its value on the table's current
