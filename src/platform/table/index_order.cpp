@@ -13,7 +13,6 @@ namespace qv {
 
 namespace {
 
-
 struct KeyShape {
   char type = 'C';
   std::uint16_t size = 0;
@@ -267,8 +266,7 @@ void IndexOrder::write_abandoned(DbfTable&) {
 // Fault "index busy" and nothing was written.
 template <class Change>
 void IndexOrder::change_index(DbfTable& table, Change change) {
-  if (!retry_until(table.clock(), busy_timeout_ms_,
-                   [&] { return change() == ChangeResult::Done; }))
+  if (!retry_until(table.clock(), busy_timeout_ms_, [&] { return change() == ChangeResult::Done; }))
     throw Fault("index busy: " + path_);
 }
 

@@ -318,9 +318,7 @@ void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_h
   pool_ = std::move(spares);
 }
 
-void File::write_sector(const Sector& sector) {
-  write_at(sector.data() + 2, sector.size() - 2, 2);
-}
+void File::write_sector(const Sector& sector) { write_at(sector.data() + 2, sector.size() - 2, 2); }
 
 void File::commit() {
   if (!changing_) return;
