@@ -15,11 +15,15 @@ enum class Failure {
 };
 
 // Counts the writes of `path`; from write number `fail_from` (1-based) on, fails as
-// `failure` says. fail_from 0 counts only. The hook is cleared when the object goes.
+// `failure` says, on every file or (`this_file_only`) on `path` alone. fail_from 0 counts
+// only. The hook is cleared when the object goes.
 class FailingWrites {
  public:
-  FailingWrites(std::string path, int fail_from, Failure failure)
-      : path_(std::move(path)), fail_from_(fail_from), failure_(failure) {
+  FailingWrites(std::string path, int fail_from, Failure failure, bool this_file_only = false)
+      : path_(std::move(path)),
+        fail_from_(fail_from),
+        failure_(failure),
+        this_file_only_(this_file_only) {
     set_os_fault_hook([this](OsOp op, const std::string& p) { return decide(op, p); });
   }
   ~FailingWrites() { set_os_fault_hook({}); }
@@ -35,7 +39,7 @@ class FailingWrites {
       ++writes_;
       failing_ = fail_from_ > 0 && writes_ >= fail_from_;
     }
-    if (!failing_) return 0;
+    if (!failing_ || (this_file_only_ && p != path_)) return 0;
     if (failure_ == Failure::Kill) return EIO;
     return op == OsOp::Write ? ENOSPC : 0;
   }
@@ -43,6 +47,7 @@ class FailingWrites {
   std::string path_;
   int fail_from_;
   Failure failure_;
+  bool this_file_only_;
   int writes_ = 0;
   bool failing_ = false;
 };

@@ -1,0 +1,205 @@
+// A table change and its index change as one step: every index write failing in turn (as a
+// kill and as a full disk) and the table write failing after the index change, each time
+// the table and the index agree; a stale index is a fault naming it and the record, never
+// an endless or short walk; another station's held index lock costs a reader nothing and a
+// writer one wait.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fault.h"
+#include "index_order.h"
+#include "ntx_build.h"
+#include "ntx_fault_test_util.h"
+#include "table_check.h"
+#include "table_test_util.h"
+
+namespace qv {
+namespace {
+
+using ntx_test::FailingWrites;
+using ntx_test::Failure;
+using tt::TempDir;
+
+// 40 records, names in no order, and an index of max 4 keys a page over NAME: a key change
+// or an append splits and merges pages up to the root.
+struct Files {
+  TempDir dir;
+  std::string table = dir.file("PEOPLE.DBF"), index = dir.file("NAMES.NTX");
+  Files() {
+    DbfTable::create(table, tt::plain_fields());
+    auto t = DbfTable::open(table, OpenMode::Exclusive);
+    for (int r = 1; r <= 40; ++r) {
+      t->append_blank();
+      t->replace(0, Value::character("N" + std::to_string(r * 17 % 41)));
+    }
+    NtxKeyList keys(12);
+    for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+      t->load(r);
+      keys.add(t->field_bytes(0), r);
+    }
+    t->close();
+    NtxBuildOptions options{"NAME"};
+    options.max_items = 4;
+    build_ntx(index, options, keys);
+  }
+  void save() {
+    for (const std::string& f : {table, index})
+      std::filesystem::copy_file(f, f + ".saved",
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  void restore() {
+    for (const std::string& f : {table, index})
+      std::filesystem::copy_file(f + ".saved", f,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  std::string check() {
+    auto t = DbfTable::open(table, OpenMode::Shared);
+    return check_index(*t, index);
+  }
+};
+
+struct Station {
+  WorkAreas areas;
+  explicit Station(const Files& f) {
+    EXPECT_TRUE(areas.use(f.table, OpenMode::Shared));
+    open_index(areas.current(), f.index);
+  }
+  WorkArea& area() { return areas.current(); }
+  void rename(std::uint32_t recno, const std::string& name) {
+    area().go_to(recno);
+    ASSERT_TRUE(area().lock_record());
+    area().replace("NAME", Value::character(name));
+    area().unlock();
+  }
+  void append(const std::string& name) {
+    ASSERT_TRUE(areas.append_blank());
+    area().replace("NAME", Value::character(name));
+    area().unlock();
+  }
+};
+
+class IndexWriteFailing : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(IndexWriteFailing, LeavesTableAndIndexAgreeing) {
+  Files f;
+  const std::function<void(Station&)> edits[] = {
+      [](Station& s) { s.rename(7, "A FIRST"); }, [](Station& s) { s.rename(3, "ZZ LAST"); },
+      [](Station& s) { s.append("M MIDDLE"); }, [](Station& s) { s.rename(12, "N12"); }};
+  int points = 0;
+  for (const auto& edit : edits) {
+    f.save();
+    int writes = 0;
+    {
+      Station s(f);
+      FailingWrites count(f.index, 0, GetParam());
+      edit(s);
+      writes = count.writes();
+    }
+    ASSERT_EQ(f.check(), "");
+    for (int k = 1; k <= writes; ++k) {
+      f.restore();
+      {
+        Station s(f);
+        FailingWrites fail(f.index, k, GetParam());
+        EXPECT_THROW(edit(s), Fault) << "write " << k;
+      }
+      ++points;
+      ASSERT_EQ(f.check(), "") << "write " << k << " of " << writes;
+      Station again(f);
+      edit(again);
+      ASSERT_EQ(f.check(), "") << "the edit made after write " << k << " failed";
+    }
+  }
+  std::printf("%d failure points, the table and index agreeing at each\n", points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, IndexWriteFailing,
+                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& info) {
+                           return info.param == Failure::Kill ? "Kill" : "FullDisk";
+                         });
+
+// The index change is made first; when the table write then fails (here the disk is full
+// for the table), the index is put back, and the table and index still agree.
+TEST(IndexCommit, ATableWriteThatFailsPutsTheIndexBack) {
+  Files f;
+  {
+    Station s(f);
+    FailingWrites full(f.table, 1, Failure::FullDisk, true);
+    EXPECT_THROW(s.rename(5, "A FIRST"), Fault);
+    EXPECT_THROW(s.append("B NEW"), Fault);
+  }
+  EXPECT_EQ(f.check(), "");
+  Station s(f);
+  s.rename(5, "A FIRST");
+  s.area().go_top();
+  EXPECT_EQ(s.area().recno(), 5u);
+  EXPECT_EQ(f.check(), "");
+}
+
+// A table changed while its index was not open (another program, or the index question
+// answered No): walks end with a fault naming the index and the record, a key change of
+// the record faults the same way and adds no entry, and check names it.
+TEST(IndexCommit, AStaleIndexIsAFaultNamingTheIndexAndTheRecord) {
+  Files f;
+  {
+    WorkAreas plain;
+    ASSERT_TRUE(plain.use(f.table, OpenMode::Shared));
+    plain.current().go_to(9);
+    ASSERT_TRUE(plain.current().lock_record());
+    plain.current().replace("NAME", Value::character("N999"));
+  }
+  const auto index_bytes = tt::read_all(f.index);
+  Station s(f);
+  auto expect_stale = [&](const std::function<void()>& run) {
+    try {
+      run();
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& e) {
+      const std::string m = e.message();
+      EXPECT_NE(m.find(f.index), std::string::npos) << m;
+      EXPECT_NE(m.find("record 9 "), std::string::npos) << m;
+      EXPECT_NE(m.find("build"), std::string::npos) << m;
+    }
+  };
+  expect_stale([&] {
+    for (s.area().go_top(); !s.area().eof(); s.area().skip()) {}
+  });
+  expect_stale([&] {
+    for (s.area().go_bottom(); !s.area().bof(); s.area().skip(-1)) {}
+  });
+  expect_stale([&] { s.rename(9, "A MOVED"); });
+  EXPECT_EQ(tt::read_all(f.index), index_bytes) << "the index was changed";
+  EXPECT_NE(f.check().find("record 9"), std::string::npos);
+}
+
+// Another station holds the index lock: reading the index and checking it go on at once;
+// a key change waits out the busy timeout once and is then "index busy", with nothing
+// written.
+TEST(IndexCommit, AHeldIndexLockCostsAReaderNothingAndAWriterOneWait) {
+  Files f;
+  NtxIndex holder(f.index, NtxUse::Shared);
+  ASSERT_EQ(holder.reserve(), ChangeResult::Done);
+  VirtualOsClock clock;
+  Station s(f);
+  s.area().table().set_clock(clock);
+  std::size_t walked = 0;
+  for (s.area().go_top(); !s.area().eof(); s.area().skip()) ++walked;
+  EXPECT_EQ(walked, 40u);
+  EXPECT_EQ(check_index(s.area().table(), f.index), "");
+  EXPECT_EQ(clock.slept_ms(), 0);
+  index_order(s.area())->set_busy_timeout_ms(500);
+  s.area().go_to(4);
+  ASSERT_TRUE(s.area().lock_record());
+  try {
+    s.area().replace("NAME", Value::character("A BUSY"));
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& e) { EXPECT_EQ(std::string(e.message()), "index busy: " + f.index); }
+  EXPECT_GE(clock.slept_ms(), 500);
+  EXPECT_LE(clock.slept_ms(), 520);
+  holder.cancel_reservation();
+  EXPECT_EQ(f.check(), "");
+}
+
+}  // namespace
+}  // namespace qv
