@@ -137,6 +137,38 @@ TEST(IndexCommit, ATableWriteThatFailsPutsTheIndexBack) {
   EXPECT_EQ(f.check(), "");
 }
 
+// A writer killed after its index change and before its table write leaves the index one
+// change ahead of the table. The next station that meets it (a walk, a change, an open)
+// puts the index back, so table and index agree again.
+TEST(IndexCommit, AWriterKilledBetweenIndexAndTableIsPutRightByTheNext) {
+  const std::function<void(Station&)> reader = [](Station& s) {
+    for (s.area().go_top(); !s.area().eof(); s.area().skip()) {}
+  };
+  const std::function<void(Station&)> writer = [](Station& s) { s.rename(20, "B OTHER"); };
+  const std::function<void(Station&)> kills[] = {[](Station& s) { s.rename(5, "A KILLED"); },
+                                                 [](Station& s) { s.append("A KILLED"); }};
+  for (const auto& kill : kills) {
+    for (const auto* next : {&reader, &writer, static_cast<decltype(&reader)>(nullptr)}) {
+      Files f;
+      Station survivor(f);
+      survivor.area().go_top();
+      {
+        Station dying(f);
+        FailingWrites die(f.table, 1, Failure::Kill);
+        EXPECT_THROW(kill(dying), Fault);
+      }
+      EXPECT_NE(f.check(), "") << "the index is ahead of the table";
+      if (next) {
+        (*next)(survivor);
+      } else {
+        Station fresh(f);  // an open puts it right
+      }
+      EXPECT_EQ(f.check(), "");
+      reader(survivor);
+    }
+  }
+}
+
 // A table changed while its index was not open (another program, or the index question
 // answered No): walks end with a fault naming the index and the record, a key change of
 // the record faults the same way and adds no entry, and check names it.

@@ -119,9 +119,77 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
       index_(std::make_unique<NtxIndex>(path, use_, writable_, table.clock())),
       context_(table),
       key_(Expression::compile(index_->key_expression(), context_, nullptr, functions)),
-      key_type_(key_type_of(key_)) {}
+      key_type_(key_type_of(key_)),
+      functions_(functions) {
+  // A writer that died between its index change and its table write left the index one
+  // change ahead of the table: the first open that can take the lock puts it back.
+  if (writable_ && index_->unfinished_change() && index_->reserve() == ChangeResult::Done) {
+    try {
+      settle_unfinished(table, true);
+    } catch (...) {
+      index_->cancel_reservation();
+      throw;
+    }
+    index_->cancel_reservation();
+  }
+}
 
 IndexOrder::~IndexOrder() = default;
+
+// The index's last change, made by another open for a table write of record n: when the
+// table does not have record n with the key that change gave it, its writer died before
+// the write, and the index is put back as it was before that change. Under the index lock.
+// `buffer_free`: the table's buffer may be loaded (at open); else a second open of the
+// table reads the record, so the record about to be written stays in the buffer.
+bool IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
+  const auto intent = index_->unfinished_change();
+  if (!intent) return false;
+  bool written = false;
+  if (intent->recno <= table.record_count()) {
+    std::string key;
+    if (buffer_free) {
+      table.load(intent->recno);
+      key = key_of_buffer();
+    } else {
+      key = checker_key(table, intent->recno);
+    }
+    written = NtxIndex::key_hash(key) == intent->key_hash;
+  }
+  if (!written) index_->undo_unfinished_change();
+  return !written;
+}
+
+std::string IndexOrder::checker_key(DbfTable& table, std::uint32_t recno) {
+  if (!checker_) {
+    auto checker = std::make_unique<Checker>();
+    checker->table = DbfTable::open(table.path(), OpenMode::Shared);
+    if (!checker->table) throw Fault("index busy: " + path_);
+    checker->context = std::make_unique<RecordContext>(*checker->table);
+    checker->key.emplace(
+        Expression::compile(index_->key_expression(), *checker->context, nullptr, functions_));
+    checker_ = std::move(checker);
+  }
+  checker_->table->load(recno);
+  std::string key;
+  record_key_text(*checker_->key, key_type_, index_->key_size(), index_->key_decimals(), key);
+  return key;
+}
+
+// A reader that meets an entry the table does not match: when the index's last change is
+// one whose writer died before its table write, it is put back. True when it was.
+bool IndexOrder::repair_unfinished(DbfTable& table) {
+  if (!writable_ || table.exclusive() || !index_->unfinished_change()) return false;
+  if (index_->reserve() != ChangeResult::Done) return false;
+  bool undone = false;
+  try {
+    undone = settle_unfinished(table, false);
+  } catch (...) {
+    index_->cancel_reservation();
+    throw;
+  }
+  index_->cancel_reservation();
+  return undone;
+}
 
 std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path) {
   auto mark = std::make_unique<OpenMark>(path, false);
@@ -150,9 +218,13 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
 
 // The record the cursor landed on, checked against its entry: a record whose key is not the
 // entry's is another station's change in flight (its index change comes first, its record
-// after) or an index that missed a change of its table, which is the Fault.
-std::uint32_t IndexOrder::landed(DbfTable& table) {
-  const std::uint32_t recno = entry_record(table);
+// after) or an index that missed a change of its table, which is the Fault. An entry past
+// the table's end that a dead writer's change left is taken out, and `move` made again.
+std::uint32_t IndexOrder::landed(DbfTable& table, const std::function<bool()>& move) {
+  const std::uint32_t recno = index_->recno();
+  if (recno > table.record_count() && !index_->writer_active() && repair_unfinished(table))
+    return move() ? landed(table, move) : 0;
+  entry_record(table);
   table.load(recno);
   record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
   if (index_->key() != scratch_) find_entry(table, recno, true);
@@ -174,6 +246,11 @@ void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk
       return true;
     });
   }
+  if (!found && repair_unfinished(table)) {
+    table.load(recno);
+    record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
+    found = index_->go_to(scratch_, recno, same_walk);
+  }
   if (!found) throw out_of_date(recno);
 }
 
@@ -182,17 +259,26 @@ Fault IndexOrder::out_of_date(std::uint32_t recno) const {
                " is not in it under the key it has now; build the index again");
 }
 
-std::uint32_t IndexOrder::first(DbfTable& table) { return index_->first() ? landed(table) : 0; }
-std::uint32_t IndexOrder::last(DbfTable& table) { return index_->last() ? landed(table) : 0; }
+std::uint32_t IndexOrder::first(DbfTable& table) {
+  const auto move = [&] { return index_->first(); };
+  return move() ? landed(table, move) : 0;
+}
+
+std::uint32_t IndexOrder::last(DbfTable& table) {
+  const auto move = [&] { return index_->last(); };
+  return move() ? landed(table, move) : 0;
+}
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->next() ? landed(table) : 0;
+  const auto move = [&] { return index_->next(); };
+  return move() ? landed(table, move) : 0;
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
-  return index_->prev() ? landed(table) : 0;
+  const auto move = [&] { return index_->prev(); };
+  return move() ? landed(table, move) : 0;
 }
 
 // Puts the cursor on record `recno`'s entry, unless it stands there already. A step follows
@@ -241,17 +327,14 @@ void IndexOrder::before_write(DbfTable& table, TableEvent coming) {
   after_ = key_of_buffer();  // a key that cannot be computed stops the write here
   after_known_ = true;
   const std::uint32_t recno = table.recno();
-  if (coming == TableEvent::Appended) {
-    change_index(table, [&] {
-      if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
-      return index_->insert(after_, recno);
-    });
-  } else if (after_ != before_) {
-    change_index(table, [&] {
-      if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
-      return index_->replace(before_, after_, recno);
-    });
-  }
+  if (coming != TableEvent::Appended && after_ == before_) return;
+  change_index(table, [&] {
+    if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+    if (!table.exclusive()) settle_unfinished(table, false);
+    index_->set_intent(recno, after_);
+    if (coming == TableEvent::Appended) return index_->insert(after_, recno);
+    return index_->replace(before_, after_, recno);
+  });
 }
 
 void IndexOrder::write_abandoned(DbfTable&) {

@@ -30,6 +30,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,7 +97,10 @@ class IndexOrder final : public RecordOrder {
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path);
   void stand_on(DbfTable& table, std::uint32_t recno);
-  std::uint32_t landed(DbfTable& table);
+  std::uint32_t landed(DbfTable& table, const std::function<bool()>& move);
+  bool settle_unfinished(DbfTable& table, bool buffer_free);
+  std::string checker_key(DbfTable& table, std::uint32_t recno);
+  bool repair_unfinished(DbfTable& table);
   void find_entry(DbfTable& table, std::uint32_t recno, bool same_walk);
   Fault out_of_date(std::uint32_t recno) const;
   void rebuild(DbfTable& table);
@@ -116,6 +121,14 @@ class IndexOrder final : public RecordOrder {
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves or lands on
   int busy_timeout_ms_ = 2000;
+  const FunctionRegistry* functions_;
+  // A second open of the table, to read a record without disturbing the buffer.
+  struct Checker {
+    std::unique_ptr<DbfTable> table;
+    std::unique_ptr<RecordContext> context;
+    std::optional<Expression> key;
+  };
+  std::unique_ptr<Checker> checker_;
 };
 
 // The key type of an index over `key`: 'N' or 'D' when its value on the table's current

@@ -82,6 +82,7 @@ void File::read_commit_block() {
   counter_ = ours ? get64(s + kBlockCounter) : 0;
   spares_.clear();
   pages_end_ = round_up(size_);
+  block_current_ = false;
   if (!current) return;
   const std::uint32_t end = get32(s + kBlockEnd);
   if (end % kPageSize || end <= header_.root) return;
@@ -94,6 +95,40 @@ void File::read_commit_block() {
   }
   pages_end_ = end;
   for (std::uint16_t i = 0; i < n; ++i) spares_.push_back(get32(s + kBlockSpares + 4u * i));
+  block_current_ = true;
+}
+
+std::optional<File::Intent> File::unfinished() const {
+  const unsigned char* s = sector_.data();
+  if (!block_current_ || counter_ == mine_ || get32(s + kBlockIntentRecno) == 0)
+    return std::nullopt;
+  return Intent{get32(s + kBlockIntentRecno), get64(s + kBlockIntentHash)};
+}
+
+void File::undo_unfinished() {
+  if (!locked() || changing_ || !unfinished()) throw Fault(path_ + ": internal: nothing to undo");
+  Sector back = sector_;
+  unsigned char* s = back.data();
+  const std::uint32_t root = get32(s + kBlockPrevRoot), free_head = get32(s + kBlockPrevFree);
+  if (root == 0 || root % kPageSize || root + static_cast<std::uint64_t>(kPageSize) > size_)
+    damaged(path_, "the tree before the last change is not in the file", 0);
+  put16(s + 2, static_cast<std::uint16_t>(header_.version + 1));
+  put32(s + 4, root);
+  put32(s + 8, free_head);
+  put64(s + kBlockCounter, counter_ + 1);
+  std::memcpy(s + kBlockCopy, s + 2, 10);
+  put16(s + kBlockSpareCount, 0);  // the undone change's pages are lost until a build
+  std::memset(s + kBlockSpares, 0, back.size() - kBlockSpares);
+  write_sector(back);
+  adopt(back);
+  mine_ = counter_;
+}
+
+void File::adopt(const Sector& sector) {
+  sector_ = sector;
+  drop_cache();
+  header_ = decode_header(sector_.data(), path_);
+  read_commit_block();
 }
 
 bool File::version_moved() {
@@ -187,6 +222,8 @@ void File::begin_change() {
 
 void File::abort() noexcept {
   changing_ = false;
+  intent_recno_ = 0;
+  intent_hash_ = 0;
   staged_.clear();
   fresh_.clear();
   freed_.clear();
@@ -347,6 +384,10 @@ void File::commit() {
     put32(s + kBlockEnd, std::max(next_end_, pages_end_));
     put16(s + kBlockSpareCount, static_cast<std::uint16_t>(pool_.size()));
     for (std::size_t i = 0; i < pool_.size(); ++i) put32(s + kBlockSpares + 4 * i, pool_[i]);
+    put32(s + kBlockIntentRecno, intent_recno_);
+    put64(s + kBlockIntentHash, intent_hash_);
+    put32(s + kBlockPrevRoot, header_.root);
+    put32(s + kBlockPrevFree, header_.free_page);
     write_sector(next);
     undo_ = sector_;
     sector_ = next;
@@ -356,6 +397,7 @@ void File::commit() {
   }
   header_ = decode_header(sector_.data(), path_);
   read_commit_block();
+  mine_ = counter_;
   for (std::uint32_t offset : freed_) cache_.erase(offset);
   for (auto& [offset, node] : staged_) {
     unsigned char page[kPageSize];
@@ -381,10 +423,8 @@ void File::undo_commit() {
   std::memcpy(s + kBlockCopy, s + 2, 10);
   write_sector(back);
   undo_.reset();
-  sector_ = back;
-  drop_cache();
-  header_ = decode_header(sector_.data(), path_);
-  read_commit_block();
+  adopt(back);
+  mine_ = counter_;
 }
 
 }  // namespace qv::ntx

@@ -94,6 +94,23 @@ class File {
   bool can_undo() const { return undo_.has_value(); }
   void undo_commit();
 
+  // The next commit records that it is the index change of record `recno`, whose table
+  // write follows and gives it a key of hash `key_hash` (see ntx_index.h).
+  void set_intent(std::uint32_t recno, std::uint64_t key_hash) {
+    intent_recno_ = recno;
+    intent_hash_ = key_hash;
+  }
+  struct Intent {
+    std::uint32_t recno = 0;
+    std::uint64_t key_hash = 0;
+  };
+  // The intent of the last commit when another open made it (this one finished or undid
+  // its own), so its writer may have died before its table write.
+  std::optional<Intent> unfinished() const;
+  // Under the lock: the tree before that commit becomes the index again (its pages are
+  // still whole: only that change came after).
+  void undo_unfinished();
+
   // The free list from its head as far as it reads as ours; `trusted` false when it ends in
   // something else (another program's list, or damage).
   struct FreeList {
@@ -117,6 +134,7 @@ class File {
   std::vector<std::uint32_t> place_staged();
   void settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head);
   void write_sector(const Sector& sector);
+  void adopt(const Sector& sector);
 
   std::string path_;
   Use use_;
@@ -135,6 +153,10 @@ class File {
   std::uint64_t counter_ = 0;
   std::uint32_t pages_end_ = 0;  // committed end of the pages
   std::vector<std::uint32_t> spares_;
+  bool block_current_ = false;
+  std::uint64_t mine_ = 0;  // the counter of this open's last commit (0: none)
+  std::uint32_t intent_recno_ = 0;
+  std::uint64_t intent_hash_ = 0;
 
   // The change under way.
   bool changing_ = false;
@@ -155,6 +177,10 @@ constexpr std::size_t kBlockCopy = 292;  // 10: bytes 2..11 as this commit wrote
 constexpr std::size_t kBlockEnd = 302;  // 4: end of the pages at this commit
 constexpr std::size_t kBlockSpareCount = 306;  // 2
 constexpr std::size_t kBlockSpares = 308;  // 4 each
-constexpr std::size_t kMaxSpares = 48;  // ends at 500, inside the first sector
+constexpr std::size_t kMaxSpares = 40;  // ends at 468
+constexpr std::size_t kBlockIntentRecno = 468;  // 4: the record whose table write follows
+constexpr std::size_t kBlockIntentHash = 472;  // 8: FNV-1a of the key that write gives it
+constexpr std::size_t kBlockPrevRoot = 480;  // 4: root before this commit
+constexpr std::size_t kBlockPrevFree = 484;  // 4: free list before this commit; ends at 488
 
 }  // namespace qv::ntx

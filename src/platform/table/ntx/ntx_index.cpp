@@ -274,6 +274,21 @@ void NtxIndex::cancel_reservation() { file_->unlock(); }
 
 void NtxIndex::undo_last_change() { file_->undo_commit(); }
 
+void NtxIndex::set_intent(std::uint32_t recno, std::string_view key) {
+  file_->set_intent(recno, key_hash(fit_key(key)));
+}
+
+void NtxIndex::undo_unfinished_change() { file_->undo_unfinished(); }
+
+std::uint64_t NtxIndex::key_hash(std::string_view key) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 ChangeResult NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   return change([&](NtxEditor& e) { e.insert(key, recno); });
 }

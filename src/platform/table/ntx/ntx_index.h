@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -114,6 +115,20 @@ class NtxIndex {
   // Under the reservation of the last change: puts the index back as it was before it.
   bool can_undo() const { return file_->can_undo(); }
   void undo_last_change();
+  // A change that goes with a table write: the next change records record `recno` and the
+  // key that write gives it, so that when its writer dies between the two, the next
+  // writer can tell (unfinished_change) and put the index back (undo_unfinished_change).
+  void set_intent(std::uint32_t recno, std::string_view key);
+  // The last change's record and key hash when another open made it and the table may not
+  // have its write; compare with key_hash of the record's key as the table has it now.
+  // Reads the header again first when it moved.
+  std::optional<ntx::File::Intent> unfinished_change() {
+    file_->refresh();
+    return file_->unfinished();
+  }
+  void undo_unfinished_change();  // under the reservation
+  static std::uint64_t key_hash(std::string_view key);
+
   // Another station holds the index lock (shared use): its change may be under way.
   bool writer_active() { return file_->writer_active(); }
 
