@@ -24,6 +24,7 @@ int db_dump(const DbArgs& args);
 int db_index(const DbArgs& args);
 int db_check(const DbArgs& args);
 int db_pack(const DbArgs& args);
+int db_edit(const DbArgs& args);
 int db_demo(const DbArgs& args);
 int db_import(const DbArgs& args);
 

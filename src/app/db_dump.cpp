@@ -112,7 +112,13 @@ int db_dump(const DbArgs& args) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   progress.report(visited, total);
   progress.finish();
-  return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
+  if (std::fflush(stdout) != 0) return db_fail("cannot write standard output");
+  // An index walk that did not meet every record once: the index missed changes.
+  if (options->index && visited != t.record_count())
+    return db_fail(index_order(area)->path() + ": the index is out of date: it holds " +
+                   std::to_string(visited) + " entries for " + std::to_string(t.record_count()) +
+                   " records; build the index again");
+  return 0;
 }
 
 }  // namespace qv

@@ -20,9 +20,12 @@ const DbCommand kCommands[] = {
      "the records as CSV on standard output (in index order; only where EXPR is true)", db_dump},
     {"index", "FILE KEYEXPR OUT.NTX", "build an index of KEYEXPR over every record", db_index},
     {"check", "FILE [INDEX.NTX]", "check the table, and the index against it", db_check},
-    {"pack", "FILE", "remove deleted records and compact the memo file", db_pack},
+    {"pack", "FILE [--index INDEX.NTX ...]",
+     "remove deleted records, compact the memo file, build the indexes given again", db_pack},
     {"import", "FILE [--fields TEXT] [--codepage N] [--append [--index INDEX.NTX]...] < CSV",
      "a new table from CSV with a header row, or the rows added to FILE", db_import},
+    {"edit", "FILE [--index INDEX.NTX ...] [--wait SECONDS]",
+     "changes read from standard input (set, append, delete, recall), under record locks", db_edit},
     {"demo", "DIR", "write the sample tables into DIR", db_demo},
 };
 

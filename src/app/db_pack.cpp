@@ -1,27 +1,73 @@
-// db_pack.cpp: quorvel-db pack FILE — remove deleted records and compact the memo file.
+// db_pack.cpp: quorvel-db pack FILE [--index INDEX.NTX ...] — remove deleted records, compact
+// the memo file, and build the indexes given again.
+//
+// Pack moves records, so every index of the table is out of date afterwards unless it is
+// built again: the indexes given are (one line each says so); the output reminds of the
+// others.
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "index_order.h"
 #include "progress_line.h"
 #include "table_files.h"
 #include "work_areas.h"
 
 namespace qv {
+namespace {
+
+// The indexes given follow the pack through one observer: each builds itself again.
+class Rebuilds final : public TableObserver {
+ public:
+  void add(std::unique_ptr<IndexOrder> order) { orders_.push_back(std::move(order)); }
+  void on_table_event(DbfTable& table, TableEvent event) override {
+    for (auto& o : orders_) o->on_table_event(table, event);
+  }
+  const std::vector<std::unique_ptr<IndexOrder>>& orders() const { return orders_; }
+
+ private:
+  std::vector<std::unique_ptr<IndexOrder>> orders_;
+};
+
+}  // namespace
 
 int db_pack(const DbArgs& args) {
-  if (args.size() != 1) return db_fail("usage: quorvel-db pack FILE", 2);
-  const std::string path = resolve_path(table_file_name(args[0]));
+  std::vector<std::string> names;
+  std::string file;
+  bool wrong = false;
+  for (std::size_t i = 0; i < args.size() && !wrong; ++i) {
+    if (args[i] == "--index" && i + 1 < args.size())
+      names.push_back(args[++i]);
+    else if (file.empty() && args[i].rfind("--", 0) != 0)
+      file = args[i];
+    else
+      wrong = true;
+  }
+  if (wrong || file.empty())
+    return db_fail("usage: quorvel-db pack FILE [--index INDEX.NTX ...]", 2);
+  const std::string path = resolve_path(table_file_name(file));
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
+  Rebuilds rebuilds;
+  for (const std::string& name : names)
+    rebuilds.add(std::make_unique<IndexOrder>(*t, resolve_path(index_file_name(name)), nullptr));
+  t->set_observer(&rebuilds);
   const std::uint32_t before = t->record_count();
   ProgressLine progress("pack " + path);
   t->pack_with_progress(progress.callback());
   progress.finish();
   const std::uint32_t after = t->record_count();
+  t->set_observer(nullptr);
   t->close();
   std::printf("%s: %u records kept, %u removed\n", path.c_str(), after, before - after);
-  return 0;
+  for (const auto& order : rebuilds.orders())
+    std::printf("%s: built again\n", order->path().c_str());
+  std::printf("%s\n", names.empty() ? "indexes of this table are now out of date: build them "
+                                      "again (or name them with --index)"
+                                    : "indexes of this table not named are now out of date");
+  return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
 }
 
 }  // namespace qv
