@@ -5,12 +5,16 @@
 // over them, which keeps every page at least half full (see ntx-format.md).
 #include "ntx_build.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "fault.h"
 #include "ntx_layout.h"
+#include "ofd_lock.h"
 #include "os_replace.h"
 #include "table_file.h"
 
@@ -113,10 +117,41 @@ class Builder {
   std::vector<unsigned char> buffer_;
 };
 
-std::string temp_name(const std::string& path) {
+constexpr const char* kTempPrefix = ".ntx-build-";
+constexpr std::uint64_t kBuildMark = 0;  // byte locked while a build writes its file
+
+std::string directory_of(const std::string& path) {
   const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return dir + ".ntx-build-XXXXXX";
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The build's file beside the target, locked for as long as the build runs. A sweep that
+// took the lock and removed the name first leaves the file without a name: then again.
+TableFile create_temp(const std::string& path) {
+  for (int tries = 0;; ++tries) {
+    TableFile file = TableFile::create_unique(directory_of(path) + kTempPrefix + "XXXXXX");
+    struct stat st {};
+    if (try_lock(file.fd(), kBuildMark, 1, LockKind::Exclusive, file.name()) &&
+        ::fstat(file.fd(), &st) == 0 && st.st_nlink > 0)
+      return file;
+    file.close();
+    if (tries == 5) throw Fault(path + ": cannot create the build's file");
+  }
+}
+
+// Removes the files of builds that were killed: one whose lock nobody holds.
+void remove_stale_builds(const std::string& path) {
+  std::error_code error;
+  const std::string dir = directory_of(path);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kTempPrefix, 0) != 0) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (try_lock(fd, kBuildMark, 1, LockKind::Exclusive, entry.path().string()))
+      ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -141,7 +176,8 @@ std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
   const ntx::Shape shape{header.key_size, header.item_size, header.max_items};
 
   pairs.sort();
-  TableFile file = TableFile::create_unique(temp_name(path));
+  remove_stale_builds(path);
+  TableFile file = create_temp(path);
   const std::string temp = file.name();
   file.set_name(path);  // faults name the index being built
   std::uint64_t entries = 0;

@@ -7,6 +7,9 @@
 //     the file grows sequentially and the build holds one page per level in memory.
 //  3. Every leaf is at one depth and every page but the root holds at least half of the
 //     maximum; the pages are as full as that allows.
+//  4. The temporary file (".ntx-build-" and six letters) is locked while the build writes
+//     it; every build first removes the temporary files in its directory that nobody holds
+//     locked (builds that were killed).
 #pragma once
 
 #include <cstdint>

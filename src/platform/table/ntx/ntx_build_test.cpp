@@ -1,5 +1,7 @@
 // Index builds read back by the independent walk: shape, order, header fields.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -9,6 +11,7 @@
 #include "ntx_index.h"
 #include "ntx_layout.h"
 #include "ntx_test_util.h"
+#include "ofd_lock.h"
 #include "os_fault_hook.h"
 
 namespace qv {
@@ -117,6 +120,26 @@ TEST(Build, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// A killed build leaves its temporary file; the next build in the directory removes it,
+// but never the file of a build still running (its lock held).
+TEST(Build, RemovesTheFilesOfKilledBuildsButNotOfRunningOnes) {
+  ntx_test::TempDir dir;
+  const std::string killed = dir.file(".ntx-build-Killed"), running = dir.file(".ntx-build-Runing");
+  ntx_test::write_bytes(killed, std::vector<unsigned char>(3000, 'k'));
+  ntx_test::write_bytes(running, std::vector<unsigned char>(3000, 'r'));
+  const int held = ::open(running.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(try_lock(held, 0, 1, LockKind::Exclusive, running));
+  NtxKeyList list(4);
+  list.add("AAAA", 1);
+  build_ntx(dir.file("NEW.NTX"), {"CODE"}, list);
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  ::close(held);
+  build_ntx(dir.file("NEW.NTX"), {"CODE"}, list);
+  EXPECT_FALSE(std::filesystem::exists(running));
 }
 
 // The new file reaches the disk before it takes the name, and the rename before the build

@@ -240,10 +240,11 @@ TEST(Commit, AFreeListThatIsNotOursIsLeftAlone) {
     const auto after = ntx_test::read_bytes(path);
     EXPECT_EQ(ntx_test::le32(after, 8), head) << "the free list is left as it was";
     EXPECT_EQ(read_back(path), as_list(model));
-    if (kind == 2)
+    if (kind == 2) {
       EXPECT_TRUE(std::all_of(after.begin() + head, after.begin() + head + 1024,
                               [](unsigned char b) { return b == 0x5A; }))
           << "the other program's free page was written";
+    }
   }
 }
 
