@@ -145,6 +145,21 @@ INSTANTIATE_TEST_SUITE_P(Failures, EveryWriteFailing,
                            return info.param == Failure::Kill ? "Kill" : "FullDisk";
                          });
 
+// One change that lowers the root (an erase merging the only two leaves) and then inserts
+// works on the tree as the change left it, not on the one before.
+TEST(Commit, AChangeGoesOnFromTheRootItMade) {
+  ntx_test::TempDir dir;
+  Model model;
+  for (std::uint32_t r = 1; r <= 5; ++r) model.insert(Entry{key_of(r), r});
+  const std::string path = make_index(dir, model);
+  ASSERT_EQ(ntx_test::walk_file(path).depth, 2u);
+  NtxIndex index(path, NtxUse::Shared);
+  ASSERT_EQ(index.replace(key_of(1), key_of(9), 1), ChangeResult::Done);
+  model.erase(Entry{key_of(1), 1});
+  model.insert(Entry{key_of(9), 1});
+  EXPECT_EQ(read_back(path), as_list(model));
+}
+
 // A writer killed half way through its change: the stations that keep running go on from
 // the pages they have (none of them was written) and their changes land in a sound tree.
 TEST(Commit, AWriterKilledHalfWayLeavesTheOthersSound) {
