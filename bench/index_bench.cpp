@@ -12,6 +12,9 @@
 //                        record loaded each time (items_per_second = seeks per second)
 //   BM_OrderedWalk       go top and skip through all records in key order; the index
 //                        cursor is kept between skips (us per skip)
+//   BM_KeyChanges        shared use: 2,000 replaces of NAME (each moves its index entry,
+//                        one commit) next to 2,000 replaces of CITY (no index change) on the
+//                        same records, in the same run: key_over_plain
 // Run: build/bench/index_bench
 #include <benchmark/benchmark.h>
 
@@ -121,6 +124,35 @@ void BM_OrderedWalk(benchmark::State& state) {
   state.SetLabel(shared ? "shared" : "exclusive");
 }
 BENCHMARK(BM_OrderedWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Replaces `field` on each record of `records` under its lock; returns the seconds taken.
+double replace_all(WorkArea& a, const std::vector<std::uint32_t>& records, const char* field,
+                   std::mt19937& rng) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t r : records) {
+    a.go_to(r);
+    if (!a.lock_record()) return -1;
+    a.replace(field, Value::character(random_key(rng, kKeySize)));
+    a.unlock();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_KeyChanges(benchmark::State& state) {
+  WorkAreas areas;
+  WorkArea& a = open_indexed(areas, true);
+  std::mt19937 rng(5);
+  std::vector<std::uint32_t> records(2000);
+  for (auto& r : records) r = 1 + static_cast<std::uint32_t>(rng() % kRecords);
+  for (auto _ : state) {
+    const double plain = replace_all(a, records, "CITY", rng);
+    const double keyed = replace_all(a, records, "NAME", rng);
+    if (plain <= 0 || keyed <= 0) state.SkipWithError("a record lock was refused");
+    state.counters["us_per_key_change"] = keyed * 1e6 / static_cast<double>(records.size());
+    state.counters["key_over_plain"] = keyed / plain;
+  }
+}
+BENCHMARK(BM_KeyChanges)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv
