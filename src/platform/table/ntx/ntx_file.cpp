@@ -312,7 +312,9 @@ std::vector<std::uint32_t> File::place_staged() {
   };
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> placed;
   for (const auto& [offset, page] : staged_) {
-    auto copy = std::make_shared<Node>(*page);
+    // A page staged by write_node is this change's own; one only touched is the cache's.
+    auto copy = page.use_count() == 1 ? std::const_pointer_cast<Node>(page)
+                                      : std::make_shared<Node>(*page);
     copy->offset = map(offset);
     for (Item& item : copy->items)
       if (item.child) item.child = map(item.child);
@@ -399,11 +401,7 @@ void File::commit() {
   read_commit_block();
   mine_ = counter_;
   for (std::uint32_t offset : freed_) cache_.erase(offset);
-  for (auto& [offset, node] : staged_) {
-    unsigned char page[kPageSize];
-    encode_page(*node, shape_, page);
-    cache_[offset] = std::make_shared<Node>(decode_page(page, offset, shape_, path_));
-  }
+  for (auto& [offset, node] : staged_) cache_[offset] = node;  // as written (slots aside)
   const auto kept = undo_;
   abort();
   undo_ = kept;
