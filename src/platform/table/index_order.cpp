@@ -216,15 +216,18 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
   return recno;
 }
 
-// The record the cursor landed on, checked against its entry: a record whose key is not the
-// entry's is another station's change in flight (its index change comes first, its record
-// after) or an index that missed a change of its table, which is the Fault. An entry past
-// the table's end that a dead writer's change left is taken out, and `move` made again.
-std::uint32_t IndexOrder::landed(DbfTable& table, const std::function<bool()>& move) {
+// The record the cursor landed on. An entry past the table's end that a dead writer's change
+// left is taken out, and `move` made again. With `check`, the record's key is compared with
+// the entry's: not the same is another station's change in flight (its index change comes
+// first, its record after) or an index that missed a change of its table, which is the
+// Fault. (A step checks the record it leaves the same way, in stand_on, so every record of
+// a walk is checked once.)
+std::uint32_t IndexOrder::landed(DbfTable& table, const std::function<bool()>& move, bool check) {
   const std::uint32_t recno = index_->recno();
   if (recno > table.record_count() && !index_->writer_active() && repair_unfinished(table))
-    return move() ? landed(table, move) : 0;
+    return move() ? landed(table, move, check) : 0;
   entry_record(table);
+  if (!check) return recno;
   table.load(recno);
   record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
   if (index_->key() != scratch_) find_entry(table, recno, true);
@@ -261,24 +264,24 @@ Fault IndexOrder::out_of_date(std::uint32_t recno) const {
 
 std::uint32_t IndexOrder::first(DbfTable& table) {
   const auto move = [&] { return index_->first(); };
-  return move() ? landed(table, move) : 0;
+  return move() ? landed(table, move, true) : 0;
 }
 
 std::uint32_t IndexOrder::last(DbfTable& table) {
   const auto move = [&] { return index_->last(); };
-  return move() ? landed(table, move) : 0;
+  return move() ? landed(table, move, true) : 0;
 }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
   const auto move = [&] { return index_->next(); };
-  return move() ? landed(table, move) : 0;
+  return move() ? landed(table, move, false) : 0;
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
   const auto move = [&] { return index_->prev(); };
-  return move() ? landed(table, move) : 0;
+  return move() ? landed(table, move, false) : 0;
 }
 
 // Puts the cursor on record `recno`'s entry, unless it stands there already. A step follows

@@ -19,9 +19,9 @@
 //     table's append lock), then the index's.
 //  5. Skipping keeps the index cursor: when it stands on the record being left, the step is
 //     one move of the cursor, not a search from the root, so a walk follows the index's
-//     own entries and always ends. A record landed on whose key is not its entry's is the
-//     Fault "out of date" naming the index and the record (unless another station's change
-//     of it is in flight).
+//     own entries and always ends. A record whose key is not its entry's (met by a step
+//     from it, or by go top / go bottom) is the Fault "out of date" naming the index and the
+//     record (unless another station's change of it is in flight).
 //  6. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
 //     the tables); a build takes that byte exclusively, so it never replaces a file that
 //     another area or station has open.
@@ -97,7 +97,7 @@ class IndexOrder final : public RecordOrder {
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path);
   void stand_on(DbfTable& table, std::uint32_t recno);
-  std::uint32_t landed(DbfTable& table, const std::function<bool()>& move);
+  std::uint32_t landed(DbfTable& table, const std::function<bool()>& move, bool check);
   bool settle_unfinished(DbfTable& table, bool buffer_free);
   std::string checker_key(DbfTable& table, std::uint32_t recno);
   bool repair_unfinished(DbfTable& table);
