@@ -263,6 +263,39 @@ TEST(Commit, AFreeListThatIsNotOursIsLeftAlone) {
   }
 }
 
+// Pages freed by many erases go onto the free list past the spare pages' room, and the
+// inserts after take them back: every page of the file is the header, a tree page, a free
+// page or a spare page, at every step, and the free list stays ours.
+TEST(Commit, FreedPagesAreReusedThroughTheFreeList) {
+  ntx_test::TempDir dir;
+  Model model;
+  for (std::uint32_t r = 1; r <= 2000; ++r) model.insert(Entry{key_of(r), r});
+  const std::string path = make_index(dir, model);
+  NtxIndex index(path, NtxUse::Exclusive);
+  auto expect_no_page_lost = [&](const char* when) {
+    const NtxCheckReport r = index.check();
+    EXPECT_FALSE(r.free_list_foreign) << when;
+    EXPECT_EQ(1 + r.pages + r.free_pages + r.spare_pages, std::filesystem::file_size(path) / 1024)
+        << when;
+    return r;
+  };
+  for (std::uint32_t round = 1; round <= 2; ++round) {
+    for (const Entry& e : Model(model)) {
+      if (e.second % 4 == 0) continue;
+      ASSERT_EQ(index.erase(e.first, e.second), ChangeResult::Done);
+      model.erase(e);
+    }
+    EXPECT_GT(expect_no_page_lost("after the erases").free_pages, 100u);
+    for (std::uint32_t r = 1; r <= 1500; ++r) {
+      const Entry e{key_of(r * 7 + round), round * 10000 + r};
+      ASSERT_EQ(index.insert(e.first, e.second), ChangeResult::Done);
+      model.insert(e);
+    }
+    EXPECT_EQ(expect_no_page_lost("after the inserts").free_pages, 0u);
+  }
+  EXPECT_EQ(read_back(path), as_list(model));
+}
+
 // Under the lock of the change, the last commit can be put back: the old tree is whole.
 TEST(Commit, AnUndoneChangeLeavesTheTreeBeforeIt) {
   ntx_test::TempDir dir;
