@@ -25,6 +25,16 @@ int browse_column_width(const Value& value, const std::string& picture,
 
 namespace {
 
+// A numeric field wider than a number's own display (more than 19 places or 15 decimals,
+// as other writers store real numbers) is shown as its bytes stand in the record: its
+// value as a double would show other digits. -1 for any other column.
+int stored_numeric_field(const DbfTable& table, const std::string& column) {
+  const int i = table.field_index(column);
+  if (i < 0) return -1;
+  const FieldInfo& f = table.fields()[static_cast<std::size_t>(i)];
+  return f.type == 'N' && (f.width > 19 || f.decimals > 15) ? i : -1;
+}
+
 struct Row {
   std::uint32_t recno = 0;  // 0: an empty row
   std::vector<std::string> cells;
@@ -63,6 +73,7 @@ class BrowseRun {
   std::vector<std::string> pictures_;
   std::vector<std::string> headings_;
   std::vector<bool> numeric_;
+  std::vector<int> stored_;  // stored_numeric_field of each column
   BrowseLayout layout_{0, 1, 1, {}};
   int width_ = 1;
   int data_top_ = 0;
@@ -92,6 +103,8 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
     columns_.push_back(
         Expression::compile(setup.columns[i], *env.data, env.variables, env.functions));
     pictures_.push_back(i < setup.pictures.size() ? setup.pictures[i] : "");
+    stored_.push_back(
+        pictures_.back().empty() ? stored_numeric_field(area.table(), setup.columns[i]) : -1);
     headings_.push_back(i < setup.headings.size() ? setup.headings[i] : setup.columns[i]);
     // The value on the record current now (a blank record at the end of the file) sets
     // the column's width.
@@ -110,7 +123,8 @@ Row BrowseRun::read_current() {
   r.recno = area_.recno();
   r.cells.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    r.cells.push_back(browse_cell_text(columns_[i].evaluate(), pictures_[i]));
+    r.cells.push_back(stored_[i] >= 0 ? std::string(area_.table().field_bytes(stored_[i]))
+                                      : browse_cell_text(columns_[i].evaluate(), pictures_[i]));
   return r;
 }
 

@@ -39,9 +39,12 @@ bool valid_name(std::string_view name) {
 bool valid_width(const FieldInfo& f, bool reading) {
   switch (f.type) {
     case 'C': return f.width >= 1 && f.width <= (reading ? 65535 : 254);
-    case 'N':  // other writers store fields such as N(2,1) for ".5"
-      return f.width >= 1 && f.width <= (reading ? 20 : 19) && f.decimals >= 0 &&
-             f.decimals <= 15 && (f.decimals == 0 || f.decimals <= f.width - (reading ? 1 : 2));
+    case 'N':
+      // Other writers store fields such as N(2,1) for ".5" and N(24,15) for a real number:
+      // any width of the descriptor's byte, with the decimals below it.
+      if (reading) return f.width >= 1 && f.width <= 255 && f.decimals >= 0 && f.decimals < f.width;
+      return f.width >= 1 && f.width <= 19 && f.decimals >= 0 && f.decimals <= 15 &&
+             (f.decimals == 0 || f.decimals <= f.width - 2);
     case 'D': return f.width == 8;
     case 'L': return f.width == 1;
     case 'M': return f.width == 10;
@@ -136,7 +139,9 @@ DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
   return out;
 }
 
-DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file_name) {
+DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file_name,
+                          FieldRules rules) {
+  const bool as_read = rules == FieldRules::AsRead;
   if (fields.empty() || static_cast<int>(fields.size()) > kMaxFields)
     throw Fault(file_name + ": a table has 1 to 128 fields");
   DbfHeader h;
@@ -147,14 +152,16 @@ DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
     if (f.type != 'N') f.decimals = 0;
     if (!valid_name(f.name)) throw Fault(file_name + ": bad field name \"" + f.name + "\"");
-    if (!valid_width(f, false)) throw Fault(file_name + ": bad field " + describe(f));
+    if (!valid_width(f, as_read)) throw Fault(file_name + ": bad field " + describe(f));
     for (std::size_t j = 0; j < i; ++j)
       if (fields[j].name == f.name) throw Fault(file_name + ": field " + f.name + " given twice");
     f.offset = offset;
     offset += f.width;
   }
-  if (offset > kMaxRecordLength)
-    throw Fault(file_name + ": record length " + std::to_string(offset) + " exceeds 4000");
+  const int limit = as_read ? 65535 : kMaxRecordLength;
+  if (offset > limit)
+    throw Fault(file_name + ": record length " + std::to_string(offset) + " exceeds " +
+                std::to_string(limit));
   h.fields = std::move(fields);
   h.version = h.has_memo_fields() ? kVersionMemo : kVersionPlain;
   h.record_length = static_cast<std::uint32_t>(offset);

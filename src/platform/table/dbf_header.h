@@ -48,9 +48,15 @@ constexpr int kMaxRecordLength = 4000;
 class TableFile;
 DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size);
 
+// Which widths a new table may have: New keeps to the dBase III rules; AsRead takes what
+// read_dbf_header accepts, so that a copy of a table from another writer (a numeric field
+// of 24 places, a character field wider than 254) keeps that table's fields.
+enum class FieldRules { New, AsRead };
+
 // A header for a new table with these fields (name, type, width, decimals; offsets are
-// worked out). Fields outside the dBase III rules are a Fault naming `file_name`.
-DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file_name);
+// worked out). Fields outside the rules are a Fault naming `file_name`.
+DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file_name,
+                          FieldRules rules = FieldRules::New);
 
 // The header bytes as written: 32 bytes, the descriptors, 0x0D (header_length bytes).
 std::string encode_dbf_header(const DbfHeader& header);

@@ -46,8 +46,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
 }
 
 std::string DbfTable::create(const std::string& path, const std::vector<FieldInfo>& fields,
-                             std::uint8_t language) {
-  DbfHeader h = make_dbf_header(fields, path);
+                             std::uint8_t language, FieldRules rules) {
+  DbfHeader h = make_dbf_header(fields, path, rules);
   h.language = language;
   const Ymd today = Date::today().ymd();
   h.year = today.year;

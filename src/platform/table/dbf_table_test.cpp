@@ -441,6 +441,53 @@ TEST(DbfTable, PackKeepsACharacterFieldWiderThan255) {
   EXPECT_EQ(static_cast<unsigned char>(header[17]), 300 >> 8);
 }
 
+// Numeric fields as other writers store real numbers, N(24,15) and wider: read as numbers,
+// written back in their own width, kept by a copy of the structure; a new table of ours
+// still keeps to 19 places.
+TEST(DbfTable, WideNumericFieldsOfOtherWritersReadAndWrite) {
+  TempDir dir;
+  const std::string p = dir.file("REAL.DBF");
+  std::string bytes(32, '\0');
+  bytes[0] = 0x03;
+  bytes[4] = 2;
+  bytes[8] = 32 + 2 * 32 + 1;
+  bytes[10] = 1 + 24 + 40;
+  auto descriptor = [](const char* name, int width, int decimals) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), name, std::strlen(name));
+    d[11] = 'N';
+    d[16] = static_cast<char>(width);
+    d[17] = static_cast<char>(decimals);
+    return d;
+  };
+  bytes += descriptor("AMOUNT", 24, 15) + descriptor("BIG", 40, 39) + "\x0D";
+  const std::string amount = "       3.250000000000000", big = "0." + std::string(38, '1');
+  bytes += " " + amount + big + " " + "-1234567.125000000000000" + std::string(40, ' ') + "\x1A";
+  write_all(p, bytes);
+  {
+    auto t = open_x(p);
+    ASSERT_EQ(t->fields()[0].width, 24);
+    EXPECT_EQ(t->fields()[0].decimals, 15);
+    ASSERT_TRUE(t->load(1));
+    EXPECT_EQ(t->field_value(0).number(), 3.25);
+    EXPECT_NEAR(t->field_value(1).number(), 0.111111111111111, 1e-15);
+    ASSERT_TRUE(t->load(2));
+    EXPECT_EQ(t->field_value(0).number(), -1234567.125);
+    EXPECT_EQ(t->field_value(1).number(), 0);
+    t->replace(0, Value::number(0.5));
+    EXPECT_EQ(t->field_bytes(0), "       0.500000000000000");
+  }
+  // A copy of the structure keeps the fields as they are.
+  const std::string copy = dir.file("COPY.DBF");
+  DbfTable::create(copy, open_x(p)->fields(), 0, FieldRules::AsRead);
+  EXPECT_EQ(open_x(copy)->fields()[1].decimals, 39);
+  // Decimals must stay below the width, and a new table keeps to the dBase III widths.
+  bytes[32 + 32 + 17] = 40;
+  write_all(p, bytes);
+  EXPECT_THROW(open_x(p), Fault);
+  EXPECT_THROW(DbfTable::create(dir.file("NEW.DBF"), {{"X", 'N', 24, 15, 0}}), Fault);
+}
+
 TEST(DbtMemo, BlockPastTheEndIsAFault) {
   TempDir dir;
   const std::string p = dir.file("T.DBF");
