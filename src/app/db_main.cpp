@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "db_commands.h"
+#include "escaped_text.h"
 #include "fault.h"
 
 namespace qv {
@@ -51,7 +52,8 @@ bool asks_help(std::string_view a) { return a == "--help" || a == "-h"; }
 }  // namespace
 
 int db_fail(const std::string& message, int status) {
-  std::fprintf(stderr, "quorvel-db: %s\n", message.c_str());
+  // A message may quote a file name or bytes: nothing in it acts on the terminal.
+  std::fprintf(stderr, "quorvel-db: %s\n", escaped_controls(message).c_str());
   return status;
 }
 

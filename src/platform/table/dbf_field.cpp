@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "escaped_text.h"
 #include "fault.h"
 #include "number_format.h"
 
@@ -70,7 +71,7 @@ std::uint32_t memo_block_of(std::string_view bytes, const std::string& file) {
       continue;
     }
     if (c < '0' || c > '9')
-      throw Fault(file + ": damaged table: memo field holds \"" + std::string(bytes) + "\"");
+      throw Fault(file + ": damaged table: memo field holds \"" + escaped_bytes(bytes) + "\"");
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
     if (n > 0xFFFFFFFFULL) throw Fault(file + ": damaged table: memo block number too large");
     any = true;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "escaped_text.h"
 #include "fault.h"
 #include "table_file.h"
 
@@ -53,7 +54,7 @@ bool valid_width(const FieldInfo& f, bool reading) {
 }
 
 std::string describe(const FieldInfo& f) {
-  std::string s = f.name + " " + f.type + "(" + std::to_string(f.width);
+  std::string s = escaped_bytes(f.name) + " " + f.type + "(" + std::to_string(f.width);
   if (f.type == 'N') s += "," + std::to_string(f.decimals);
   return s + ")";
 }
@@ -74,7 +75,8 @@ FieldInfo parse_descriptor(const unsigned char* d, const std::string& file) {
   }
   if (f.name.empty()) damaged(file, "a field without a name");
   if (std::string_view("CNDLM").find(f.type) == std::string_view::npos || d[11] == 0)
-    damaged(file, "field " + f.name + " has the type '" + std::string(1, static_cast<char>(d[11])) +
+    damaged(file, "field " + escaped_bytes(f.name) + " has the type '" +
+                      escaped_bytes(std::string_view(reinterpret_cast<const char*>(d + 11), 1)) +
                       "', not one of C N D L M");
   if (!valid_width(f, true)) damaged(file, "field " + describe(f) + " has an impossible width");
   return f;
@@ -135,7 +137,7 @@ DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
   for (std::size_t i = 0; i < out.fields.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (equal_ignoring_case(out.fields[i].name, out.fields[j].name))
-        damaged(name, "field " + out.fields[i].name + " appears twice");
+        damaged(name, "field " + escaped_bytes(out.fields[i].name) + " appears twice");
   return out;
 }
 
@@ -151,7 +153,8 @@ DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file
     f.name = upper_ascii(f.name);
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
     if (f.type != 'N') f.decimals = 0;
-    if (!valid_name(f.name)) throw Fault(file_name + ": bad field name \"" + f.name + "\"");
+    if (!valid_name(f.name))
+      throw Fault(file_name + ": bad field name \"" + escaped_bytes(f.name) + "\"");
     if (!valid_width(f, as_read)) throw Fault(file_name + ": bad field " + describe(f));
     for (std::size_t j = 0; j < i; ++j)
       if (fields[j].name == f.name) throw Fault(file_name + ": field " + f.name + " given twice");

@@ -2,6 +2,7 @@
 #include "index_order.h"
 
 #include "fault.h"
+#include "index_key_form.h"
 #include "ntx_build.h"
 #include "ntx_key_list.h"
 #include "ntx_numeric_key.h"
@@ -395,7 +396,9 @@ void open_index(WorkArea& area, const std::string& name, const FunctionRegistry*
   area.set_order(nullptr);
   const std::string path = resolve_path(index_file_name(name));
   if (!file_exists(path)) throw Fault("open error " + name);
-  area.set_order(std::make_unique<IndexOrder>(table, path, functions));
+  auto order = std::make_unique<IndexOrder>(table, path, functions);
+  refuse_foreign_keys(order->index(), order->key_type());
+  area.set_order(std::move(order));
   area.go_top();
 }
 

@@ -8,7 +8,9 @@
 
 #include "dbf_field.h"
 #include "dbt_memo.h"
+#include "escaped_text.h"
 #include "fault.h"
+#include "index_key_form.h"
 #include "index_order.h"
 #include "ntx_index.h"
 #include "record_context.h"
@@ -28,7 +30,7 @@ std::string hex_byte(unsigned char c) {
 std::string shown(const std::string& key) {
   std::string s = key;
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return "\"" + s + "\"";
+  return "\"" + escaped_bytes(s) + "\"";
 }
 
 // The count and trailing bytes of the records area; "" when they agree with the header.
@@ -113,6 +115,11 @@ std::string check_index(DbfTable& table, const std::string& index_path,
   try {
     NtxIndex index(index_path, table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared, false);
     index.check();
+    RecordContext context(table);
+    const Expression key = Expression::compile(index.key_expression(), context, nullptr, functions);
+    table.load(1);  // the key's type as the first record gives it
+    const char type = key_type_of(key);
+    refuse_foreign_keys(index, type);
 
     struct Entry {
       std::uint32_t recno;
@@ -128,9 +135,6 @@ std::string check_index(DbfTable& table, const std::string& index_path,
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.recno < b.recno; });
-
-    RecordContext context(table);
-    const Expression key = Expression::compile(index.key_expression(), context, nullptr, functions);
     const std::uint32_t count = table.record_count();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::uint32_t r = entries[i].recno;
@@ -142,7 +146,6 @@ std::string check_index(DbfTable& table, const std::string& index_path,
     }
 
     table.load(1);
-    const char type = key_type_of(key);
     std::string expected;
     std::size_t e = 0;
     std::string problem;
