@@ -8,6 +8,8 @@
 #include "control_keys.h"
 #include "expression.h"
 #include "picture.h"
+#include "screen_code_page.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -74,6 +76,7 @@ class BrowseRun {
   std::vector<std::string> headings_;
   std::vector<bool> numeric_;
   std::vector<int> stored_;  // stored_numeric_field of each column
+  const ScreenCodePage* code_page_;  // the table's text on the screen
   BrowseLayout layout_{0, 1, 1, {}};
   int width_ = 1;
   int data_top_ = 0;
@@ -87,7 +90,12 @@ class BrowseRun {
 BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
                      const BrowseSetup& setup, const BrowseUserFunction& user,
                      const WaitContext& where)
-    : console_(console), area_(area), setup_(setup), user_(user), where_(where) {
+    : console_(console),
+      area_(area),
+      setup_(setup),
+      user_(user),
+      where_(where),
+      code_page_(&ScreenCodePage::of(table_code_page(area.table().header().language))) {
   const int right = std::min(setup.right, 79);
   const int bottom = std::min(setup.bottom, 24);
   width_ = std::max(1, right - setup.left + 1);
@@ -123,8 +131,9 @@ Row BrowseRun::read_current() {
   r.recno = area_.recno();
   r.cells.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    r.cells.push_back(stored_[i] >= 0 ? std::string(area_.table().field_bytes(stored_[i]))
-                                      : browse_cell_text(columns_[i].evaluate(), pictures_[i]));
+    r.cells.push_back(code_page_->to_screen(
+        stored_[i] >= 0 ? area_.table().field_bytes(stored_[i])
+                        : browse_cell_text(columns_[i].evaluate(), pictures_[i])));
   return r;
 }
 

@@ -532,6 +532,31 @@ TEST_F(BrowseTest, MemoFieldsShowAMarkerAndDatesTheirDefaultForm) {
   run();
 }
 
+// Text of a code page 1252 table in the screen's code page, a character the screen has no
+// glyph for as the stand-in; numeric fields as other writers store real numbers, as stored.
+TEST_F(BrowseTest, TextInTheTablesCodePageAndWideNumbersAsStored) {
+  path = dir.file("EURO.DBF");
+  DbfTable::create(path,
+                   {{"NAME", 'C', 6, 0, 0}, {"REAL", 'N', 24, 15, 0}, {"FINE", 'N', 30, 20, 0}},
+                   0x03, FieldRules::AsRead);
+  {
+    WorkAreas w;
+    ASSERT_TRUE(w.use(path, OpenMode::Exclusive));
+    ASSERT_TRUE(w.append_blank());
+    w.current().replace("NAME", Value::character("caf\xE9\x80"));
+    w.current().replace("REAL", Value::number(3.25));
+    w.current().replace("FINE", Value::number(0.5));
+  }
+  ASSERT_TRUE(areas.use(path));
+  setup.columns = {"NAME", "REAL", "FINE"};
+  h.then([&](const Screen& s) {
+     EXPECT_EQ(s.text(5, 1, 6), "caf\x82\xFE ");
+     EXPECT_EQ(s.text(5, 8, 24), "       3.250000000000000");
+     EXPECT_EQ(s.text(5, 33, 30), "        0.50000000000000000000");
+   }).keys({K_ESC});
+  run();
+}
+
 TEST_F(BrowseTest, ColumnsEndAtTheFirstEmptyText) {
   open_people(2);
   setup.columns = setup.headings = {"OK", "NAME", "", ""};

@@ -13,8 +13,11 @@ double round_half_away(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double scaled = v * scale;
   if (std::fabs(scaled) > 9e15) return v;  // beyond exact doubles: nothing to round
-  // Nudge by a few ulps so that 2.675 (stored as 2.67499999...) rounds as typed.
-  const double nudged = scaled + std::copysign(std::fabs(scaled) * 4e-16 + 1e-9, scaled);
+  // Nudge by a few ulps so that 2.675 (stored as 2.67499999...) rounds as typed. Where a few
+  // ulps come near the rounding unit itself (15 decimals of 3.25), the nudge would move the
+  // number instead: the value is rounded as it is.
+  const double nudge = std::fabs(scaled) * 4e-16 + 1e-9;
+  const double nudged = nudge < 0.1 ? scaled + std::copysign(nudge, scaled) : scaled;
   return std::trunc(nudged + std::copysign(0.5, scaled)) / scale;
 }
 
