@@ -5,6 +5,9 @@
 //      browse left the cursor; a number in a wider column over its digits at the cell's
 //      right), no picture; read it.
 //   2. Esc, or a value equal to the one read: nothing is written, nothing is locked.
+//      Text is shown and typed in the screen's code page (437) and written back in the
+//      table's (screen_code_page.h); a character the table's code page cannot hold keeps
+//      the cursor in the field with the bell.
 //   3. Otherwise LOCKED(): on success "LOCKED" shows at row 24, column 60 while the field
 //      alone is written into the record as it is now (the lock read it again), then the
 //      lock is released and the indicator removed. On failure the lock-failure box waits
@@ -24,6 +27,7 @@
 #include "keys.h"
 #include "record_lock.h"
 #include "screen_functions.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -58,15 +62,28 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
     edit_memo(p, EDITFIELD);
     return false;
   }
-  Value NEWVALUE = stored;
+  // Text is edited in the screen's code page and goes back in the table's.
+  const ScreenCodePage& code_page = screen_code_page(p.area().table());
+  const bool text = stored.is_character();
+  const Value shown = text ? Value::character(code_page.to_screen(stored.text())) : stored;
+  EntryCheck storable;
+  if (text)
+    storable = [&](const Value& typed) {
+      if (code_page.to_table(typed.text(), stored.text())) return true;
+      p.console.bell();  // a character the table's code page has no place for
+      return false;
+    };
+  Value NEWVALUE = shown;
   CURSOR(p.console, "STD");
   p.controls.fields().add(p.console.cursor_row(), entry_column(p, stored, EDITFIELD), "NEWVALUE",
-                          &NEWVALUE);
+                          &NEWVALUE, {}, storable);
   const int key = p.controls.read({"EDITREC", 0, "NEWVALUE"});
   bool moved = false;
-  if (key != K_ESC && !(NEWVALUE == stored)) {
+  if (key != K_ESC && !(NEWVALUE == shown)) {
+    const Value typed =
+        text ? Value::character(*code_page.to_table(NEWVALUE.text(), stored.text())) : NEWVALUE;
     const std::string key_before = order_key(p);
-    if (!write_under_lock(p, EDITFIELD, NEWVALUE)) return false;
+    if (!write_under_lock(p, EDITFIELD, typed)) return false;
     moved = order_key(p) != key_before;
     p.colour(S.WHITEBLUE);
     p.say(24, 60, "      ");

@@ -326,6 +326,57 @@ TEST_F(MemoTest, LongTextWrapsAtTheBoxWidthAndEscKeepsTheStoredMemo) {
   EXPECT_FALSE(run());
 }
 
+// A table marked code page 1252 (driver byte 0x03): its letters shown and typed as the
+// screen's (code page 437), the euro sign without a glyph there shown as the stand-in and
+// kept as stored while the rest of the text is edited.
+class CodePageTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    DbfTable::create(path("W.DBF"), {{"NAME", 'C', 8, 0, 0}, {"NOTES", 'M', 10, 0, 0}}, 0x03);
+    auto t = DbfTable::open(path("W.DBF"), OpenMode::Exclusive);
+    t->append_blank();
+    t->replace(0, Value::character("caf\xE9 5\x80"));
+    t->replace(1, Value::memo("Gr\xFC\xDF \x80"));
+  }
+  std::string stored(const char* name) { return Station(path("W.DBF")).field(1, name).text(); }
+};
+
+TEST_F(CodePageTest, FieldShownAndTypedInTheScreensCodePage) {
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 1, 8), "caf\x82 5\xFE "); });
+  // Typed over the first letter: the rest, stand-in included, goes back as stored.
+  h().keys({K_ENTER}).type("X").keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(5, 1, 8), "Xaf\x82 5\xFE ");
+    EXPECT_EQ(stored("NAME"), "Xaf\xE9 5\x80 ");
+  });
+  // A typed letter of both code pages is stored in the table's: 0x82 on the screen, 0xE9.
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY})
+      .type("\x82t\x82")
+      .keys({K_ENTER})
+      .then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\xE9     "); });
+  // A box-drawing character has no place in code page 1252: the field does not take it.
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("\xC4").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(s.cursor_visible());  // still in the field
+  });
+  h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\xE9     "); });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(CodePageTest, MemoShownAndSavedInTheTablesCodePage) {
+  browse_entry(3).keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 6, 6), "Gr\x81\xE1 \xFE");
+  });
+  h().type("!").keys({K_CTRL_END}).then([&](const Screen&) {
+    EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80");
+  });
+  // A character the table cannot hold: the box stays, says why, and Esc leaves the memo.
+  h().keys({K_ENTER}).type("\xC4").keys({K_CTRL_END}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(19, 7, 22), "A character typed has ");
+    EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80");
+  });
+  h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80"); });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(MemoTest, MemoOfAnotherStationsLockedRecordIsNotWritten) {
   memo_table("");
   Station other(path("M.DBF"));

@@ -95,7 +95,7 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
       setup_(setup),
       user_(user),
       where_(where),
-      code_page_(&ScreenCodePage::of(table_code_page(area.table().header().language))) {
+      code_page_(&screen_code_page(area.table())) {
   const int right = std::min(setup.right, 79);
   const int bottom = std::min(setup.bottom, 24);
   width_ = std::max(1, right - setup.left + 1);

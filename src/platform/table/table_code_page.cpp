@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code_page.h"
+#include "dbf_table.h"
 #include "fault.h"
 
 namespace qv {
@@ -32,6 +33,10 @@ int table_code_page(std::uint8_t driver) {
   if (driver != 0)
     if (const int cp = code_page_of_driver(driver); cp != 0) return cp;
   return setting();
+}
+
+const ScreenCodePage& screen_code_page(const DbfTable& table) {
+  return ScreenCodePage::of(table_code_page(table.header().language));
 }
 
 }  // namespace qv

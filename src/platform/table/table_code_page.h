@@ -13,10 +13,16 @@
 
 #include <cstdint>
 
+#include "screen_code_page.h"
+
 namespace qv {
+
+class DbfTable;
 
 constexpr const char* kCodePageVariable = "QUORVEL_CODE_PAGE";
 
 int table_code_page(std::uint8_t driver);
+// The conversion of the table's text to and from the screen.
+const ScreenCodePage& screen_code_page(const DbfTable& table);
 
 }  // namespace qv
