@@ -1,20 +1,25 @@
-// db_dump.cpp: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] — RFC 4180 CSV of the
-// records, in record order or in the order of an index, optionally only those for which a
-// condition is true.
+// db_dump.cpp: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw] — RFC 4180 CSV
+// of the records, in record order or in the order of an index, optionally only those for
+// which a condition is true.
 //
 // Header row: DELETED, then the field names. Each row: "*" or empty, then each field's text
 // as stored in the record (memo fields: the memo's text). Lines end with CR LF; a value with
 // a comma, a quote, CR or LF is quoted with its quotes doubled.
-// A condition that does not compile, or whose value is not logical, is an error exit with
-// the expression's message before any row is written.
+// Text: UTF-8, converted from the table's code page (table_code_page.h); with --raw the
+// bytes as stored. The condition is typed in UTF-8 and converted to the table's code page
+// before it is compiled, so its literals compare with the stored bytes.
+// A condition that does not compile, whose value is not logical, or that holds a character
+// the table's code page has no place for is an error exit before any row is written.
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "code_page.h"
 #include "db_commands.h"
 #include "expression.h"
 #include "index_order.h"
 #include "progress_line.h"
+#include "table_code_page.h"
 #include "table_context.h"
 #include "table_files.h"
 #include "work_areas.h"
@@ -39,6 +44,7 @@ struct DumpOptions {
   std::string file;
   std::optional<std::string> index;
   std::optional<std::string> condition;
+  bool raw = false;
 };
 
 std::optional<DumpOptions> parse(const DbArgs& args) {
@@ -48,6 +54,8 @@ std::optional<DumpOptions> parse(const DbArgs& args) {
       o.index = args[++i];
     } else if (args[i] == "--for" && i + 1 < args.size()) {
       o.condition = args[++i];
+    } else if (args[i] == "--raw") {
+      o.raw = true;
     } else if (o.file.empty() && args[i].rfind("--", 0) != 0) {
       o.file = args[i];
     } else {
@@ -74,7 +82,8 @@ void put_record(std::string& out, DbfTable& t) {
 
 int db_dump(const DbArgs& args) {
   const auto options = parse(args);
-  if (!options) return db_fail("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR]", 2);
+  if (!options)
+    return db_fail("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw]", 2);
   WorkAreas areas;
   const std::string path = resolve_path(table_file_name(options->file));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
@@ -82,10 +91,17 @@ int db_dump(const DbArgs& args) {
   DbfTable& t = area.table();
   if (options->index) open_index(area, *options->index);
 
+  const CodePage code_page(table_code_page(t.header().language));
   TableContext context(areas);
   std::optional<Expression> condition;
   if (options->condition) {
-    condition.emplace(Expression::compile(*options->condition, context));
+    std::size_t bad = 0;
+    const auto text = code_page.from_utf8(*options->condition, &bad);
+    if (!text)
+      return db_fail(*options->condition + ": the character at byte " + std::to_string(bad + 1) +
+                     " is not UTF-8 or has no place in code page " +
+                     std::to_string(code_page.number()));
+    condition.emplace(Expression::compile(*text, context));
     if (!condition->evaluate().is_logical())  // on the first record (or the blank one)
       return db_fail(*options->condition + ": Condition not logical");
   }
@@ -99,17 +115,20 @@ int db_dump(const DbArgs& args) {
   ProgressLine progress("dump " + path);
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
+  // Every code page of a table holds a character in one byte, so a chunk ends between two.
+  auto flush = [&] {
+    const std::string text = options->raw ? std::move(out) : code_page.to_utf8(out);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    out.clear();
+  };
   WorkArea::Scan scan(area);
   for (area.go_top(); !area.eof(); area.skip()) {
     if (++visited % kProgressEvery == 0) progress.report(visited, total);
     if (condition && !condition->evaluate_condition()) continue;
     put_record(out, t);
-    if (out.size() > (1 << 16)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
+    if (out.size() > (1 << 16)) flush();
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  flush();
   progress.report(visited, total);
   progress.finish();
   if (std::fflush(stdout) != 0) return db_fail("cannot write standard output");

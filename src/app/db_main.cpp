@@ -17,7 +17,7 @@ namespace {
 
 const DbCommand kCommands[] = {
     {"info", "FILE", "header, code page byte and fields of a table", db_info},
-    {"dump", "FILE [--index INDEX.NTX] [--for EXPR]",
+    {"dump", "FILE [--index INDEX.NTX] [--for EXPR] [--raw]",
      "the records as CSV on standard output (in index order; only where EXPR is true)", db_dump},
     {"index", "FILE KEYEXPR OUT.NTX", "build an index of KEYEXPR over every record", db_index},
     {"check", "FILE [INDEX.NTX]", "check the table, and the index against it", db_check},

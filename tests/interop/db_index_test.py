@@ -55,7 +55,7 @@ class DbIndexTest(unittest.TestCase):
     def ok(self, *args):
         result = self.db(*args)
         self.assertEqual(result.returncode, 0, result.stderr.decode(ENCODING))
-        return result.stdout.decode(ENCODING)
+        return result.stdout.decode("utf-8")  # dump writes UTF-8
 
     def dumped_recnos(self, *options):
         rows = list(csv.reader(io.StringIO(self.ok("dump", self.path("T.DBF"), *options), newline="")))

@@ -142,7 +142,7 @@ class InteropTest(unittest.TestCase):
                      "4  SINCE       D        8    0", "6  NOTES       M       10    0"]:
             self.assertIn(line, info)
 
-        dump = run(DB, "dump", self.path("PY.DBF")).decode(ENCODING)
+        dump = run(DB, "dump", self.path("PY.DBF")).decode("utf-8")
         self.assertIn("\r\n", dump)
         parsed = list(csv.reader(io.StringIO(dump, newline="")))
         self.assertEqual(parsed[0], ["DELETED", "NAME", "AMOUNT", "QTY", "SINCE", "ACTIVE", "NOTES"])
@@ -192,14 +192,14 @@ class InteropTest(unittest.TestCase):
             order = lambda r: (float(r[key]) if numeric else r[key], int(r[seq]))
             expected = [r[key] for r in sorted(raw.records + raw.deleted, key=order)]
             dump = run(DB, "dump", self.path("demo/" + table), "--index",
-                       self.path("demo/" + ntx)).decode(ENCODING)
+                       self.path("demo/" + ntx)).decode("utf-8")
             rows = list(csv.DictReader(io.StringIO(dump, newline="")))
             self.assertEqual([r[key].encode(ENCODING) for r in rows], expected, ntx)
 
     def test_FixtureOfAnotherWriter(self):
         for name in ("XBCUST.DBF", "XBCUST.DBT"):
             shutil.copy(os.path.join(FIXTURES, name), self.path(name))
-        dump = run(DB, "dump", self.path("XBCUST.DBF")).decode(ENCODING)
+        dump = run(DB, "dump", self.path("XBCUST.DBF")).decode("utf-8")
         rows = list(csv.reader(io.StringIO(dump, newline="")))
         raw = dbfread.DBF(self.path("XBCUST.DBF"), encoding=ENCODING, raw=True)
         text = dbfread.DBF(self.path("XBCUST.DBF"), encoding=ENCODING)
@@ -220,6 +220,66 @@ class InteropTest(unittest.TestCase):
                     self.assertEqual(value, decoded[name] or "")
                 else:
                     self.assertEqual(value, stored[name].decode(ENCODING))
+
+    def dump_rows(self, name, *options, env=None):
+        result = subprocess.run([DB, "dump", self.path(name)] + list(options), capture_output=True,
+                                check=False, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def test_CodePages(self):
+        # A table python3-dbf marks code page 1252: dump gives its text in UTF-8 (--raw the
+        # bytes as stored), and --for takes its literals in UTF-8.
+        names = ["Müller", "café €", "Ödön"]
+        table = dbf.Table(self.path("W.DBF"), "NAME C(10)", dbf_type="db3", codepage="cp1252")
+        table.open(mode=dbf.READ_WRITE)
+        for n in names:
+            table.append((n,))
+        table.close()
+        text = self.dump_rows("W.DBF").decode("utf-8")
+        self.assertEqual([r[1].rstrip() for r in csv.reader(io.StringIO(text, newline=""))][1:], names)
+        raw = self.dump_rows("W.DBF", "--raw")
+        self.assertIn("café €".encode("cp1252"), raw)
+        found = self.dump_rows("W.DBF", "--for", "'Müller' $ NAME").decode("utf-8")
+        self.assertEqual([r[1].rstrip() for r in csv.reader(io.StringIO(found, newline=""))][1:], ["Müller"])
+        # A literal the table's code page cannot hold is an error before any row.
+        result = subprocess.run([DB, "dump", self.path("W.DBF"), "--for", "'Ж' $ NAME"], capture_output=True)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(b"code page 1252", result.stderr)
+
+        # An unmarked table is read as code page 437, or as QUORVEL_CODE_PAGE says.
+        with open(self.path("W.DBF"), "r+b") as f:
+            f.seek(29)
+            f.write(b"\x00")
+        self.assertIn("Müller".encode("cp1252").decode("cp437"), self.dump_rows("W.DBF").decode("utf-8"))
+        env = dict(os.environ, QUORVEL_CODE_PAGE="1252")
+        self.assertIn("Müller", self.dump_rows("W.DBF", env=env).decode("utf-8"))
+        env["QUORVEL_CODE_PAGE"] = "utf8"
+        result = subprocess.run([DB, "dump", self.path("W.DBF")], capture_output=True, env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"QUORVEL_CODE_PAGE=utf8", result.stderr)
+
+    def test_WideNumbersOfGdal(self):
+        # GDAL stores a real number as N(24,15) (and marks the table 0x57, the ANSI code page).
+        with open(self.path("REAL.csv"), "w") as f:
+            f.write("NAME,AMOUNT\nAlpha,3.25\nBeta,-1234567.125\n")
+        with open(self.path("REAL.csvt"), "w") as f:
+            f.write('"String(10)","Real"\n')
+        subprocess.run(["ogr2ogr", "-f", "ESRI Shapefile", self.path("out"), self.path("REAL.csv")],
+                       check=True, capture_output=True)
+        table = os.path.join("out", "REAL.dbf")
+        self.assertEqual([(f.name, f.type, f.length, f.decimal_count) for f in dbfread.DBF(self.path(table)).fields][1],
+                         ("AMOUNT", "N", 24, 15))
+        self.assertIn("2  AMOUNT      N       24   15", run(DB, "info", self.path(table)).decode())
+        run(DB, "check", self.path(table))
+        rows = list(csv.reader(io.StringIO(self.dump_rows(table).decode("utf-8"), newline="")))
+        self.assertEqual([r[2] for r in rows[1:]], ["       3.250000000000000", "-1234567.125000000000000"])
+        # Read as numbers: a condition on the field, and an index on it in number order.
+        self.assertEqual(len(list(csv.reader(io.StringIO(self.dump_rows(table, "--for", "AMOUNT < 0").decode(), newline="")))), 2)
+        run(DB, "index", self.path(table), "AMOUNT", self.path("AMT.NTX"))
+        ordered = list(csv.reader(io.StringIO(self.dump_rows(table, "--index", self.path("AMT.NTX")).decode(), newline="")))
+        self.assertEqual([r[1].rstrip() for r in ordered[1:]], ["Beta", "Alpha"])
+        run(DB, "check", self.path(table), self.path("AMT.NTX"))
 
     def test_Errors(self):
         self.write_with_python_dbf("PY.DBF", ROWS)
