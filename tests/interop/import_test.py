@@ -70,10 +70,9 @@ class ImportTest(unittest.TestCase):
             if deleted:
                 dbf.delete(table[-1])
         table.close()
+        # dump writes UTF-8 and import takes it: what one writes the other reads.
         dumped = run("dump", self.path("PY.DBF")).stdout
-        # dump gives the stored bytes; import takes UTF-8.
-        utf8 = dumped.decode("cp437").encode("utf-8")
-        out = run("import", self.path("NEW.DBF"), "--fields", EVERY_TYPE, stdin=utf8).stdout.decode()
+        out = run("import", self.path("NEW.DBF"), "--fields", EVERY_TYPE, stdin=dumped).stdout.decode()
         self.assertIn("4 records, fields " + EVERY_TYPE.replace("QTY N(5,0)", "QTY N(5)"), out)
         self.assertEqual(run("dump", self.path("NEW.DBF")).stdout, dumped)
         self.assertIn("0x01 (code page 437)", run("info", self.path("NEW.DBF")).stdout.decode())
@@ -162,7 +161,7 @@ class ImportTest(unittest.TestCase):
         read = dbfread.DBF(self.path("WIN.DBF"), load=True, char_decode_errors="strict")
         self.assertEqual([(r["NAME"], r["NOTES"]) for r in read.records],
                          [(n, n + " in a memo") for n in names])
-        dump = list(csv.reader(io.StringIO(run("dump", self.path("WIN.DBF")).stdout.decode("cp1252"),
+        dump = list(csv.reader(io.StringIO(run("dump", self.path("WIN.DBF")).stdout.decode("utf-8"),
                                            newline="")))
         self.assertEqual([row[1].rstrip() for row in dump[1:]], names)
         self.assertEqual([r["NAME"] for r in gdal_rows(self.path("WIN.DBF"))], names)
