@@ -21,6 +21,7 @@
 #include "running_count.h"
 #include "screen_functions.h"
 #include "search_commands.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -61,10 +62,12 @@ std::optional<std::string> ask_locate_string(Program& p) {
     Value LOCSTRING = Value::character(std::string(254, ' '));
     p.controls.fields().add(10, 12, "LOCSTRING", &LOCSTRING, "@s40");
     const int key = p.controls.read({"LOCATEREC", 0, "LOCSTRING"});
-    std::string text = LOCSTRING.text();
-    text.resize(254, ' ');
-    if (key == K_ESC || text.find_first_not_of(' ') == std::string::npos) return std::nullopt;
-    if (NUMQUOTE(text) && compile_condition(p, text)) return text;
+    std::string typed = LOCSTRING.text();
+    typed.resize(254, ' ');
+    if (key == K_ESC || typed.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+    // Typed on the screen (code page 437); its literals compare with the table's bytes.
+    const std::optional<std::string> text = screen_code_page(p.area().table()).to_table(typed, "");
+    if (text && NUMQUOTE(*text) && compile_condition(p, *text)) return text;
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);
     CURSOR(p.console, "STD");

@@ -22,6 +22,7 @@
 #include "keys.h"
 #include "screen_functions.h"
 #include "search_commands.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -76,11 +77,18 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
     RESTBOX(p.console, SEEKSCR);
     return;
   }
-  if (SEEKVALUE.is_character()) SEEKVALUE = without_trailing_blanks(SEEKVALUE);
+  // Text typed on the screen (code page 437) is sought in the table's code page; a text
+  // with a character the table cannot hold matches no key.
+  bool storable = true;
+  if (SEEKVALUE.is_character()) {
+    const auto text = screen_code_page(area.table()).to_table(SEEKVALUE.text(), "");
+    storable = text.has_value();
+    SEEKVALUE = without_trailing_blanks(Value::character(text.value_or("")));
+  }
   const std::uint32_t ATREC = area.recno();
   frame.at();
-  seek(area, SEEKVALUE, SOFT_SEEK);
-  if (area.eof()) {
+  if (storable) seek(area, SEEKVALUE, SOFT_SEEK);
+  if (!storable || area.eof()) {
     p.console.bell();
     p.say(14, 16, "No matching record found <RETURN>");
     p.console.inkey(0);

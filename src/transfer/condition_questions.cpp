@@ -10,6 +10,7 @@
 #include "fault.h"
 #include "keys.h"
 #include "screen_functions.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -93,11 +94,13 @@ std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
     const int key = p.controls.read({procedure, 0, "CONDSTRING"});
     CURSOR(p.console, "OFF");
     if (key == K_ESC) return std::nullopt;
-    std::string text = CONDSTRING.text();
-    text.resize(kConditionWidth, ' ');
-    if (!all_blank(text) && NUMQUOTE(text)) {
-      if (std::optional<Expression> compiled = compile_condition(p, text))
-        return Condition{std::move(text), std::move(*compiled)};
+    std::string typed = CONDSTRING.text();
+    typed.resize(kConditionWidth, ' ');
+    // Typed on the screen (code page 437); its literals compare with the table's bytes.
+    std::optional<std::string> text = screen_code_page(p.area().table()).to_table(typed, "");
+    if (!all_blank(typed) && text && NUMQUOTE(*text)) {
+      if (std::optional<Expression> compiled = compile_condition(p, *text))
+        return Condition{std::move(*text), std::move(*compiled)};
     }
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);

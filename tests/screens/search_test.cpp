@@ -1,6 +1,7 @@
 // search_test.cpp: seek and soft seek on the index (the type of the value asked for each
 // kind of key), locate with its running count, continue, and DATENTX.
 #include "browse_commands.h"
+#include "dbf_table.h"
 #include "expression.h"
 #include "index_order.h"
 #include "program_harness.h"
@@ -240,6 +241,42 @@ TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
   h().keys({K_ESC}).then([](const Screen& s) {
     EXPECT_FALSE(s.contains("Locate for"));
     EXPECT_EQ(record(s), at(1));
+  });
+  EXPECT_FALSE(run());
+}
+
+// A code page 1252 table: the text typed for a seek and for a locate is on the screen's
+// code page (ü is 0x81 there, 0xFC in the table) and finds the table's letters.
+TEST_F(ProgramTest, SeekAndLocateTextGoesToTheTablesCodePage) {
+  DbfTable::create(path("W.DBF"), {{"NAME", 'C', 10, 0, 0}}, 0x03);
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("W.DBF"), OpenMode::Exclusive));
+    for (const char* name : {"\xC4rger", "M\xFCller", "Zoe"}) {
+      ASSERT_TRUE(areas.append_blank());
+      areas.current().replace("NAME", Value::character(name));
+    }
+    build_index(areas.current(), "NAME", path("W.NTX"), nullptr);
+  }
+  past_title();
+  choose(3);
+  edit_mode();
+  // In key order Müller, Zoe, Ärger; the seek starts from the last.
+  h().keys({K_ENTER, K_ENTER, K_CTRL_PGDN})
+      .keys({K_F2})
+      .type("M\x81")
+      .keys({K_ENTER})
+      .then([](const Screen& s) {
+        EXPECT_EQ(s.text(24, 48, 7), "      2");
+        EXPECT_EQ(s.bells(), 0);
+      });
+  // A box-drawing character is in no key of the table: a miss.
+  h().keys({K_F2}).type("\xC4").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_TRUE(s.contains("No matching record found"));
+  });
+  h().keys({K_ENTER, K_F3}).type("'\x8E' $ NAME").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 7), "      1");  // \x8E is \xC4 in the table: Ärger
   });
   EXPECT_FALSE(run());
 }
