@@ -6,6 +6,7 @@
 
 #include "expression.h"
 #include "fault.h"
+#include "index_key_form.h"
 #include "index_order.h"
 #include "notice_box.h"
 #include "ntx_index.h"
@@ -21,13 +22,14 @@ std::string file_name(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// The key's fault on the first record, "" when it gives a value.
-std::string key_fault(DbfTable& table, const std::string& key, const FunctionRegistry* functions) {
+// The key's fault on the first record, "" when it gives a value (of the type letter `type`).
+std::string key_fault(DbfTable& table, const std::string& key, const FunctionRegistry* functions,
+                      char& type) {
   RecordContext context(table);
   try {
     const Expression compiled = Expression::compile(key, context, nullptr, functions);
     table.load(1);
-    (void)compiled.evaluate();
+    type = compiled.evaluate().type_letter();
     table.load(0);
     return {};
   } catch (const Fault& fault) {
@@ -46,9 +48,13 @@ std::string index_misfit(DbfTable& table, const std::string& name,
   // read the version counter again at every step (twenty times slower on a large index).
   NtxIndex index(path, NtxUse::Exclusive, false);
   const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
-  const std::string fault = key_fault(table, index.key_expression(), functions);
+  char type = 'U';
+  const std::string fault = key_fault(table, index.key_expression(), functions, type);
   if (!fault.empty())
     return of + "its key " + index.key_expression() + " does not fit it (" + fault + ")";
+  if (const auto key = foreign_numeric_key(index, type))
+    return of + "its numeric keys are stored as text by another program (key \"" + *key +
+           "\"); build the index again";
   std::uint32_t highest = 0;
   for (bool more = index.first(); more; more = index.next()) {
     if (index.recno() == 0) return of + "it names record 0";

@@ -319,6 +319,35 @@ TEST_F(ProgramTest, IndexThatCannotOrderTheTableIsRefusedAndTheListOfferedAgain)
   EXPECT_FALSE(run());
 }
 
+// An index of QTY whose numbers another program stored as text ("1" and blanks) is refused
+// at the pick with the reason, before any walk in its order.
+TEST_F(ProgramTest, IndexWithNumericKeysStoredAsTextIsRefusedAtThePick) {
+  names_table("A.DBF", 3);
+  index_file(path("TEXTKEYS.NTX"), "QTY", {{"1", 1}, {"2", 2}, {"3", 3}});
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    std::string box;  // the box's lines (columns 27..76) read as one text
+    for (int r = 10; r <= 14; ++r) {
+      std::string line = s.text(r, 27, 50);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      box += line + " ";
+    }
+    EXPECT_NE(box.find("TEXTKEYS.NTX cannot order A.DBF: its numeric keys are stored as text by "
+                       "another program (key \"1"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("\"); build the index again"), std::string::npos) << box;
+  });
+  h().keys({K_ENTER, K_ESC}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_FALSE(program().S.has_index(1));
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(ProgramTest, EscAfterARefusedIndexOpensTheTableWithoutIndex) {
   names_table("A.DBF", 2);
   index_file(path("FOREIGN.NTX"), "NAME", {{"NAME1", 1}, {"NAME2", 7}});

@@ -11,15 +11,6 @@ constexpr int kLeadingEntries = 8;  // entries looked at from the start, besides
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-void check_entry(const NtxIndex& index) {
-  const std::string& key = index.key();
-  if (own_numeric_key(key, index.key_decimals())) return;
-  throw Fault(index.path() +
-              ": the numeric keys of this index are stored as text by another program (key \"" +
-              escaped_bytes(key) + "\"), which this program cannot read as its own; " +
-              "build the index again");
-}
-
 }  // namespace
 
 bool own_numeric_key(std::string_view key, int decimals) {
@@ -35,12 +26,21 @@ bool own_numeric_key(std::string_view key, int decimals) {
   return true;
 }
 
-void refuse_foreign_keys(NtxIndex& index, char key_type) {
-  if (key_type != 'N') return;
+std::optional<std::string> foreign_numeric_key(NtxIndex& index, char key_type) {
+  if (key_type != 'N') return std::nullopt;
+  auto foreign = [&] { return !own_numeric_key(index.key(), index.key_decimals()); };
   int n = 0;
   for (bool ok = index.first(); ok && n < kLeadingEntries; ok = index.next(), ++n)
-    check_entry(index);
-  if (index.last()) check_entry(index);
+    if (foreign()) return escaped_bytes(index.key());
+  if (index.last() && foreign()) return escaped_bytes(index.key());
+  return std::nullopt;
+}
+
+void refuse_foreign_keys(NtxIndex& index, char key_type) {
+  if (const auto key = foreign_numeric_key(index, key_type))
+    throw Fault(index.path() +
+                ": the numeric keys of this index are stored as text by another program (key \"" +
+                *key + "\"), which this program cannot read as its own; build the index again");
 }
 
 }  // namespace qv

@@ -22,6 +22,8 @@
 //  3. The refusal is a Fault naming the index file and quoting the key it met, escaped.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "ntx_index.h"
@@ -31,7 +33,11 @@ namespace qv {
 bool own_numeric_key(std::string_view key, int decimals);
 
 // `key_type`: the type of the key expression's value on the table ('C', 'N' or 'D').
-// Leaves the cursor where it pleases: the caller positions it afterwards.
+// The first key met that is not in this engine's form, escaped (escaped_text.h); nullopt
+// when the keys are the engine's own. Leaves the cursor where it pleases: the caller
+// positions it afterwards.
+std::optional<std::string> foreign_numeric_key(NtxIndex& index, char key_type);
+// The same as a Fault naming the index file, for the opens.
 void refuse_foreign_keys(NtxIndex& index, char key_type);
 
 }  // namespace qv

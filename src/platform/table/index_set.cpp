@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fault.h"
+#include "index_key_form.h"
 #include "table_files.h"
 
 namespace qv {
@@ -52,6 +53,7 @@ void open_indexes(WorkArea& area, const std::vector<std::string>& names,
     if (again) continue;
     seen.push_back(id);
     indexes.push_back(std::make_unique<IndexOrder>(table, path, functions));
+    refuse_foreign_keys(indexes.back()->index(), indexes.back()->key_type());
   }
   if (indexes.size() == 1)
     area.set_order(std::move(indexes[0]));
