@@ -130,6 +130,38 @@ class DbIndexTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("header counts 401 records, the file holds 400", result.stderr.decode(ENCODING))
 
+    def test_ForeignNumericIndexIsRefused(self):
+        # An index of QTY as another library writes one: the numbers as text padded with NULs,
+        # in text order, all 60 entries in one leaf. dump --index refuses it before any row
+        # (it used to give one row of the 60), and check quotes the key with its NULs escaped.
+        table = dbf.Table(self.path("S.DBF"), "QTY N(5,0)", dbf_type="db3", codepage=ENCODING)
+        table.open(mode=dbf.READ_WRITE)
+        for i in range(1, 61):
+            table.append((i,))
+        table.close()
+        size, most = 5, 60
+        keys = sorted((str(i).encode().ljust(size, b"\0"), i) for i in range(1, 61))
+        header = struct.pack("<HHIIHHHHH", 6, 1, 1024, 0, size + 8, size, 0, most, most // 2)
+        header = (header + b"QTY").ljust(1024, b"\0")
+        items_at = 2 + 2 * (most + 1)
+        offsets = [items_at + i * (size + 8) for i in range(most + 1)]
+        leaf = struct.pack("<H", len(keys)) + struct.pack("<%dH" % (most + 1), *offsets)
+        for key, recno in keys:
+            leaf += struct.pack("<II", 0, recno) + key
+        with open(self.path("S.NTX"), "wb") as f:
+            f.write(header + leaf.ljust(1024, b"\0"))
+        dump = self.db("dump", self.path("S.DBF"), "--index", self.path("S.NTX"))
+        self.assertEqual((dump.returncode, dump.stdout), (1, b""))
+        self.assertIn(b"stored as text by another program", dump.stderr)
+        check = self.db("check", self.path("S.DBF"), self.path("S.NTX"))
+        self.assertEqual(check.returncode, 1)
+        self.assertIn(b'(key "1\\x00\\x00\\x00\\x00")', check.stderr)
+        self.assertTrue(check.stderr.rstrip().endswith(b"build the index again"), check.stderr)
+        # Built again by this program, the same index reads every record in number order.
+        self.ok("index", self.path("S.DBF"), "QTY", self.path("S.NTX"))
+        rows = list(csv.reader(io.StringIO(self.ok("dump", self.path("S.DBF"), "--index", self.path("S.NTX")), newline="")))
+        self.assertEqual([int(r[1]) for r in rows[1:]], list(range(1, 61)))
+
     def test_UsageErrors(self):
         for args in (["index", self.path("T.DBF"), "NAME"], ["check"], ["dump", self.path("T.DBF"), "--for"],
                      ["index", self.path("T.DBF"), "NAME + 1", self.path("X.NTX")]):
