@@ -157,6 +157,12 @@ class DbIndexTest(unittest.TestCase):
         self.assertEqual(check.returncode, 1)
         self.assertIn(b'(key "1\\x00\\x00\\x00\\x00")', check.stderr)
         self.assertTrue(check.stderr.rstrip().endswith(b"build the index again"), check.stderr)
+        # Nor is it changed by a scripted edit.
+        edit = subprocess.run([DB, "edit", self.path("S.DBF"), "--index", self.path("S.NTX")],
+                              input=b"set 1 QTY 99\n", capture_output=True)
+        self.assertEqual(edit.returncode, 1)
+        self.assertIn(b"stored as text by another program", edit.stderr)
+        self.assertEqual(int(list(dbf.Table(self.path("S.DBF")).open())[0].qty), 1)
         # Built again by this program, the same index reads every record in number order.
         self.ok("index", self.path("S.DBF"), "QTY", self.path("S.NTX"))
         rows = list(csv.reader(io.StringIO(self.ok("dump", self.path("S.DBF"), "--index", self.path("S.NTX")), newline="")))
