@@ -12,9 +12,14 @@
 #include "table_code_page.h"
 
 namespace qv {
+namespace {
+
+constexpr const char* kMemoMarker[] = {"memo", "MEMO"};
+
+}  // namespace
 
 std::string browse_cell_text(const Value& value, const std::string& picture) {
-  if (value.is_memo()) return value.text().empty() ? "memo" : "MEMO";  // notes at a glance
+  if (value.is_memo()) return kMemoMarker[!value.text().empty()];  // notes at a glance
   if (!picture.empty() && !value.is_undefined()) return format_with_picture(value, picture);
   return value.display_text();
 }
@@ -35,6 +40,15 @@ int stored_numeric_field(const DbfTable& table, const std::string& column) {
   if (i < 0) return -1;
   const FieldInfo& f = table.fields()[static_cast<std::size_t>(i)];
   return f.type == 'N' && (f.width > 19 || f.decimals > 15) ? i : -1;
+}
+
+// The memo field that the column text names on its own in `table`, or -1.
+int bare_memo_field(const std::string& column, DbfTable& table) {
+  const std::size_t first = column.find_first_not_of(' ');
+  const std::size_t last = column.find_last_not_of(' ');
+  if (first == std::string::npos) return -1;
+  const int i = table.field_index(std::string_view(column).substr(first, last - first + 1));
+  return i >= 0 && table.fields()[static_cast<std::size_t>(i)].type == 'M' ? i : -1;
 }
 
 struct Row {
@@ -65,6 +79,7 @@ class BrowseRun {
   void draw_line(int y, const std::string& separator);
   void place_cursor();
   int data_row(int i) const { return data_top_ + i; }
+  std::string cell_text(std::size_t i);
 
   Console& console_;
   WorkArea& area_;
@@ -72,6 +87,7 @@ class BrowseRun {
   const BrowseUserFunction& user_;
   WaitContext where_;
   std::vector<Expression> columns_;
+  std::vector<int> memo_fields_;  // per column: the memo field it shows alone, or -1
   std::vector<std::string> pictures_;
   std::vector<std::string> headings_;
   std::vector<bool> numeric_;
@@ -110,15 +126,16 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
     if (setup.columns[i].find_first_not_of(' ') == std::string::npos) break;
     columns_.push_back(
         Expression::compile(setup.columns[i], *env.data, env.variables, env.functions));
+    memo_fields_.push_back(bare_memo_field(setup.columns[i], area.table()));
     pictures_.push_back(i < setup.pictures.size() ? setup.pictures[i] : "");
     stored_.push_back(
         pictures_.back().empty() ? stored_numeric_field(area.table(), setup.columns[i]) : -1);
     headings_.push_back(i < setup.headings.size() ? setup.headings[i] : setup.columns[i]);
     // The value on the record current now (a blank record at the end of the file) sets
     // the column's width.
-    const Value v = columns_.back().evaluate();
-    numeric_.push_back(v.is_number());
-    widths.push_back(browse_column_width(v, pictures_.back(), headings_.back()));
+    numeric_.push_back(memo_fields_.back() < 0 && columns_.back().evaluate().is_number());
+    const int w = static_cast<int>(cell_text(columns_.size() - 1).size());
+    widths.push_back(std::max({1, w, static_cast<int>(headings_.back().size())}));
   }
   layout_ = BrowseLayout(setup.left, width_, static_cast<int>(setup.column_separator.size()),
                          std::move(widths));
@@ -130,11 +147,18 @@ Row BrowseRun::read_current() {
   Row r;
   r.recno = area_.recno();
   r.cells.reserve(columns_.size());
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    r.cells.push_back(code_page_->to_screen(
-        stored_[i] >= 0 ? area_.table().field_bytes(stored_[i])
-                        : browse_cell_text(columns_[i].evaluate(), pictures_[i])));
+  for (std::size_t i = 0; i < columns_.size(); ++i) r.cells.push_back(cell_text(i));
   return r;
+}
+
+// A memo field on its own shows its marker from the memo's first byte: a memo of megabytes
+// costs a row no more than an empty one.
+// A wide numeric field shows its stored bytes; every cell goes to the screen through the
+// table's code page.
+std::string BrowseRun::cell_text(std::size_t i) {
+  if (memo_fields_[i] >= 0) return kMemoMarker[area_.table().memo_has_text(memo_fields_[i])];
+  if (stored_[i] >= 0) return code_page_->to_screen(area_.table().field_bytes(stored_[i]));
+  return code_page_->to_screen(browse_cell_text(columns_[i].evaluate(), pictures_[i]));
 }
 
 void BrowseRun::position_at_start() {

@@ -114,10 +114,13 @@ void MemoEditor::follow_cursor() {
   if (i >= top_ + rows_) top_ = i - rows_ + 1;
 }
 
+// The last line that starts at or before the cursor (lines start in increasing order; an
+// empty line after a break shares no start with the line before).
 std::size_t MemoEditor::cursor_line() const {
-  std::size_t i = 0;
-  while (i + 1 < lines_.size() && lines_[i + 1].start <= cursor_) ++i;
-  return i;
+  const auto after =
+      std::upper_bound(lines_.begin() + 1, lines_.end(), cursor_,
+                       [](std::size_t at, const MemoLine& l) { return at < l.start; });
+  return static_cast<std::size_t>(after - lines_.begin()) - 1;
 }
 
 std::vector<std::string_view> MemoEditor::window() const {

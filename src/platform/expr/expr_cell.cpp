@@ -31,7 +31,8 @@ void Cell::assign(const Value& v) {
   switch (v.type()) {
     case ValueType::Character:
     case ValueType::Memo:
-      check_text_size(v.text().size());
+      // A memo is stored text, not text the expression made: any length the file holds.
+      if (v.is_character()) check_text_size(v.text().size());
       type = v.type();
       text.assign(v.text());
       return;

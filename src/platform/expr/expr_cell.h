@@ -6,7 +6,10 @@
 // Invariants:
 //  1. A numeric cell always holds a finite number, 1 <= width <= 255, 0 <= decimals <= 15 and
 //     decimals < width (set_number enforces it and faults on an infinite or undefined result).
-//  2. A text never grows beyond kMaxText bytes: whatever would make it longer faults.
+//  2. A text the evaluator makes (a constant, an operator's or a function's result, a
+//     character field) never grows beyond kMaxText bytes: whatever would make it longer
+//     faults. A memo field's text is taken whole, however long the memo file holds it; what
+//     is made from it is held to kMaxText again.
 //  3. Only the member that belongs to `type` is meaningful.
 #pragma once
 

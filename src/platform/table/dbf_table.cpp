@@ -196,12 +196,26 @@ Value DbfTable::field_value(int index) {
   return decode_field(f, field_bytes(index));
 }
 
-std::string DbfTable::memo_text(int index) {
+std::uint32_t DbfTable::memo_block(int index) {
   const std::uint32_t block = memo_block_of(field_bytes(index), path_);
-  if (block == 0) return {};
-  if (!memo_.is_open())
+  if (block != 0 && !memo_.is_open())
     throw Fault(path_ + ": the memo file " + memo_path_for(path_) + " is missing");
-  return memo_.read(block);
+  return block;
+}
+
+std::string DbfTable::memo_text(int index) {
+  const std::uint32_t block = memo_block(index);
+  return block == 0 ? std::string() : memo_.read(block);
+}
+
+bool DbfTable::memo_has_text(int index) {
+  const std::uint32_t block = memo_block(index);
+  return block != 0 && memo_.has_text(block);
+}
+
+std::uint64_t DbfTable::memo_length(int index) {
+  const std::uint32_t block = memo_block(index);
+  return block == 0 ? 0 : memo_.text_length(block);
 }
 
 // --- changes -------------------------------------------------------------------------

@@ -103,6 +103,10 @@ class DbfTable {
   std::string_view field_bytes(int index) const;
   Value field_value(int index);  // memo fields read their text from the .DBT
   std::string memo_text(int index);
+  // What a memo field holds, without reading its whole text: whether there is any text
+  // (the browse's marker), and its length in bytes.
+  bool memo_has_text(int index);
+  std::uint64_t memo_length(int index);
 
   // A sequential scan may read ahead; end_scan drops what was read ahead (shared use).
   void begin_scan();
@@ -162,6 +166,9 @@ class DbfTable {
     return header_.header_length + static_cast<std::uint64_t>(n - 1) * header_.record_length;
   }
   DbtMemo& writable_memo();
+  // The memo block of memo field `index` in the buffer (0: no memo); a block with no memo
+  // file to read it from is a Fault.
+  std::uint32_t memo_block(int index);
   void rewrite(bool keep_records, const Progress& progress);  // pack (true) or zap (false)
 
   std::string path_;

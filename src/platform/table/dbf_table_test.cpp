@@ -12,6 +12,7 @@
 #include "fault.h"
 #include "ofd_lock.h"
 #include "os_clock.h"
+#include "table_check.h"
 #include "table_test_util.h"
 
 namespace qv {
@@ -505,6 +506,66 @@ TEST(DbtMemo, BlockPastTheEndIsAFault) {
     ASSERT_TRUE(t->load(1));
     EXPECT_THROW(t->field_value(4), Fault) << bytes;
   }
+}
+
+// A pointer of zeros is no memo, as the other programs read it: no text, nothing for check
+// to find, a blank field after a pack.
+TEST(DbtMemo, PointerOfZerosIsNoMemo) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  {
+    auto t = open_x(p);
+    t->append_blank();
+  }
+  std::string dbf = read_all(p);
+  const std::size_t memo_at = 193 + 1 + 12 + 8 + 8 + 1;
+  for (const char* bytes : {"         0", "0000000000", "0         "}) {
+    SCOPED_TRACE(bytes);
+    std::memcpy(dbf.data() + memo_at, bytes, 10);
+    write_all(p, dbf);
+    EXPECT_EQ(check_table(p), "");
+    auto t = open_x(p);
+    ASSERT_TRUE(t->load(1));
+    EXPECT_EQ(t->field_value(4), Value::memo(""));
+    EXPECT_FALSE(t->memo_has_text(4));
+    EXPECT_EQ(t->memo_length(4), 0u);
+    t->pack();
+    ASSERT_TRUE(t->load(1));
+    EXPECT_EQ(t->field_bytes(4), std::string(10, ' '));
+  }
+}
+
+// Memo text far past what a character value may hold is read whole, measured and tested
+// for text without a copy; an empty memo stored in a block of its own has no text.
+TEST(DbtMemo, MemosOfMegabytesReadWhole) {
+  TempDir dir;
+  const std::string p = dir.file("T.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  auto t = open_x(p);
+  std::string big(3 << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 1000) big[i] = '\n';
+  t->append_blank();
+  t->replace(4, Value::memo(big));
+  t->append_blank();
+  t->replace(4, Value::memo("y"));
+  ASSERT_TRUE(t->load(1));
+  EXPECT_EQ(t->memo_text(4), big);
+  EXPECT_EQ(t->memo_length(4), big.size());
+  EXPECT_TRUE(t->memo_has_text(4));
+  // Another writer's empty memo: a block that starts with its end mark.
+  const std::uint32_t block = memo_block_of(t->field_bytes(4), p);
+  t.reset();
+  {
+    TableFile dbt = TableFile::open_existing(dir.file("T.DBT"), true);
+    dbt.write_at(static_cast<std::uint64_t>(block) * kMemoBlock, std::string("\x1A\x1A"));
+  }
+  t = open_x(p);
+  ASSERT_TRUE(t->load(1));
+  EXPECT_FALSE(t->memo_has_text(4));
+  EXPECT_EQ(t->memo_length(4), 0u);
+  ASSERT_TRUE(t->load(2));
+  EXPECT_TRUE(t->memo_has_text(4));
 }
 
 TEST(DbfTable, OpensTheFixtureOfAnotherWriter) {

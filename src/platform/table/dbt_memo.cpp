@@ -15,6 +15,7 @@ constexpr int kAllocationPatienceMs = 2000;
 // How far the header's next free block may run ahead of the end of the file and still be
 // believed: one memo of 64 KB, the most an old program writes at once.
 constexpr std::uint64_t kMaxLeadBlocks = 65536 / kMemoBlock;
+constexpr std::size_t kScanChunk = 65536;  // the piece a memo's text is read in
 
 // The allocation lock is held only while a few blocks are written, so a writer that finds
 // it taken tries again for a short while instead of failing the user's edit.
@@ -80,26 +81,53 @@ std::uint32_t DbtMemo::next_free() const {
   return static_cast<std::uint32_t>(next);
 }
 
-std::string DbtMemo::read(std::uint32_t block) const {
+// Calls `piece` with the text of the memo at `block` a piece of at most `chunk` bytes at a
+// time, up to its end mark or the end of the file; `piece` returns false to stop early.
+template <class Piece>
+void DbtMemo::scan_text(std::uint32_t block, std::size_t chunk, Piece piece) const {
   const std::uint64_t size = file_.size();
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
   if (block == 0 || start >= size)
     throw Fault(file_.name() + ": damaged memo file: block " + std::to_string(block) +
                 " is past the end of the file");
-  std::string text;
-  char buf[4096];
-  std::uint64_t pos = start;
-  while (pos < size) {
-    const std::size_t n = file_.read_at(pos, buf, sizeof buf);
-    if (n == 0) break;
-    if (const void* eof = std::memchr(buf, 0x1A, n)) {
-      text.append(buf, static_cast<const char*>(eof) - buf);
-      return text;
-    }
-    text.append(buf, n);
+  char buf[kScanChunk];
+  chunk = std::min(chunk, sizeof buf);
+  for (std::uint64_t pos = start; pos < size;) {
+    const std::size_t n = file_.read_at(pos, buf, chunk);
+    if (n == 0) return;
+    const void* eof = std::memchr(buf, 0x1A, n);
+    const std::size_t text =
+        eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - buf) : n;
+    if (!piece(std::string_view(buf, text)) || eof) return;
     pos += n;
   }
-  return text;  // no terminator before the end of the file: the text up to there
+}
+
+std::string DbtMemo::read(std::uint32_t block) const {
+  std::string text;
+  scan_text(block, kScanChunk, [&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;  // without a terminator before the end of the file: the text up to there
+}
+
+std::uint64_t DbtMemo::text_length(std::uint32_t block) const {
+  std::uint64_t length = 0;
+  scan_text(block, kScanChunk, [&](std::string_view piece) {
+    length += piece.size();
+    return true;
+  });
+  return length;
+}
+
+bool DbtMemo::has_text(std::uint32_t block) const {
+  bool any = false;
+  scan_text(block, 1, [&](std::string_view piece) {
+    any = !piece.empty();
+    return false;
+  });
+  return any;
 }
 
 std::uint32_t DbtMemo::append(std::string_view text, bool shared, OsClock& clock) {

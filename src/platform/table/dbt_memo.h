@@ -12,8 +12,9 @@
 //  3. In shared use the block allocation happens under a lock of the memo file (byte
 //     1,000,000,000 of the .DBT), so two writers never take the same blocks. A lock that
 //     another station keeps for two seconds is the Fault "memo file busy".
-//  4. A block number at or past the end of the file, or block 0, is a Fault naming the file;
-//     reading never runs past the end of the file.
+//  4. A block number at or past the end of the file, or block 0 (the header: a field of
+//     zeros is no memo and never gets here), is a Fault naming the file; reading never runs
+//     past the end of the file.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,10 @@ class DbtMemo {
   TableFile& file() { return file_; }
 
   std::string read(std::uint32_t block) const;
+  // The length of the text read() would give, read in small pieces (no copy of the text).
+  std::uint64_t text_length(std::uint32_t block) const;
+  // False when the memo at `block` holds no text (it starts with its end mark).
+  bool has_text(std::uint32_t block) const;
   // Writes `text` into new blocks at the end and returns the first block number.
   // `shared` takes the allocation lock, waiting on `clock` while another station holds it.
   std::uint32_t append(std::string_view text, bool shared, OsClock& clock = system_clock());
@@ -48,6 +53,8 @@ class DbtMemo {
  private:
   explicit DbtMemo(TableFile f) : file_(std::move(f)) {}
   std::uint32_t next_free() const;
+  template <class Piece>
+  void scan_text(std::uint32_t block, std::size_t chunk, Piece piece) const;
   TableFile file_;
 };
 

@@ -146,7 +146,10 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
             if (f.type != 'M') continue;
             std::string_view field(rec + f.offset, static_cast<std::size_t>(f.width));
             const std::uint32_t block = memo_block_of(field, path_);
-            if (block == 0) continue;
+            if (block == 0) {  // blank, or the zeros some writers store: no memo, written blank
+              std::memcpy(rec + f.offset, memo_field_bytes(0).data(), 10);
+              continue;
+            }
             if (!memo_.is_open())
               throw Fault(path_ + ": the memo file " + memo_path + " is missing");
             const std::string blocks = encode_memo_blocks(memo_.read(block));

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "expression.h"
 #include "fault.h"
 #include "table_context.h"
 #include "table_test_util.h"
@@ -176,6 +177,26 @@ TEST(TableContext, FieldsByAliasAndRecordState) {
   w.select(2);
   w.close();
   EXPECT_THROW(ctx.field_value(*own), Fault);
+}
+
+// A memo longer than a character value may be is a field's value whole; what an expression
+// makes of it is held to the text limit again.
+TEST(TableContext, AMemoLongerThanATextIsReadWhole) {
+  TempDir dir;
+  const std::string p = dir.file("M.DBF");
+  DbfTable::create(p, qv::tt::sample_fields());
+  WorkAreas w;
+  ASSERT_TRUE(w.use(p));
+  ASSERT_TRUE(w.append_blank());
+  w.current().replace("NOTES", Value::memo(std::string(100000, 'x')));
+  TableContext ctx(w);
+  EXPECT_EQ(Expression::compile("NOTES", ctx).evaluate().text().size(), 100000u);
+  EXPECT_DOUBLE_EQ(Expression::compile("LEN(NOTES)", ctx).evaluate().number(), 100000);
+  EXPECT_TRUE(Expression::compile("'x' $ NOTES", ctx).evaluate_condition());
+  try {
+    Expression::compile("NOTES + 'x'", ctx).evaluate();
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) { EXPECT_EQ(std::string(f.message()), "String too long"); }
 }
 
 }  // namespace
