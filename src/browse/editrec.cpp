@@ -8,12 +8,13 @@
 //      Text is shown and typed in the screen's code page (437) and written back in the
 //      table's (screen_code_page.h); a character the table's code page cannot hold keeps
 //      the cursor in the field with the bell.
-//   3. Otherwise LOCKED(): on success "LOCKED" shows at row 24, column 60 while the field
-//      alone is written into the record as it is now (the lock read it again), then the
-//      lock is released and the indicator removed. On failure the lock-failure box waits
-//      for a key and the value typed is dropped.
+//   3. Otherwise LOCKED(): on success, and when the field still holds the value the entry
+//      started from, "LOCKED" shows at row 24, column 60 while the field alone is written
+//      into the record as it is now (the lock read it again), then the lock is released
+//      and the indicator removed. A refused lock, or a field another station changed
+//      meanwhile, shows its box until a key and the value typed is dropped.
 //   4. The right-arrow key goes into the keyboard buffer after an ended entry (not after a
-//      refused lock), so the highlight moves one column on.
+//      refused write), so the highlight moves one column on.
 //   5. The result tells whether the write changed the record's key in the area's index,
 //      that is moved it in the browse order (the dispatcher then has all rows read again).
 // Invariants:
@@ -57,11 +58,12 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
   // to lock.
   if (p.area().eof()) return false;
   frame.at();
-  const Value stored = p.area().field(EDITFIELD);
-  if (stored.is_memo()) {
-    edit_memo(p, EDITFIELD);
+  WorkArea& area = p.area();
+  if (area.table().fields()[static_cast<std::size_t>(area.field_index(EDITFIELD))].type == 'M') {
+    edit_memo(p, EDITFIELD);  // reads the memo only when the box can hold it
     return false;
   }
+  const Value stored = area.field(EDITFIELD);
   // Text is edited in the screen's code page and goes back in the table's.
   const ScreenCodePage& code_page = screen_code_page(p.area().table());
   const bool text = stored.is_character();
@@ -83,7 +85,9 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
     const Value typed =
         text ? Value::character(*code_page.to_table(NEWVALUE.text(), stored.text())) : NEWVALUE;
     const std::string key_before = order_key(p);
-    if (!write_under_lock(p, EDITFIELD, typed)) return false;
+    // Refused because another station changed the field: the record read under the lock
+    // may stand elsewhere in the order now.
+    if (!write_under_lock(p, EDITFIELD, typed, stored)) return order_key(p) != key_before;
     moved = order_key(p) != key_before;
     p.colour(S.WHITEBLUE);
     p.say(24, 60, "      ");

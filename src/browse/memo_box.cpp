@@ -1,22 +1,64 @@
 // memo_box.cpp: the memo field under the highlight edited in the memo box (memo_text_box.h)
 // and written back under the record lock like any field.
+//
+//   | Rows, columns | Instead of the box, for a memo longer than kMemoBoxLimit (until a key) |
+//   |---------------|--------------------------------------------------------------------------|
+//   | 10..14, 7..72 | the notice box, SINGLEBOX in YELLOWRED, after the bell                   |
+//   | 11, 9         | "RECORD n, FIELD NAME: A MEMO OF n BYTES."                               |
+//   | 12, 9         | the limit, and that the memo is left as it is                            |
 // Invariants:
-//  1. Nothing is written unless the text changed and the user saved it.
+//  1. Nothing is written unless the text changed and the user saved it, and the memo still
+//     holds the text the box was opened on (write_under_lock).
+//  2. A memo of any length up to kMemoBoxLimit bytes is edited whole; a longer one is never
+//     read into memory, and the notice names the record and the field.
+#include <cstdint>
+
 #include "browse_commands.h"
 #include "memo_text_box.h"
+#include "notice_box.h"
 #include "record_lock.h"
 #include "screen_functions.h"
 
 namespace qv {
 
+namespace {
+
+// Texts of several megabytes edit at a key's pace; the editor holds a few copies of one.
+constexpr std::uint64_t kMemoBoxLimit = 16 << 20;
+
+void too_long_notice(Program& p, const std::string& name, std::uint64_t length) {
+  const std::string what = "RECORD " + std::to_string(p.area().recno()) + ", FIELD " + name +
+                           ": A MEMO OF " + std::to_string(length) + " BYTES.";
+  const std::string limit = "THE MEMO BOX TAKES AT MOST " + std::to_string(kMemoBoxLimit) +
+                            " BYTES; IT IS LEFT AS IT IS.";
+  const PlacedText lines[] = {{11, 9, what}, {12, 9, limit}, {13, 9, "<RETURN> TO CONTINUE"}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 10,
+                  .left = 7,
+                  .bottom = 14,
+                  .right = 72,
+                  .lines = lines,
+                  .bell = true,
+                  .then_colour = p.S.WHITEBLUE});
+}
+
+}  // namespace
+
 void edit_memo(Program& p, const std::string& name) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;
   frame.at();
-  const std::optional<std::string> saved =
-      memo_text_box(p, name, p.area().field(name).text(), "EDITREC");
+  WorkArea& area = p.area();
+  if (const std::uint64_t length = area.table().memo_length(area.field_index(name));
+      length > kMemoBoxLimit) {
+    too_long_notice(p, name, length);
+    CURSOR(p.console, "OFF");
+    return;
+  }
+  const Value shown = area.field(name);
+  const std::optional<std::string> saved = memo_text_box(p, name, shown.text(), "EDITREC");
   if (saved) {
-    if (!write_under_lock(p, name, Value::memo(*saved))) return;
+    if (!write_under_lock(p, name, Value::memo(*saved), shown)) return;
     p.colour(S.WHITEBLUE);
     p.say(24, 60, "      ");
   }

@@ -1,6 +1,9 @@
 // record_lock.cpp: LOCKED and the write of one field under the record lock.
 #include "record_lock.h"
 
+#include <algorithm>
+
+#include "memo_editor.h"
 #include "notice_box.h"
 #include "screen_functions.h"
 
@@ -23,11 +26,39 @@ void lock_failure_box(Program& p) {
   CURSOR(p.console, "OFF");
 }
 
+// The value as one line of the changed-meanwhile box: a memo's first line, any value cut
+// to the box's width.
+std::string box_line(const Value& v, std::size_t width) {
+  std::string text = v.is_memo() ? memo_text_from_stored(v.text()) : v.display_text();
+  text = text.substr(0, std::min(text.find('\n'), width));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return text;
+}
+
+void changed_meanwhile_box(Program& p, const Value& now) {
+  const std::string value = box_line(now, 62);
+  const PlacedText lines[] = {{10, 9, "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT."},
+                              {11, 9, "NOTHING WAS WRITTEN. IT HOLDS NOW:"},
+                              {12, 9, value},
+                              {13, 9, "<RETURN> TO CONTINUE, THEN EDIT IT AGAIN IF NEED BE."}};
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .top = 9,
+                  .left = 7,
+                  .bottom = 14,
+                  .right = 72,
+                  .lines = lines,
+                  .bell = true,
+                  .then_colour = p.S.WHITEBLUE});
+  CURSOR(p.console, "OFF");
+}
+
 }  // namespace
 
 bool LOCKED(Program& p) { return p.area().lock_record(); }
 
-bool write_under_lock(Program& p, const std::string& name, const Value& value) {
+bool write_under_lock(Program& p, const std::string& name, const Value& value,
+                      const Value& shown_before_edit) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;
   frame.at();
@@ -35,14 +66,24 @@ bool write_under_lock(Program& p, const std::string& name, const Value& value) {
     lock_failure_box(p);
     return false;
   }
-  LockRelease hold(p.area());
-  p.colour(S.YELLOWBLUE);
-  p.say(24, 60, "LOCKED");
-  p.colour(S.WHITEBLUE);
-  p.console.refresh();
-  frame.at();
-  p.area().replace(name, value);
-  return true;
+  Value now;
+  {
+    LockRelease hold(p.area());
+    // The lock read the record again: this is what the file holds, and nobody can change
+    // it until the lock goes.
+    now = p.area().field(name);
+    if (now == shown_before_edit) {
+      p.colour(S.YELLOWBLUE);
+      p.say(24, 60, "LOCKED");
+      p.colour(S.WHITEBLUE);
+      p.console.refresh();
+      frame.at();
+      p.area().replace(name, value);
+      return true;
+    }
+  }
+  changed_meanwhile_box(p, now);
+  return false;
 }
 
 }  // namespace qv

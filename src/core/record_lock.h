@@ -5,11 +5,17 @@
 //   |------------------|-----------------------------------------------------------|
 //   | 24, 60           | "LOCKED" in YELLOWBLUE while the lock is held              |
 //   | 10..14, 25..55   | the lock-failure box (SINGLEBOX, YELLOWRED) until a key    |
+//   | 9..14, 7..72     | the changed-meanwhile box (SINGLEBOX, YELLOWRED) until a key |
+//   | 12, 9            | in it: the field's value as stored now, its first 62 bytes |
 // Invariants:
 //  1. LOCKED tries the lock once; taking it reads the record again, so a write under it
 //     starts from the record as it is now.
 //  2. write_under_lock writes only the named field and never returns with the lock held,
 //     also when the write faults.
+//  3. No lost update: under the lock, before anything is written, the field as stored is
+//     compared with the value the edit started from; when another station changed it
+//     meanwhile nothing is written, the lock is given back and the box shows the value the
+//     field holds now, so the user can look and edit again.
 #pragma once
 
 #include <string>
@@ -34,8 +40,11 @@ class LockRelease {
 };
 // Writes `value` into field `name` of the current record under the record's lock, with
 // "LOCKED" at row 24, column 60 meanwhile (the caller removes it); the lock is released
-// however the write ends. False when the lock was refused: the lock-failure box has been
-// shown and nothing was written.
-bool write_under_lock(Program& p, const std::string& name, const Value& value);
+// however the write ends. `shown_before_edit` is the field's value as the user saw it when
+// the edit began (for a memo, its stored text). False when nothing was written: the lock
+// was refused, or the field no longer holds `shown_before_edit` (invariant 3); the box that
+// says which has been shown and taken away again.
+bool write_under_lock(Program& p, const std::string& name, const Value& value,
+                      const Value& shown_before_edit);
 
 }  // namespace qv

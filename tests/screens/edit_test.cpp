@@ -184,6 +184,40 @@ TEST_F(EditTest, OnlyTheEditedFieldIsWrittenOverAnotherStationsChange) {
   EXPECT_FALSE(run());
 }
 
+// A starts editing the field, B writes it, A's Enter: B's change stays, A is told and sees
+// B's value, and may edit again from there.
+TEST_F(EditTest, AChangeAnotherStationMadeDuringTheEditIsNotOverwritten) {
+  std::string before;
+  browse_entry(3).then([&](const Screen& s) { before = s.dump(); });
+  h().keys({K_ENTER}).then(
+      [&](const Screen&) { Station(path("A.DBF")).write(1, "NAME", text12("BBBA ADLER")); });
+  h().keys({ctl::kCtrlY}).type("AAAA ADLER").keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.ch(9, 7), 218);
+    EXPECT_EQ(s.ch(14, 72), 217);
+    EXPECT_EQ(s.text(10, 9, 55), "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT.");
+    EXPECT_EQ(s.text(11, 9, 34), "NOTHING WAS WRITTEN. IT HOLDS NOW:");
+    EXPECT_EQ(s.text(12, 9, 13), "BBBA ADLER   ");
+    EXPECT_EQ(s.attr(12, 9), parse_colour_text("gr++/r+").standard);
+    EXPECT_FALSE(s.contains("LOCKED"));
+    EXPECT_EQ(stored(1, "NAME"), text12("BBBA ADLER"));
+    // No lock is kept while the box waits.
+    Station other(path("A.DBF"));
+    other.table().load(1);
+    EXPECT_TRUE(other.table().lock_record());
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_FALSE(s.contains("ANOTHER STATION"));
+    EXPECT_EQ(s.text(5, 1, 12), "BBBA ADLER  ");  // the value stored now
+    EXPECT_EQ(s.cursor_col(), 1);  // the highlight stays on the field
+    EXPECT_FALSE(s.cursor_visible());
+  });
+  h().keys({K_ENTER, ctl::kCtrlY}).type("AAAA ADLER").keys({K_ENTER}).then([&](const Screen&) {
+    EXPECT_EQ(stored(1, "NAME"), text12("AAAA ADLER"));  // edited again from B's value
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(EditTest, NumbersDatesAndLogicalsAreTypedInTheirOwnForm) {
   table("T.DBF", {{"QTY", 'N', 5, 0, 0}, {"SINCE", 'D', 8, 0, 0}, {"OK", 'L', 1, 0, 0}},
         {{{Value::number(5, 5, 0), Value::date(Date()), Value::logical(false)}}});
@@ -386,6 +420,67 @@ TEST_F(MemoTest, MemoOfAnotherStationsLockedRecordIsNotWritten) {
     EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
   });
   h().keys({K_ENTER}).then([&](const Screen&) { EXPECT_EQ(stored_memo(), ""); });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(MemoTest, AMemoAnotherStationChangedWhileTheBoxWasOpenIsNotOverwritten) {
+  memo_table("ours");
+  open_memo().then([&](const Screen&) {
+    Station(path("M.DBF")).write(1, "NOTES", Value::memo("theirs\r\nsecond line"));
+  });
+  h().type("x").keys({K_CTRL_END}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(10, 9, 55), "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT.");
+    EXPECT_EQ(s.text(12, 9, 7), "theirs ");  // the first line of the memo stored now
+    EXPECT_EQ(stored_memo(), "theirs\r\nsecond line");
+  });
+  h().keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 6, 7), "theirs ");  // the box opens on the new text
+  });
+  h().type("x").keys({K_CTRL_END}).then([&](const Screen&) {
+    EXPECT_EQ(stored_memo(), "xtheirs\r\nsecond line");
+  });
+  EXPECT_FALSE(run());
+}
+
+// Memos past the 65,535 bytes of a text (the size other writers leave): the marker, the box
+// and a save; past what the box takes, a notice naming the record and the field.
+TEST_F(MemoTest, AMemoOfMegabytesShowsEditsAndSaves) {
+  std::string big;
+  for (int i = 0; big.size() < (3u << 20); ++i) big += "line " + std::to_string(i) + "\r\n";
+  memo_table(big);
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 10, 4), "MEMO"); });
+  h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 6, 7), "line 0 ");
+    EXPECT_EQ(s.text(18, 6, 8), "line 12 ");
+  });
+  h().keys({K_PGDN}).then([](const Screen& s) { EXPECT_EQ(s.text(18, 6, 8), "line 13 "); });
+  h().type("X").keys({K_CTRL_END}).then([&](const Screen& s) {
+    std::string want = big;
+    want.insert(want.find("line 13\r\n"), "X");
+    EXPECT_EQ(stored_memo(), want);
+    EXPECT_FALSE(s.contains("Memo: NOTES"));
+  });
+  EXPECT_FALSE(run());
+}
+
+TEST_F(MemoTest, AMemoLongerThanTheBoxTakesIsNamedAndLeftAlone) {
+  const std::string huge((16u << 20) + 1, 'h');
+  memo_table(huge);
+  std::string before;
+  browse_entry(3).keys({K_RIGHT}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(5, 10, 4), "MEMO");
+    before = s.dump();
+  });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.text(11, 9, 48), "RECORD 1, FIELD NOTES: A MEMO OF 16777217 BYTES.");
+    EXPECT_EQ(s.text(12, 9, 63), "THE MEMO BOX TAKES AT MOST 16777216 BYTES; IT IS LEFT AS IT IS.");
+    EXPECT_FALSE(s.contains("Memo: NOTES"));
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(s.dump(), before);  // the browse goes on
+    EXPECT_EQ(stored_memo(), huge);
+  });
   EXPECT_FALSE(run());
 }
 
