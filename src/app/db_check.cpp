@@ -2,6 +2,7 @@
 //
 // Exit status 0 and one line per file when everything is sound; otherwise status 1 and a
 // message on standard error that names the first problem (table_check.h lists the checks).
+// A pack that was cut short is finished or undone first, as every open does.
 #include <cstdio>
 
 #include "db_commands.h"
@@ -10,6 +11,7 @@
 #include "progress_line.h"
 #include "table_check.h"
 #include "table_files.h"
+#include "table_pack.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -18,6 +20,9 @@ int db_check(const DbArgs& args) {
   if (args.empty() || args.size() > 2)
     return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
   const std::string path = resolve_path(table_file_name(args[0]));
+  // A pack cut short leaves its new pair beside the old: put in place, it is no damage to
+  // report.
+  if (!recover_interrupted_rewrite(path)) return db_fail(path + ": in use by another program");
   ProgressLine progress("check " + path);
   const std::string table_problem = check_table(path, progress.callback());
   progress.finish();

@@ -290,6 +290,71 @@ class InteropTest(unittest.TestCase):
             self.assertNotEqual(result.stderr, b"", args)
 
 
+    def interrupted_pack(self):
+        """PY.DBF written by python3-dbf, then the files a pack killed past its commit point
+        leaves: the old pair, and the new pair under the pack's names (quorvel-db pack of a
+        copy gives the new pair)."""
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        os.mkdir(self.path("new"))
+        for f in ("PY.DBF", "PY.DBT"):
+            shutil.copy(self.path(f), self.path("new/" + f))
+        run(DB, "pack", self.path("new/PY.DBF"))
+        shutil.copy(self.path("new/PY.DBF"), self.path("PY.DBF.qvpack"))
+        shutil.copy(self.path("new/PY.DBT"), self.path("PY.DBT.qvtmp"))
+
+    def assert_packed(self):
+        live = [r for r in ROWS if not r[0]]
+        self.check_dbfread("PY.DBF", live)
+        self.assertEqual([f for f in os.listdir(self.dir) if ".qv" in f], [])
+
+    def test_InterruptedPackIsFinishedByCheckAndDump(self):
+        # Killed between the renames: the new memo file already beside the old table, which
+        # read as it stands points past the end of the memo file; `check` finishes the pack
+        # and finds no damage.
+        self.interrupted_pack()
+        os.replace(self.path("PY.DBT.qvtmp"), self.path("PY.DBT"))
+        out = run(DB, "check", self.path("PY.DBF")).decode(ENCODING)
+        self.assertIn("3 records, sound", out)
+        self.assert_packed()
+        # Killed at the commit point: both renames to do; `dump` finishes them first.
+        shutil.rmtree(self.path("new"))
+        self.interrupted_pack()
+        dump = run(DB, "dump", self.path("PY.DBF")).decode(ENCODING)
+        parsed = list(csv.reader(io.StringIO(dump, newline="")))
+        self.assertEqual([(r[1].rstrip(), r[6]) for r in parsed[1:]],
+                         [(r[1], r[6]) for r in ROWS if not r[0]])
+        self.assert_packed()
+
+    def test_BigMemoOfPythonDbf(self):
+        big = "".join("line %d of a long memo\r\n" % i for i in range(20000))  # 500 KB
+        rows = [(False, "BIG MEMO", 1.0, 1, None, True, big), ROWS[0]]
+        self.write_with_python_dbf("PY.DBF", rows)
+        run(DB, "check", self.path("PY.DBF"))
+        self.assertEqual(self.engine_read("PY.DBF"), rows)
+        dump = run(DB, "dump", self.path("PY.DBF")).decode(ENCODING)
+        csv.field_size_limit(1 << 24)
+        parsed = list(csv.reader(io.StringIO(dump, newline="")))
+        self.assertEqual(parsed[1][6], big)
+
+    def test_PackRefusedWhileAnotherProgramHoldsARecordLock(self):
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        fd = os.open(self.path("PY.DBF"), os.O_RDWR)
+        holder = subprocess.Popen([sys.executable, "-c", (
+            "import fcntl, os, sys\n"
+            "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+            "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 1000000000 + 3, os.SEEK_SET)\n"
+            "print('locked', flush=True)\n"
+            "sys.stdin.read()\n"), self.path("PY.DBF")], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        os.close(fd)
+        self.assertEqual(holder.stdout.readline(), b"locked\n")
+        result = subprocess.run([DB, "pack", self.path("PY.DBF")], capture_output=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"in use by another program", result.stderr)
+        holder.stdin.close()
+        holder.wait()
+        self.assertEqual(self.engine_read("PY.DBF"), ROWS)  # untouched
+        self.assertIn("3 records kept", run(DB, "pack", self.path("PY.DBF")).decode(ENCODING))
+
 if __name__ == "__main__":
     argv = sys.argv[1:]
     ENGINE = argv[argv.index("--engine") + 1]

@@ -22,14 +22,31 @@ std::string blank_record(std::uint32_t length) { return std::string(length, ' ')
 
 }  // namespace
 
-std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
-  recover_interrupted_rewrite(path);
+// Another program that keeps to the record-lock convention but knows nothing of the open
+// mark must not lock a record of a table held exclusively (its later write would go to a
+// file that a pack replaced): the exclusive open takes every lock of the convention, the
+// append byte, all records and the file range, in one try, and keeps them.
+bool hold_convention_locks(TableFile& f) {
+  return try_lock(f.fd(), kLockBase, 1 + kFileLockLength, LockKind::Exclusive, f.name());
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode, OsClock& clock) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->path_ = path;
   t->mode_ = mode;
-  t->file_ = TableFile::open_existing(path, mode == OpenMode::Exclusive);
+  t->clock_ = &clock;
   const LockKind mark = mode == OpenMode::Shared ? LockKind::Shared : LockKind::Exclusive;
-  if (!try_lock(t->file_.fd(), kOpenMark, 1, mark, path)) return nullptr;
+  for (;;) {
+    if (!recover_interrupted_rewrite(path, clock)) return nullptr;
+    t->file_ = TableFile::open_existing(path, mode == OpenMode::Exclusive);
+    if (!try_lock(t->file_.fd(), kOpenMark, 1, mark, path)) return nullptr;
+    // A pack may have died past its commit point between the look and the mark: then this
+    // is the old table, to be left for the recovery.
+    if (!rewrite_committed(path)) break;
+    t->file_.close();
+  }
+  if (mode == OpenMode::Exclusive && !hold_convention_locks(t->file_)) return nullptr;
+  remove_rewrite_temporaries(path);
   t->header_ = read_dbf_header(t->file_, t->file_.size());
   t->count_ = t->header_.count;
   t->count_ = t->count_from_file();
@@ -38,6 +55,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
     if (file_exists(memo)) {
       t->memo_path_ = memo;
       t->memo_ = DbtMemo::open(memo, false);
+      if (mode == OpenMode::Exclusive && t->memo_.allocation_locked_elsewhere()) return nullptr;
     }
   }
   t->record_ = blank_record(t->header_.record_length);

@@ -4,7 +4,10 @@
 // of the table file (shared lock for a shared open, exclusive lock for an exclusive one), so
 // that opens that may not coexist refuse each other between programs and within one process.
 // Record, file and append locks follow the network convention (doc/locking.md); all locks
-// are open-file-description locks taken with one try.
+// are open-file-description locks taken with one try. An exclusive open also takes every
+// lock of the convention on the table and keeps them while it is open, and finds the memo
+// file's allocation lock free: a lock of the convention held elsewhere (by a program that
+// does not know the open mark) refuses it like another open.
 // Invariants:
 //  1. Shared use trusts no cache across moves: load() reads the record from the file (a
 //     read-ahead buffer serves only between begin_scan and end_scan), lock_record() and
@@ -67,8 +70,11 @@ class DbfTable {
  public:
   // Opens an existing table. Returns nullptr when another program (or another open in this
   // process) holds the file in a way that refuses this open; throws a Fault when the file
-  // cannot be opened or is damaged. The record buffer is at the end-of-file position.
-  static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode);
+  // cannot be opened or is damaged. The record buffer is at the end-of-file position. A
+  // pack another station left unfinished is finished or undone first, waiting on `clock`
+  // (which becomes the table's clock) while another has it in hand (table_pack.h).
+  static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode,
+                                        OsClock& clock = system_clock());
   // Writes a new empty table (and its .DBT when there are memo fields), replacing a file of
   // that name unless another program has it open (then a Fault). Returns the path of the
   // memo file written, or "" when none. `rules`: see make_dbf_header.
@@ -201,5 +207,11 @@ class DbfTable {
 constexpr std::uint64_t kLockBase = 1000000000ULL;  // append (header) lock
 constexpr std::uint64_t kFileLockLength = 1000000000ULL;  // file lock: kLockBase + 1 ..
 constexpr std::uint64_t kOpenMark = 0x7FFFFFFEULL;  // shared/exclusive open mark
+
+// Takes, with one try, every lock of the convention on a table file (the append byte, each
+// record, the file range) and keeps them while `f` is open: the exclusive open's hold
+// against programs that keep to the record locks but not to the open mark. False when any
+// is held elsewhere.
+bool hold_convention_locks(TableFile& f);
 
 }  // namespace qv

@@ -130,6 +130,10 @@ bool DbtMemo::has_text(std::uint32_t block) const {
   return any;
 }
 
+bool DbtMemo::allocation_locked_elsewhere() const {
+  return locked_elsewhere(file_.fd(), kAllocationLock, 1, file_.name());
+}
+
 std::uint32_t DbtMemo::append(std::string_view text, bool shared, OsClock& clock) {
   const std::string blocks = encode_memo_blocks(text);
   AllocationLock lock(file_, shared, clock);

@@ -47,6 +47,8 @@ class DbtMemo {
   // Writes `text` into new blocks at the end and returns the first block number.
   // `shared` takes the allocation lock, waiting on `clock` while another station holds it.
   std::uint32_t append(std::string_view text, bool shared, OsClock& clock = system_clock());
+  // True when another open (or program) holds the allocation lock: a memo is being written.
+  bool allocation_locked_elsewhere() const;
   void sync() { file_.sync(); }
   void close() { file_.close(); }
 

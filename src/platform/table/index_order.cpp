@@ -5,6 +5,7 @@
 #include "index_key_form.h"
 #include "ntx_build.h"
 #include "ntx_key_list.h"
+#include "ntx_layout.h"
 #include "ntx_numeric_key.h"
 #include "ofd_lock.h"
 #include "os_clock.h"
@@ -96,11 +97,17 @@ OpenMark::OpenMark(const std::string& path, bool exclusive)
     : file_(exclusive ? TableFile::open_existing(path, false) : TableFile::open_read_only(path)) {
   if (exclusive && !file_.writable()) {
     // A file we may not write is still replaced by the rename; ask whether anyone has it.
-    held_ = !locked_elsewhere(file_.fd(), kOpenMark, 1, path);
+    held_ = !locked_elsewhere(file_.fd(), kOpenMark, 1, path) && !changing_elsewhere();
     return;
   }
   held_ =
       try_lock(file_.fd(), kOpenMark, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, path);
+  // A build replaces the file: not while another program is changing it either.
+  if (held_ && exclusive && changing_elsewhere()) release();
+}
+
+bool OpenMark::changing_elsewhere() const {
+  return locked_elsewhere(file_.fd(), ntx::kIndexLockOffset, 1, file_.name());
 }
 
 OpenMark::~OpenMark() { release(); }
@@ -116,7 +123,7 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
     : path_(path),
       use_(table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared),
       writable_(table.writable()),
-      mark_(open_mark(path)),
+      mark_(open_mark(path, table.exclusive())),
       index_(std::make_unique<NtxIndex>(path, use_, writable_, table.clock())),
       context_(table),
       key_(Expression::compile(index_->key_expression(), context_, nullptr, functions)),
@@ -192,9 +199,13 @@ bool IndexOrder::repair_unfinished(DbfTable& table) {
   return undone;
 }
 
-std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path) {
+std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path, bool exclusive_table) {
   auto mark = std::make_unique<OpenMark>(path, false);
   if (!mark->held()) throw Fault("index in use: " + path + " is being built elsewhere");
+  // A table held exclusively changes its index without the index lock: not beside another
+  // program that keeps to that lock but not to the open mark.
+  if (exclusive_table && mark->changing_elsewhere())
+    throw Fault("index in use: " + path + " is being changed by another program");
   return mark;
 }
 
@@ -374,7 +385,7 @@ void IndexOrder::rebuild(DbfTable& table) {
   index_.reset();
   mark_.reset();
   build_ntx(path_, options, pairs);
-  mark_ = open_mark(path_);
+  mark_ = open_mark(path_, table.exclusive());
   index_ = std::make_unique<NtxIndex>(path_, use_, writable_, table.clock());
 }
 

@@ -24,7 +24,9 @@
 //     record (unless another station's change of it is in flight).
 //  6. An open index holds a shared lock on byte 0x7FFFFFFE of its file (the open mark of
 //     the tables); a build takes that byte exclusively, so it never replaces a file that
-//     another area or station has open.
+//     another area or station has open. A build, and an open over a table held
+//     exclusively (which changes the index without its lock), are refused while another
+//     program holds the index's change lock.
 //  7. Key text: character values as they are, cut or padded to the key size; numbers by
 //     numeric_key (width = key size, the header's decimals); dates as DTOS; logicals T/F.
 #pragma once
@@ -50,12 +52,15 @@ namespace qv {
 // The open mark of an index file, held while the descriptor lives.
 class OpenMark {
  public:
-  // Shared: taken unless a build holds the file. Exclusive: taken unless anyone has it open.
+  // Shared: taken unless a build holds the file. Exclusive: taken unless anyone has it open
+  // or another program holds its change lock.
   OpenMark(const std::string& path, bool exclusive);
   ~OpenMark();
   OpenMark(const OpenMark&) = delete;
   OpenMark& operator=(const OpenMark&) = delete;
   bool held() const { return held_; }
+  // True when another program holds the index's change lock (byte 1,000,000,000).
+  bool changing_elsewhere() const;
   void release();
 
  private:
@@ -95,7 +100,7 @@ class IndexOrder final : public RecordOrder {
   void write_abandoned(DbfTable& table) override;
 
  private:
-  static std::unique_ptr<OpenMark> open_mark(const std::string& path);
+  static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);
   void stand_on(DbfTable& table, std::uint32_t recno);
   std::uint32_t landed(DbfTable& table, const std::function<bool()>& move, bool check);
   bool settle_unfinished(DbfTable& table, bool buffer_free);

@@ -16,6 +16,9 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kChunk = 4 << 20;
+// How long an open waits for another station's recovery, or for a pack past its commit
+// point to put the new pair in place: a few renames, far less than this.
+constexpr int kRecoveryPatienceMs = 10000;
 DbfTable::RewriteHook g_hook = nullptr;
 
 void step(int n) {
@@ -67,24 +70,57 @@ std::string rewrite_commit_name(const std::string& path) { return path + ".qvpac
 
 void DbfTable::set_rewrite_hook(RewriteHook hook) { g_hook = hook; }
 
-void recover_interrupted_rewrite(const std::string& path) {
-  const std::string commit = rewrite_commit_name(path), temp = rewrite_temp_name(path);
-  const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
-  const bool committed = exists(commit);
-  if (!committed && !exists(temp) && !exists(memo_temp)) return;
-  // Only when nobody has the table open: a rewrite in progress holds it exclusively.
+namespace {
+
+// What one look at a rewrite past its commit point found: none, one finished here, one that
+// another holds (a pack putting its pair in place, another station's recovery), or one that
+// another finished while this look was under way.
+enum class Look { Clear, Finished, Busy, Moved };
+
+bool names_file(const std::string& path, const TableFile& f) {
+  try {
+    return TableFile::open_read_only(path).identity() == f.identity();
+  } catch (const Fault&) { return false; }
+}
+
+Look look_once(const std::string& path) {
+  const std::string commit = rewrite_commit_name(path);
+  if (!exists(commit)) return Look::Clear;
   TableFile f;
   try {
     f = TableFile::open_existing(path, true);
-  } catch (const Fault&) { return; }
-  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return;
-  if (committed) {
-    if (exists(memo_temp)) rename_file(memo_temp, memo);
-    durable_replace(commit, path);
-  } else {
-    remove_file(temp);
-    remove_file(memo_temp);
-  }
+  } catch (const Fault&) { return Look::Clear; }  // the open that follows reports it
+  // The commit still there after the open: the name held the old table when it was
+  // opened. Only then is its open mark taken, so that a table already put in place is
+  // never held from the stations opening it.
+  if (!exists(commit)) return Look::Moved;
+  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return Look::Busy;
+  if (!names_file(path, f)) return Look::Moved;  // finished meanwhile by another station
+  const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
+  if (exists(memo_temp)) rename_file(memo_temp, memo);
+  rename_file(commit, path);  // right after the memo: the pair is mixed for one rename
+  sync_directory_of(path);
+  return Look::Finished;
+}
+
+}  // namespace
+
+bool recover_interrupted_rewrite(const std::string& path, OsClock& clock) {
+  bool clear = false;
+  retry_until(clock, kRecoveryPatienceMs, [&] {
+    Look look = Look::Moved;
+    while (look == Look::Moved) look = look_once(path);
+    clear = look != Look::Busy;
+    return clear;
+  });
+  return clear;
+}
+
+bool rewrite_committed(const std::string& path) { return exists(rewrite_commit_name(path)); }
+
+void remove_rewrite_temporaries(const std::string& path) {
+  for (const std::string& temp : {rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
+    if (exists(temp)) remove_file(temp);
 }
 
 void DbfTable::pack() { rewrite(true, {}); }
@@ -115,7 +151,7 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   std::uint32_t kept = 0;
   try {
     out = TableFile::create(temp, true);
-    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, temp))
+    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, temp) || !hold_convention_locks(out))
       throw Fault(temp + ": cannot lock the new table");
     keep_permissions(file_, out);
     if (with_memo) {
@@ -188,10 +224,13 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     if (with_memo) remove_file(memo_temp);
     throw;
   }
+  // The two renames follow each other with nothing between (the new table was synced before
+  // the commit), so the old table beside the new memo file lasts one rename.
   step(2);
   if (with_memo) rename_file(memo_temp, memo_path);
   step(3);
-  durable_replace(commit, path_);
+  rename_file(commit, path_);
+  sync_directory_of(path_);
   step(4);
 
   out.set_name(path_);

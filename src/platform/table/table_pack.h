@@ -3,26 +3,44 @@
 // DbfTable::pack() and DbfTable::zap() (exclusive use only, else the Fault "exclusive
 // required") write the new table and memo file beside the old ones and put them in place:
 //   1. write NAME.DBF.qvtmp (and NAME.DBT.qvtmp), streaming the old records; fsync both
-//   2. rename NAME.DBF.qvtmp to NAME.DBF.qvpack            <- the commit point
+//   2. rename NAME.DBF.qvtmp to NAME.DBF.qvpack; fsync the directory  <- the commit point
 //   3. rename NAME.DBT.qvtmp to NAME.DBT
-//   4. rename NAME.DBF.qvpack to NAME.DBF; fsync the directory
-// The new table file is locked for exclusive use before step 2, so no other open can slip
-// in between. A process killed before step 2 leaves the old pair whole (the temporaries are
-// removed at the next open); killed after it, the next open finishes steps 3 and 4, so the
-// new pair is whole. The table and memo file are never seen mixed by this engine.
+//   4. rename NAME.DBF.qvpack to NAME.DBF at once; fsync the directory
+// The new table file is locked for exclusive use (open mark and the convention's locks)
+// before step 2, so no other open can slip in between. Steps 3 and 4 follow each other with
+// nothing between: the old table beside the new memo file, which another program would read
+// as the wrong memos, lasts one rename.
 // Invariants:
 //  1. Memory stays flat: records are read and written in blocks of a few megabytes.
 //  2. Pack keeps the live records in order, and each memo they refer to, in a compacted new
 //     memo file; zap keeps the header and fields and no records.
+//  3. Every reader of this engine finishes an interrupted rewrite past its commit point
+//     before it reads the table (recover_interrupted_rewrite): steps 3 and 4 are done under
+//     the old table's exclusive open mark, taken only while the commit file shows that the
+//     name still holds the old table, and the name is looked at again once the mark is held,
+//     so that any number of stations opening at once finish it exactly once and none is
+//     refused by another's look. A station that finds it in another's hands waits for it.
+//  4. Temporaries of a rewrite killed before its commit point are removed by an open once
+//     it holds its own open mark (no pack can be running then); until then the old pair is
+//     whole and they are never read.
 #pragma once
 
 #include <string>
 
+#include "os_clock.h"
+
 namespace qv {
 
-// Finishes or undoes a rewrite that a killed process left behind, when no one else has the
-// table open. Called by DbfTable::open.
-void recover_interrupted_rewrite(const std::string& table_path);
+// Finishes a rewrite that a killed process left past its commit point (invariant 3). Called
+// by DbfTable::open and by the readers that read a table's files directly (check). False
+// when one stayed in another station's hands for ten seconds on `clock`: the table must not
+// be read now (the caller refuses it as in use).
+bool recover_interrupted_rewrite(const std::string& table_path, OsClock& clock = system_clock());
+// Whether a rewrite of the table is past its commit point and not finished.
+bool rewrite_committed(const std::string& table_path);
+// Removes the temporaries of a rewrite killed before its commit point (invariant 4); only
+// under an open mark of the table.
+void remove_rewrite_temporaries(const std::string& table_path);
 
 // Temporary names of the rewrite.
 std::string rewrite_temp_name(const std::string& path);  // path + ".qvtmp"

@@ -11,6 +11,8 @@
 
 #include "dbf_table.h"
 #include "fault.h"
+#include "ofd_lock.h"
+#include "os_clock.h"
 #include "os_fault_hook.h"
 #include "table_check.h"
 #include "table_test_util.h"
@@ -196,6 +198,99 @@ TEST(Pack, KilledAtAnyStepLeavesOldOrNewWhole) {
         EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv"))) << step;
     }
   }
+}
+
+// A pack killed before its commit point (step 1: the new files written beside the old
+// pair) or past it (step 2: both renames to do; step 3: the new memo file already beside the
+// old table), then eight stations, each in a process of its own, open the table shared at
+// one moment, 60 times each: every open is granted and reads one whole pair, the old one or
+// the new (each record its own memo), and the leftovers are gone. The check finds the pair
+// sound.
+int station(const std::string& p, int fd_start, const std::vector<std::string>& expected) {
+  char go = 0;
+  if (read(fd_start, &go, 1) < 0) return 9;
+  for (int i = 0; i < 60; ++i) {
+    try {
+      auto t = DbfTable::open(p, OpenMode::Shared);
+      if (!t) return 1;  // refused as in use
+      std::vector<std::string> seen;
+      for (std::uint32_t n = 1; t->load(n); ++n)
+        seen.push_back((t->deleted() ? "*" : "") + t->field_value(0).text().substr(0, 2) + " " +
+                       t->field_value(4).text().substr(0, 3));
+      if (seen != expected) return 2;
+    } catch (const Fault&) { return 3; }
+  }
+  return 0;
+}
+
+TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
+  for (int step : {1, 2, 3}) {
+    SCOPED_TRACE(step);
+    TempDir dir;
+    const std::string p = make_table(dir);
+    const pid_t packer = fork();
+    if (packer == 0) {
+      g_kill_step = step;
+      DbfTable::set_rewrite_hook(exit_at_step);
+      DbfTable::open(p, OpenMode::Exclusive)->pack();
+      _exit(3);
+    }
+    waitpid(packer, nullptr, 0);
+    EXPECT_EQ(std::filesystem::exists(rewrite_commit_name(p)), step >= 2);
+    EXPECT_EQ(std::filesystem::exists(rewrite_temp_name(dir.file("P.DBT"))), step <= 2);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> stations;
+    for (int i = 0; i < 8; ++i) {
+      const pid_t child = fork();
+      if (child == 0) {
+        ::close(start[1]);
+        _exit(station(p, start[0], step >= 2 ? kNew : kOld));
+      }
+      stations.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // all of them go at once
+    for (const pid_t child : stations) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv")));
+    EXPECT_EQ(check_table(p), "");
+  }
+}
+
+// The recovery waits while another holds a rewrite past its commit point (a pack putting its
+// pair in place, another station's recovery), and, when it is never let go, gives up on the
+// table's clock: the open is refused as in use, and the old table is never read.
+TEST(Pack, AnOpenWaitsForARewriteInAnothersHandsThenIsRefused) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  const pid_t packer = fork();
+  if (packer == 0) {
+    g_kill_step = 2;
+    DbfTable::set_rewrite_hook(exit_at_step);
+    DbfTable::open(p, OpenMode::Exclusive)->pack();
+    _exit(3);
+  }
+  waitpid(packer, nullptr, 0);
+  {
+    TableFile holder = TableFile::open_existing(p, true);  // another station, mid-recovery
+    ASSERT_TRUE(try_lock(holder.fd(), kOpenMark, 1, LockKind::Exclusive, p));
+    VirtualOsClock clock;
+    EXPECT_FALSE(recover_interrupted_rewrite(p, clock));
+    EXPECT_EQ(clock.slept_ms(), 10000);
+    VirtualOsClock opening;
+    EXPECT_EQ(DbfTable::open(p, OpenMode::Shared, opening), nullptr);
+    EXPECT_EQ(opening.slept_ms(), 10000);
+  }
+  VirtualOsClock clock;
+  EXPECT_TRUE(recover_interrupted_rewrite(p, clock));
+  EXPECT_EQ(clock.slept_ms(), 0);
+  EXPECT_EQ(contents(p), kNew);
 }
 
 }  // namespace
