@@ -25,6 +25,9 @@
 //     marked is not recalled (and not locked).
 //  3. Esc during a scan stops it after the record in hand.
 //  4. With a backup, a zap copies every record to the backup file before it removes them.
+//  5. A record chosen by a For or While condition is changed only when the condition still
+//     holds for it as read again under its lock: another station's change since the scan
+//     looked at it is never deleted or blanked out over.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -107,9 +110,10 @@ class DeleteDialog {
   void scan_next(std::int64_t n);
   void scan_all();
   void zap_question();
-  // One record looked at; false when the scan is to stop (Esc).
-  bool step(bool act);
-  bool WIPEOUT();
+  // One record looked at; false when the scan is to stop (Esc). `chosen_by`: the condition
+  // that chose it, tested again under the lock.
+  bool step(bool act, const Condition* chosen_by = nullptr);
+  bool WIPEOUT(const Condition* chosen_by);
   void lock_failure_box(const char* first_line);
   void finish();
 
@@ -193,8 +197,8 @@ void DeleteDialog::run_scope(const RecordAnswer& a) {
   }
 }
 
-bool DeleteDialog::step(bool act) {
-  if (act && WIPEOUT()) counters_->acted(++DELETED);
+bool DeleteDialog::step(bool act, const Condition* chosen_by) {
+  if (act && WIPEOUT(chosen_by)) counters_->acted(++DELETED);
   counters_->processed(++PROCESSED);
   if (stop_->pressed()) stopped_ = true;
   return !stopped_;
@@ -207,7 +211,7 @@ void DeleteDialog::scan_for(const Condition& c) {
   frame.at();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     frame.at();
-    if (!step(c.holds())) break;
+    if (!step(c.holds(), &c)) break;
   }
 }
 
@@ -217,7 +221,7 @@ void DeleteDialog::scan_while(const Condition& c) {
   WorkArea::Scan scan(a);
   frame.at();
   for (; !a.eof() && c.holds(); a.skip(1))
-    if (!step(true)) break;
+    if (!step(true, &c)) break;
 }
 
 void DeleteDialog::scan_next(std::int64_t n) {
@@ -269,7 +273,7 @@ void DeleteDialog::zap_question() {
   counters_->processed(PROCESSED);
 }
 
-bool DeleteDialog::WIPEOUT() {
+bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
   ProcFrame frame(p_, "WIPEOUT");
   WorkArea& a = p_.area();
   if (DOWHAT == 2 && !a.deleted()) return false;  // nothing to recall
@@ -279,6 +283,8 @@ bool DeleteDialog::WIPEOUT() {
     return false;
   }
   LockRelease release(a);  // the lock read the record again
+  // Another station may have changed the record since the condition chose it.
+  if (chosen_by && !chosen_by->holds()) return false;
   if (DOWHAT == 2) {
     if (!a.deleted()) return false;
     frame.at();

@@ -59,7 +59,12 @@ void reopen_shared(Program& p) {
 }
 
 bool reopen_exclusive(Program& p) {
-  if (reopen(p, OpenMode::Exclusive)) return true;
+  try {
+    if (reopen(p, OpenMode::Exclusive)) return true;
+  } catch (...) {  // its index refused (another program changing it): shared use again
+    reopen_shared(p);
+    throw;
+  }
   reopen_shared(p);
   return false;
 }

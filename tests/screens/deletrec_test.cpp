@@ -1,11 +1,15 @@
 // deletrec_test.cpp: F7, the delete and recall dialog: the scopes and their counters, the
 // backup file, blank out, pack and zap, Esc during a scan, and other stations holding a
 // record or the file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "colour_text.h"
 #include "index_order.h"
 #include "ntx_index.h"
+#include "ofd_lock.h"
 #include "program_harness.h"
 #include "station.h"
 
@@ -196,6 +200,37 @@ TEST_F(DeleteTest, ZapOrPackRefusedWhileAnotherStationHasTheFileOpen) {
   EXPECT_FALSE(run());
 }
 
+// Another program that keeps to the record locks but not to the open mark (its own open of
+// the file, a lock on record 5's byte) refuses the pack like an open would; its index lock
+// refuses it with the error line, and the file is open for shared use again either way.
+TEST_F(DeleteTest, PackRefusedWhileAnotherProgramHoldsARecordOrIndexLock) {
+  index_on("NAME");
+  const int other = ::open(path("A.DBF").c_str(), O_RDWR);
+  ASSERT_TRUE(try_lock(other, kLockBase + 5, 1, LockKind::Exclusive, "A.DBF"));
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, A.NTX
+  h().keys({K_F7, 'D', 'N', 'M', 'F'});
+  condition("QTY = 4").keys({'Y'}).then([&](const Screen& s) {
+    EXPECT_EQ(s.text(9, 2, 53), "Cannot pack the file now because another user/station");
+    EXPECT_EQ(a().count(), 10u);
+    ::close(other);
+  });
+  const int index_holder = ::open(path("A.NTX").c_str(), O_RDWR);
+  h().keys({K_ENTER, K_F7, 'D', 'N', 'M', 'F'});
+  condition("QTY = 5").then([&](const Screen&) {  // at the pack question
+    ASSERT_TRUE(try_lock(index_holder, kLockBase, 1, LockKind::Exclusive, "A.NTX"));
+  });
+  h().keys({'Y'}).then([&](const Screen& s) {
+    EXPECT_NE(s.row(0).find("being changed by another program"), std::string::npos) << s.row(0);
+    EXPECT_EQ(a().count(), 10u);
+    EXPECT_TRUE(a().opened());  // shared again
+    ::close(index_holder);
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(DeleteTest, PackRebuildsTheIndexAndTheBrowseStartsAgain) {
   index_on("QTY");
   past_title();
@@ -249,6 +284,30 @@ TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
     EXPECT_EQ(bak.field(1, "QTY").number(), 1);
     EXPECT_EQ(bak.field(2, "QTY").number(), 3);
     EXPECT_FALSE(bak.deleted(1));
+  });
+  EXPECT_FALSE(run());
+}
+
+// Delete For QTY < 4: another station raises record 2's QTY to 40 after the scan chose it
+// and before the lock (inside the condition, through a function of the test). Read again
+// under the lock, the record no longer answers the condition: it is left and not counted.
+TEST_F(DeleteTest, ARecordAnotherStationChangedAfterTheConditionChoseItIsLeft) {
+  browse_entry(3).then([&](const Screen&) {
+    program().functions.add("OTHERSTATION", [this](std::span<CallArg>) {
+      Station other(path("A.DBF"));
+      if (program().area().recno() == 2 && other.field(2, "QTY").number() == 2) {
+        other.lock(2);
+        other.table().replace(other.table().field_index("QTY"), Value::number(40, 5, 0));
+        other.table().unlock();
+      }
+      return Value::logical(true);
+    });
+  });
+  delete_marking().keys({'F'});
+  condition("QTY < 4 .AND. OTHERSTATION()").then([&](const Screen& s) {
+    EXPECT_EQ(marks(), "* *       ");
+    EXPECT_EQ(a().field(2, "QTY").number(), 40);
+    EXPECT_EQ(s.text(17, 2, 7), "      2");
   });
   EXPECT_FALSE(run());
 }
