@@ -489,18 +489,21 @@ TEST(DbfTable, WideNumericFieldsOfOtherWritersReadAndWrite) {
   EXPECT_THROW(DbfTable::create(dir.file("NEW.DBF"), {{"X", 'N', 24, 15, 0}}), Fault);
 }
 
-TEST(DbtMemo, BlockPastTheEndIsAFault) {
-  TempDir dir;
+// T.DBF of the sample fields with one blank record, and where its memo field's bytes lie.
+std::string one_blank_record(const TempDir& dir) {
   const std::string p = dir.file("T.DBF");
   DbfTable::create(p, qv::tt::sample_fields());
-  {
-    auto t = open_x(p);
-    t->append_blank();
-  }
+  open_x(p)->append_blank();
+  return p;
+}
+constexpr std::size_t kMemoAt = 193 + 1 + 12 + 8 + 8 + 1;
+
+TEST(DbtMemo, BlockPastTheEndIsAFault) {
+  TempDir dir;
+  const std::string p = one_blank_record(dir);
   std::string dbf = read_all(p);
-  const std::size_t memo_at = 193 + 1 + 12 + 8 + 8 + 1;
   for (const char* bytes : {"        99", "         1", "      12ab"}) {
-    std::memcpy(dbf.data() + memo_at, bytes, 10);
+    std::memcpy(dbf.data() + kMemoAt, bytes, 10);
     write_all(p, dbf);
     auto t = open_x(p);
     ASSERT_TRUE(t->load(1));
@@ -512,17 +515,11 @@ TEST(DbtMemo, BlockPastTheEndIsAFault) {
 // to find, a blank field after a pack.
 TEST(DbtMemo, PointerOfZerosIsNoMemo) {
   TempDir dir;
-  const std::string p = dir.file("T.DBF");
-  DbfTable::create(p, qv::tt::sample_fields());
-  {
-    auto t = open_x(p);
-    t->append_blank();
-  }
+  const std::string p = one_blank_record(dir);
   std::string dbf = read_all(p);
-  const std::size_t memo_at = 193 + 1 + 12 + 8 + 8 + 1;
   for (const char* bytes : {"         0", "0000000000", "0         "}) {
     SCOPED_TRACE(bytes);
-    std::memcpy(dbf.data() + memo_at, bytes, 10);
+    std::memcpy(dbf.data() + kMemoAt, bytes, 10);
     write_all(p, dbf);
     EXPECT_EQ(check_table(p), "");
     auto t = open_x(p);

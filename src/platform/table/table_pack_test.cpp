@@ -166,6 +166,22 @@ void exit_at_step(int step) {
   if (step == g_kill_step) _exit(0);
 }
 
+// A pack (or zap) of `p` in a process of its own, killed at `step` of the rewrite; true when
+// it ended there.
+bool killed_at_step(const std::string& p, int step, bool zap) {
+  const pid_t child = fork();
+  if (child == 0) {
+    g_kill_step = step;
+    DbfTable::set_rewrite_hook(exit_at_step);
+    auto t = DbfTable::open(p, OpenMode::Exclusive);
+    zap ? t->zap() : t->pack();
+    _exit(3);  // not reached
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Pack, ANewTableOfTheSameNameIsNotReplacedByLeftovers) {
   TempDir dir;
   const std::string p = make_table(dir);
@@ -180,18 +196,7 @@ TEST(Pack, KilledAtAnyStepLeavesOldOrNewWhole) {
     for (int step = 0; step <= 4; ++step) {
       TempDir dir;
       const std::string p = make_table(dir);
-      const pid_t child = fork();
-      if (child == 0) {
-        g_kill_step = step;
-        DbfTable::set_rewrite_hook(exit_at_step);
-        auto t = DbfTable::open(p, OpenMode::Exclusive);
-        zap ? t->zap() : t->pack();
-        _exit(3);  // not reached
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_EQ(WEXITSTATUS(status), 0) << step;
+      ASSERT_TRUE(killed_at_step(p, step, zap)) << step;
       const std::vector<std::string> fresh = zap ? std::vector<std::string>{} : kNew;
       EXPECT_EQ(contents(p), step <= 1 ? kOld : fresh) << "zap " << zap << " step " << step;
       for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -228,14 +233,7 @@ TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
     SCOPED_TRACE(step);
     TempDir dir;
     const std::string p = make_table(dir);
-    const pid_t packer = fork();
-    if (packer == 0) {
-      g_kill_step = step;
-      DbfTable::set_rewrite_hook(exit_at_step);
-      DbfTable::open(p, OpenMode::Exclusive)->pack();
-      _exit(3);
-    }
-    waitpid(packer, nullptr, 0);
+    ASSERT_TRUE(killed_at_step(p, step, false));
     EXPECT_EQ(std::filesystem::exists(rewrite_commit_name(p)), step >= 2);
     EXPECT_EQ(std::filesystem::exists(rewrite_temp_name(dir.file("P.DBT"))), step <= 2);
     int start[2];
@@ -269,14 +267,7 @@ TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
 TEST(Pack, AnOpenWaitsForARewriteInAnothersHandsThenIsRefused) {
   TempDir dir;
   const std::string p = make_table(dir);
-  const pid_t packer = fork();
-  if (packer == 0) {
-    g_kill_step = 2;
-    DbfTable::set_rewrite_hook(exit_at_step);
-    DbfTable::open(p, OpenMode::Exclusive)->pack();
-    _exit(3);
-  }
-  waitpid(packer, nullptr, 0);
+  ASSERT_TRUE(killed_at_step(p, 2, false));
   {
     TableFile holder = TableFile::open_existing(p, true);  // another station, mid-recovery
     ASSERT_TRUE(try_lock(holder.fd(), kOpenMark, 1, LockKind::Exclusive, p));
