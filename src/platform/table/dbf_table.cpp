@@ -72,7 +72,8 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   h.month = today.month;
   h.day = today.day;
   TableFile f = TableFile::create(path, false);
-  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path))
+  // Replaced in place: not under another program's open, nor under its record locks.
+  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path) || !hold_convention_locks(f))
     throw Fault(path + ": in use by another program; cannot replace it");
   // Leftovers of an interrupted rewrite of a former table of this name must not be put in
   // place of the new one by the next open.

@@ -76,8 +76,9 @@ class DbfTable {
   static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode,
                                         OsClock& clock = system_clock());
   // Writes a new empty table (and its .DBT when there are memo fields), replacing a file of
-  // that name unless another program has it open (then a Fault). Returns the path of the
-  // memo file written, or "" when none. `rules`: see make_dbf_header.
+  // that name unless another program has it open or holds a lock of the convention on it
+  // (then a Fault). Returns the path of the memo file written, or "" when none. `rules`: see
+  // make_dbf_header.
   static std::string create(const std::string& path, const std::vector<FieldInfo>& fields,
                             std::uint8_t language = 0, FieldRules rules = FieldRules::New);
   ~DbfTable();

@@ -1,8 +1,8 @@
 // Tests of exclusive use beside another program that keeps to the record-lock convention
 // with plain POSIX locks but knows nothing of the open mark: every lock of the convention it
 // holds (a record, the file, the append byte, the memo file's, the index's) refuses an
-// exclusive open, and what an exclusive open holds refuses that program's locks, during a
-// pack too.
+// exclusive open (and a table's creation over the file), and what an exclusive open holds
+// refuses that program's locks, during a pack too.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +122,21 @@ TEST(ExclusiveOpen, EveryLockOfTheConventionHeldElsewhereRefusesIt) {
     t->pack();
     EXPECT_EQ(t->record_count(), 12u);
   }
+}
+
+// A table written again in place (a copy's target, a backup file) is not replaced under the
+// other program's record lock either.
+TEST(ExclusiveOpen, ATableLockedElsewhereIsNotCreatedAgain) {
+  TempDir dir;
+  const std::string p = make_table(dir, 12);
+  {
+    ForeignLock other(p, kLockBase + 10, 1);
+    ASSERT_TRUE(other.held());
+    EXPECT_THROW(DbfTable::create(p, qv::tt::plain_fields()), Fault);
+    EXPECT_EQ(DbfTable::open(p, OpenMode::Shared)->record_count(), 12u);
+  }
+  DbfTable::create(p, qv::tt::plain_fields());
+  EXPECT_EQ(DbfTable::open(p, OpenMode::Shared)->record_count(), 0u);
 }
 
 // Held exclusively, before and while a pack rewrites, the table refuses the other program's
