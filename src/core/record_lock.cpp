@@ -6,6 +6,7 @@
 #include "memo_editor.h"
 #include "notice_box.h"
 #include "screen_functions.h"
+#include "table_code_page.h"
 
 namespace qv {
 
@@ -37,7 +38,8 @@ std::string box_line(const Value& v, std::size_t width) {
 }
 
 void changed_meanwhile_box(Program& p, const Value& now) {
-  const std::string value = box_line(now, 62);
+  // The stored text in the screen's code page, as the browse shows it.
+  const std::string value = screen_code_page(p.area().table()).to_screen(box_line(now, 62));
   const PlacedText lines[] = {{10, 9, "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT."},
                               {11, 9, "NOTHING WAS WRITTEN. IT HOLDS NOW:"},
                               {12, 9, value},
