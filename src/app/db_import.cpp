@@ -10,9 +10,11 @@
 //  1. A new table is written in a directory of its own beside FILE and renamed into place
 //     (memo file first, the table last) only when it is whole and on disk; on any error the
 //     directory and everything in it is removed. An existing FILE is never replaced.
-//  2. --append opens FILE shared and appends each row as an editor does: under the append
-//     lock and then the new record's lock, through a work area whose indexes (every
-//     --index) follow each change. A busy append lock is tried again for a few seconds.
+//  2. The rows go in through one append batch (append_batch.h): whole records written a
+//     block at a time with the header's count after each block. --append opens FILE shared
+//     and holds its append lock for the batch; a busy append lock is tried again for a few
+//     seconds. With an --index the batch writes each record on its own, and every index of
+//     the work area follows it.
 //  3. Columns are matched with fields by name; a column named DELETED (when no field has
 //     that name) carries the deletion mark: "*" deleted, empty live, as dump writes it.
 //  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
@@ -30,6 +32,7 @@
 #include <optional>
 #include <thread>
 
+#include "append_batch.h"
 #include "code_page.h"
 #include "csv_reader.h"
 #include "db_commands.h"
@@ -201,49 +204,52 @@ Plan check_rows(std::FILE* in, const CodePage& cp, std::vector<FieldInfo> fields
   return plan;
 }
 
-// Appends a blank record, trying a busy append lock again for a while.
-void append_patiently(WorkAreas& areas, std::uint64_t written) {
+// Takes the append lock for the batch, trying a busy one again for a while.
+void lock_patiently(AppendBatch& batch) {
   const auto give_up = std::chrono::steady_clock::now() + kAppendPatience;
-  while (!areas.append_blank()) {
+  while (!batch.try_lock()) {
     if (std::chrono::steady_clock::now() > give_up)
-      throw Fault(
-          areas.current().table().path() +
-          ": another program holds the append lock; rows added before: " + std::to_string(written));
+      throw Fault(batch.table().path() + ": another program holds the append lock; no rows added");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-// Pass two: every row appended to the current area's table.
+// Pass two: every row appended to the current area's table, in one batch under the append
+// lock (a signal ends it after the rows before, which are in the file).
 void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& areas,
                 ProgressLine& progress) {
   std::rewind(in);
   CsvReader reader(in);
   std::vector<std::string> row;
   reader.next(row);  // the headings
-  DbfTable& table = areas.current().table();
+  AppendBatch batch(areas.current().table());
+  lock_patiently(batch);
   Value value;
-  std::uint64_t written = 0;
+  std::string record;
   while (reader.next(row)) {
-    if (g_signal != 0)
+    if (g_signal != 0) {
+      batch.finish();
       throw Fault("ended by signal " + std::to_string(g_signal) +
-                  "; rows written: " + std::to_string(written));
-    append_patiently(areas, written);
+                  "; rows written: " + std::to_string(batch.added()));
+    }
+    record = batch.blank();
     for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
       const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
       const int f = plan.field_of_column[c];
       if (f < 0) {
-        if (bytes == "*") table.set_deleted(true);
+        if (bytes == "*") record[0] = '*';
         continue;
       }
       const std::string problem =
           import_value(plan.fields[static_cast<std::size_t>(f)], bytes, value);
       if (!problem.empty()) throw Fault(csv_place(reader.line(), c + 1) + ": " + problem);
-      if (!value.is_undefined()) table.replace(f, value);
+      if (!value.is_undefined()) batch.set(record, f, value);
     }
-    if (++written % kProgressEvery == 0) progress.report(written, plan.rows);
+    batch.add(record);
+    if (batch.added() % kProgressEvery == 0) progress.report(batch.added(), plan.rows);
   }
-  progress.report(written, plan.rows);
-  if (table.locked_record() != 0) table.unlock();
+  batch.finish();
+  progress.report(batch.added(), plan.rows);
 }
 
 // Standard input as a file that can be read twice.

@@ -15,8 +15,10 @@
 //   | a stop      | at (20,11): how many records were appended                         |
 // The source is opened shared in a spare area, without an index, and read in physical order
 // up to the record count it had when the append began (it may be the current file itself).
-// The condition is evaluated with the source selected, each new record is appended with the
-// current file selected, so RECNO(), DELETED() and the fields mean the source's records.
+// The condition is evaluated with the source selected, so RECNO(), DELETED() and the fields
+// mean the source's records. The new records go to the current file through one batch under
+// its append lock: a lock another user holds refuses the append before the first record, and
+// every record counted is in the file when the append ends, stopped or not.
 #include <optional>
 
 #include "condition_questions.h"
@@ -31,23 +33,6 @@ namespace qv {
 namespace {
 
 enum class AppendEnd { Whole, Refused, Stopped };
-
-// The last appended record's lock is released however the append ends.
-class ReleaseLocks {
- public:
-  explicit ReleaseLocks(DbfTable& table) : table_(table) {}
-  ~ReleaseLocks() {
-    try {
-      table_.unlock();
-    } catch (...) {  // a lock that cannot be released goes with the open file
-    }
-  }
-  ReleaseLocks(const ReleaseLocks&) = delete;
-  ReleaseLocks& operator=(const ReleaseLocks&) = delete;
-
- private:
-  DbfTable& table_;
-};
 
 // The source's path; "" when the user abandoned.
 std::string ask_append_source(Program& p) {
@@ -68,8 +53,11 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
   const FieldMap map(source.table(), target);
   const std::uint32_t records = source.record_count();
   RecordCounter count(p, 17, 29);
+  AppendBatch batch(target);
+  p.areas.set_neterr(!batch.locked());
+  if (!batch.locked()) return AppendEnd::Refused;
   AppendEnd end = AppendEnd::Whole;
-  const ReleaseLocks release(target);
+  std::string record;
   WorkArea::Scan scan(source);
   for (std::uint32_t n = 1; n <= records; ++n) {
     if (stop_requested(p, n)) {
@@ -82,13 +70,12 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
     const bool take = !cond || cond->holds();
     spare.back();
     if (!take) continue;
-    if (!p.areas.append_blank()) {
-      end = AppendEnd::Refused;
-      break;
-    }
-    map.copy(source.table(), target);
+    map.fill(source.table(), batch, record);
+    batch.add(record);
     count.add();
   }
+  batch.finish();
+  if (batch.added() > 0) p.area().go_to(batch.last_recno());
   return end;
 }
 

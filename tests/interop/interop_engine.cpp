@@ -4,17 +4,23 @@
 //                               table FILE with the fields NAME C(20), AMOUNT N(10,2),
 //                               QTY N(5,0), SINCE D, ACTIVE L, NOTES M
 //   interop_engine read FILE    prints every record of FILE as a row, typed by its fields
+//   interop_engine killed-batch FILE
+//                               appends the rows of standard input to the table FILE (written
+//                               by `write`) through one append batch, and kills itself with
+//                               SIGKILL after the last row, before the batch is finished
 //
 // A row is one line of tab-separated columns: the deletion mark ("*" or empty), then one
 // column per field: C as its text with trailing blanks removed, N as %.6f, D as YYYYMMDD or
 // empty, L as T or F, M as the memo text. Tabs, CR, LF and backslashes in a column are
 // written \t \r \n \\. Each memo is written twice (the first text is replaced), so that the
 // reader must follow the block number to the newer blocks.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "append_batch.h"
 #include "dbf_table.h"
 #include "fault.h"
 
@@ -86,6 +92,30 @@ int write_table(const std::string& path) {
   return 0;
 }
 
+// A crash in the middle of a bulk append: the blocks written before stay, the rest is lost.
+int killed_batch(const std::string& path) {
+  auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
+  if (!t) throw qv::Fault(path + ": in use");
+  qv::AppendBatch batch(*t);
+  if (!batch.locked()) throw qv::Fault("append refused");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const auto c = split(line);
+    if (c.size() != 7) throw qv::Fault("bad input row: " + line);
+    std::string record = batch.blank();
+    batch.set(record, 0, qv::Value::character(c[1]));
+    batch.set(record, 1, qv::Value::number(std::stod(c[2]), 10, 2));
+    batch.set(record, 2, qv::Value::number(std::stod(c[3]), 5, 0));
+    batch.set(record, 3, qv::Value::date(qv::Date::from_dbf(c[4])));
+    batch.set(record, 4, qv::Value::logical(c[5] == "T"));
+    batch.set(record, 5, qv::Value::memo(c[6]));
+    if (c[0] == "*") record[0] = '*';
+    batch.add(record);
+  }
+  std::raise(SIGKILL);
+  return 1;
+}
+
 int read_table(const std::string& path) {
   auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
   if (!t) throw qv::Fault(path + ": in use");
@@ -117,13 +147,14 @@ int read_table(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: interop_engine write|read FILE\n");
+    std::fprintf(stderr, "usage: interop_engine write|read|killed-batch FILE\n");
     return 2;
   }
   try {
     const std::string op = argv[1];
     if (op == "write") return write_table(argv[2]);
     if (op == "read") return read_table(argv[2]);
+    if (op == "killed-batch") return killed_batch(argv[2]);
   } catch (const qv::Fault& f) {
     std::fprintf(stderr, "interop_engine: %s\n", f.message());
     return 1;

@@ -9,6 +9,7 @@ import datetime
 import io
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -280,6 +281,26 @@ class InteropTest(unittest.TestCase):
         ordered = list(csv.reader(io.StringIO(self.dump_rows(table, "--index", self.path("AMT.NTX")).decode(), newline="")))
         self.assertEqual([r[1].rstrip() for r in ordered[1:]], ["Beta", "Alpha"])
         run(DB, "check", self.path(table), self.path("AMT.NTX"))
+
+    def test_KilledInTheMiddleOfABatch(self):
+        run(ENGINE, "write", self.path("BATCH.DBF"), stdin=(engine_row(ROWS[0]) + "\n").encode(ENCODING))
+        rows = [(i % 7 == 0, "B%07d" % i, i / 4, i % 1000, datetime.date(2020, 1, 1 + i % 28), i % 2 == 0,
+                 "memo %d" % i if i % 3 == 0 else "") for i in range(60000)]
+        stdin = "\n".join(engine_row(r) for r in rows).encode(ENCODING) + b"\n"
+        proc = subprocess.run([ENGINE, "killed-batch", self.path("BATCH.DBF")], input=stdin, capture_output=True)
+        self.assertEqual(proc.returncode, -signal.SIGKILL, proc.stderr)
+        # The blocks written before the kill are whole records under a header that counts them.
+        subprocess.run([DB, "check", self.path("BATCH.DBF")], check=True, capture_output=True)
+        read = dbfread.DBF(self.path("BATCH.DBF"), encoding=ENCODING, load=True)
+        names = [r["NAME"] for r in read.records] + [r["NAME"] for r in read.deleted]
+        kept = len(names) - 1
+        self.assertTrue(0 < kept < len(rows), kept)
+        self.assertEqual(sorted(names[1:]), [r[1] for r in rows[:kept]])
+        table = dbf.Table(self.path("BATCH.DBF"), codepage=ENCODING)
+        table.open(mode=dbf.READ_ONLY)
+        self.assertEqual(len(table), kept + 1)
+        self.assertEqual(table[kept].notes.rstrip("\x00"), rows[kept - 1][6])
+        table.close()
 
     def test_Errors(self):
         self.write_with_python_dbf("PY.DBF", ROWS)

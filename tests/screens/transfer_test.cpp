@@ -357,13 +357,15 @@ TEST_F(AppendTest, EmptySourceAppendsNothingAndDrawsNoCount) {
   EXPECT_EQ(records_of(path("P.DBF")).size(), 5u);
 }
 
-// Another station takes the append lock of P.DBF after two records have come over.
-TEST_F(AppendTest, AppendLockHeldByAnotherStopsWithTheCount) {
+// The append holds the append lock of P.DBF from its first record to its last: another
+// station trying for it in the middle is refused, and every record comes over.
+TEST_F(AppendTest, AppendHoldsTheAppendLockThroughout) {
   table("S.DBF", {{"NAME", 'C', 5, 0, 0}},
         {{{text("S1")}}, {{text("S2")}}, {{text("S3")}}, {{text("S4")}}});
   const int fd = ::open(path("P.DBF").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   int calls = 0;
+  int refused = 0;
   program().functions.add("STATION", [&](std::span<CallArg>) {
     if (++calls == 4) {  // once for the check, then one per record
       struct flock l {};
@@ -371,22 +373,44 @@ TEST_F(AppendTest, AppendLockHeldByAnotherStopsWithTheCount) {
       l.l_whence = SEEK_SET;
       l.l_start = 1000000000;
       l.l_len = 1;
-      EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+      if (::fcntl(fd, F_OFD_SETLK, &l) != 0) ++refused;
     }
     return Value::logical(true);
   });
   browse_entry(3);
   append_from("S");
   h().keys({'F'}).type("STATION()").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 11, 50), "The file is locked by another: 2 records appended.");
-    EXPECT_EQ(s.text(17, 29, 7), "      2");
+    EXPECT_EQ(s.text(17, 29, 7), "      4");
   });
   done();
   EXPECT_FALSE(run());
   ::close(fd);
+  EXPECT_EQ(refused, 1);
   const Records r = records_of(path("P.DBF"));
-  ASSERT_EQ(r.size(), 7u);
-  EXPECT_EQ(r[6], "S2|0|");
+  ASSERT_EQ(r.size(), 9u);
+  EXPECT_EQ(r[8], "S4|0|");
+}
+
+// Another station holds the append lock when the append begins: nothing comes over.
+TEST_F(AppendTest, AppendLockHeldByAnotherAppendsNothing) {
+  table("S.DBF", {{"NAME", 'C', 5, 0, 0}}, {{{text("S1")}}, {{text("S2")}}});
+  const int fd = ::open(path("P.DBF").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = 1000000000;
+  l.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+  browse_entry(3);
+  append_from("S");
+  h().keys({'A'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(20, 11, 50), "The file is locked by another: 0 records appended.");
+  });
+  done();
+  EXPECT_FALSE(run());
+  ::close(fd);
+  EXPECT_EQ(records_of(path("P.DBF")).size(), 5u);
 }
 
 TEST_F(ProgramTest, EscStopsAnAppendThatKeepsWhatItAppended) {

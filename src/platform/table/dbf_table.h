@@ -154,6 +154,7 @@ class DbfTable {
   static void set_rewrite_hook(RewriteHook hook);
 
  private:
+  friend class AppendBatch;  // append_batch.h: the block writer of bulk appends
   DbfTable() = default;
   void notify(TableEvent event);
   void notify_before_write(TableEvent coming);

@@ -6,8 +6,11 @@
 //  2. Fields are matched by name without regard to case; fields of the target without a
 //     namesake in the source keep their blank value; source fields without one are ignored.
 //  3. The deletion mark travels with the record.
-//  4. Values go through DbfTable::replace, so width checks, memo writes, the lock rule and
-//     the change hook apply exactly as for an edit.
+//  4. Values go through DbfTable::replace (copy) or AppendBatch::set (fill), so width checks,
+//     memo writes and the change hook apply exactly as for an edit; a character field read
+//     into a character field is its bytes, padded or cut, as the value would give them.
+//  5. append_from appends through one AppendBatch: the append lock is taken once, and a
+//     refused lock appends nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "append_batch.h"
 #include "dbf_table.h"
 #include "work_areas.h"
 
@@ -31,9 +35,12 @@ class FieldMap {
   // Copies the fields of the source's current record into the target's current record,
   // and the deletion mark.
   void copy(DbfTable& source, DbfTable& target) const;
+  // The same record built for `batch` (whose table is the target) in `record`.
+  void fill(DbfTable& source, AppendBatch& batch, std::string& record) const;
 
  private:
   std::vector<std::pair<int, int>> pairs_;
+  std::vector<std::pair<const FieldInfo*, const FieldInfo*>> fields_;  // per pair: both fields
 };
 
 // One record, as above, without keeping a map.

@@ -1,0 +1,143 @@
+// append_batch.cpp: the block writer of bulk appends.
+#include "append_batch.h"
+
+#include <cstring>
+
+#include "dbf_field.h"
+#include "fault.h"
+#include "ofd_lock.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr char kEndOfFile = 0x1A;
+
+}  // namespace
+
+AppendBatch::AppendBatch(DbfTable& table) : table_(table) {
+  table_.require_writable();
+  try_lock();
+}
+
+AppendBatch::~AppendBatch() {
+  try {
+    finish();
+  } catch (...) {  // the records of the blocks written stay; the lock goes with the file
+  }
+}
+
+bool AppendBatch::try_lock() {
+  if (locked_) return true;
+  if (table_.mode_ == OpenMode::Shared) {
+    if (!qv::try_lock(table_.file_.fd(), kLockBase, 1, LockKind::Exclusive, table_.path_))
+      return false;
+    table_.release_locks();
+  }
+  locked_ = true;
+  finished_ = false;
+  first_pending_ =
+      (table_.mode_ == OpenMode::Shared ? table_.count_from_file() : table_.count_) + 1;
+  return true;
+}
+
+void AppendBatch::set(std::string& record, int index, const Value& value) {
+  const FieldInfo& f = table_.header_.fields.at(static_cast<std::size_t>(index));
+  std::string bytes;
+  if (f.type == 'M') {
+    if (!value.is_text())
+      throw Fault(table_.path_ + ": type mismatch: field " + f.name + " is M, the value is " +
+                  std::string(1, value.type_letter()));
+    const std::uint32_t block =
+        value.text().empty() ? 0
+                             : table_.writable_memo().append(
+                                   value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
+    bytes = memo_field_bytes(block);
+  } else {
+    bytes = encode_field(f, value, table_.path_);
+  }
+  std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
+}
+
+void AppendBatch::add(std::string_view record) {
+  if (!locked_) throw Fault(table_.path_ + ": the append lock is not held");
+  if (record.size() != table_.header_.record_length)
+    throw Fault(table_.path_ + ": a record of " + std::to_string(record.size()) + " bytes, not " +
+                std::to_string(table_.header_.record_length));
+  if (table_.observer_) {
+    write_observed(record);
+    return;
+  }
+  pending_.append(record);
+  ++pending_records_;
+  ++added_;
+  if (pending_.size() >= kBlockBytes) flush();
+}
+
+void AppendBatch::flush() {
+  if (pending_records_ == 0) return;
+  pending_ += kEndOfFile;
+  table_.file_.write_at(table_.record_offset(first_pending_), pending_);
+  const std::uint32_t last = first_pending_ + pending_records_ - 1;
+  table_.count_ = last;
+  table_.mark_changed();
+  table_.drop_window();
+  table_.write_header_update(true);
+  pending_.clear();
+  first_pending_ = last + 1;
+  pending_records_ = 0;
+}
+
+// One record as append_blank adds one, but written whole: the observer sees it in the
+// buffer before the write, and Appended after it.
+void AppendBatch::write_observed(std::string_view record) {
+  DbfTable& t = table_;
+  const std::uint32_t n = first_pending_;
+  const std::string was_record = t.record_;
+  const std::uint32_t was_recno = t.recno_;
+  const bool was_at_record = t.at_record_;
+  bool written = false;
+  try {
+    t.recno_ = n;
+    t.at_record_ = true;
+    t.record_.assign(record);
+    t.notify_before_write(TableEvent::Appended);
+    t.file_.write_at(t.record_offset(n), t.record_ + kEndOfFile);
+    written = true;
+    t.count_ = n;
+    t.mark_changed();
+    t.drop_window();
+    t.write_header_update(true);
+  } catch (...) {
+    if (written) {
+      ++added_;
+      ++first_pending_;
+      t.notify(TableEvent::Appended);
+    } else {
+      t.record_ = was_record;
+      t.recno_ = was_recno;
+      t.at_record_ = was_at_record;
+      t.notify_abandoned();
+    }
+    throw;
+  }
+  ++added_;
+  ++first_pending_;
+  t.notify(TableEvent::Appended);
+}
+
+void AppendBatch::finish() {
+  if (!locked_ || finished_) return;
+  finished_ = true;
+  struct Release {
+    AppendBatch& b;
+    ~Release() {
+      b.locked_ = false;
+      if (b.table_.mode_ == OpenMode::Shared) qv::unlock(b.table_.file_.fd(), kLockBase, 1);
+    }
+  } release{*this};
+  flush();
+  if (added_ > 0) table_.load(first_pending_ - 1);
+}
+
+}  // namespace qv

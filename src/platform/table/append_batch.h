@@ -1,0 +1,75 @@
+// append_batch.h: many records appended to a table under one hold of the append lock,
+// written a block of records at a time.
+//
+// A bulk append (append from a file, import) builds each new record whole in a string and
+// hands it over; the batch writes the records in blocks:
+//
+//   | Step per block | Bytes written                                   | At offset             |
+//   |----------------|-------------------------------------------------|-----------------------|
+//   | records        | the block's records, then one 0x1A, one write   | the first new record  |
+//   | header         | date (3 bytes) and record count (4 bytes)       | 1                     |
+//
+// Invariants:
+//  1. Shared use: the append lock is taken once when the batch begins and held until
+//     finish() (or the destructor); a refused lock leaves locked() false and add() refusing.
+//     The table's record and file locks are dropped when the batch begins.
+//  2. Between blocks the file is a whole table: the count in the header is the number of
+//     records in the file and one 0x1A follows the last, which is what other programs read.
+//     A process killed between blocks leaves the records of the blocks before in place.
+//  3. With an observer on the table (an index), every record is written on its own and
+//     announced as append_blank announces a new record (before_write, then Appended, with
+//     the record in the table's buffer), so the index follows every record.
+//  4. A record given to add() is record_length bytes, deletion flag first; set() fills a
+//     field as DbfTable::replace would (the same encoding and faults), and writes a memo's
+//     text to the .DBT before the record that points at it is written.
+//  5. After finish() the table's buffer holds the last record appended, without a lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbf_table.h"
+#include "value.h"
+
+namespace qv {
+
+class AppendBatch {
+ public:
+  explicit AppendBatch(DbfTable& table);
+  ~AppendBatch();
+  AppendBatch(const AppendBatch&) = delete;
+  AppendBatch& operator=(const AppendBatch&) = delete;
+
+  // false: another station holds the append lock (shared use); nothing can be added.
+  bool locked() const { return locked_; }
+  // Tries the append lock again (a batch refused at first).
+  bool try_lock();
+
+  DbfTable& table() { return table_; }
+  // A blank record (deletion flag blank, every field blank).
+  std::string blank() const { return std::string(table_.header().record_length, ' '); }
+  // Field `index` of `record` set to `value`.
+  void set(std::string& record, int index, const Value& value);
+  // The record joins the batch; written with its block (at once with an observer).
+  void add(std::string_view record);
+  // Writes what is pending, releases the append lock and loads the last record appended.
+  void finish();
+
+  std::uint32_t added() const { return added_; }
+  std::uint32_t last_recno() const { return first_pending_ + pending_records_ - 1; }
+
+ private:
+  void flush();
+  void write_observed(std::string_view record);
+
+  DbfTable& table_;
+  bool locked_ = false;
+  bool finished_ = false;
+  std::string pending_;
+  std::uint32_t first_pending_ = 1;  // the record number the first pending record gets
+  std::uint32_t pending_records_ = 0;
+  std::uint32_t added_ = 0;
+};
+
+}  // namespace qv
