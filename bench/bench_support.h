@@ -9,12 +9,14 @@
 //     header's record length. write_customer_table writes the customer table of the engine
 //     and browse benchmarks that way, once per path: a file already there is kept.
 //  3. Peer timings are wall-clock seconds of the command run in this process's environment;
-//     seconds_of_cp gives 0 when `cp` cannot start, seconds_of_sort -1 when `sort` fails.
+//     seconds_of_cp gives 0 when `cp` cannot start, seconds_of_sort -1 when `sort` fails,
+//     seconds_of_command -1 when its program cannot start or ends with a non-zero status.
 //  4. run_in_child runs its work in a forked child, so that the peak memory it reports is the
 //     work's own and not that of earlier benchmarks in the process.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -100,6 +102,29 @@ void write_table(const std::string& path, const std::vector<FieldInfo>& fields, 
   }
   chunk += '\x1A';
   f.write_at(pos, chunk);
+}
+
+// One run of a program (looked up on PATH) as a whole process, standard input from `in`
+// and standard output to `out` when they are not empty.
+inline double seconds_of_command(const std::vector<std::string>& args, const std::string& in = "",
+                                 const std::string& out = "") {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  if (!out.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = seconds_since(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 // The best of three runs of `cp FROM FROM.copy`; with `synced`, followed by an fsync of the

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "code_page.h"
+#include "csv_writer.h"
 #include "db_commands.h"
 #include "expression.h"
 #include "index_order.h"
@@ -26,19 +27,6 @@
 
 namespace qv {
 namespace {
-
-void put_csv(std::string& out, std::string_view v) {
-  if (v.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(v);
-    return;
-  }
-  out += '"';
-  for (char c : v) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 struct DumpOptions {
   std::string file;
@@ -64,18 +52,6 @@ std::optional<DumpOptions> parse(const DbArgs& args) {
   }
   if (o.file.empty()) return std::nullopt;
   return o;
-}
-
-void put_record(std::string& out, DbfTable& t) {
-  out += t.deleted() ? "*" : "";
-  for (int i = 0; i < t.field_count(); ++i) {
-    out += ',';
-    if (t.fields()[static_cast<std::size_t>(i)].type == 'M')
-      put_csv(out, t.memo_text(i));
-    else
-      put_csv(out, t.field_bytes(i));
-  }
-  out += "\r\n";
 }
 
 }  // namespace
@@ -121,11 +97,12 @@ int db_dump(const DbArgs& args) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     out.clear();
   };
+  const RecordCsv row(t);
   WorkArea::Scan scan(area);
   for (area.go_top(); !area.eof(); area.skip()) {
     if (++visited % kProgressEvery == 0) progress.report(visited, total);
     if (condition && !condition->evaluate_condition()) continue;
-    put_record(out, t);
+    row.put(out, t);
     if (out.size() > (1 << 16)) flush();
   }
   flush();

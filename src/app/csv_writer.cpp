@@ -1,0 +1,139 @@
+// csv_writer.cpp: the quoting test, and the rows of records.
+//
+// A row is made from a map of the record's bytes that need quotes (one bit a byte), worked
+// out sixteen bytes at a time; each field then asks the map for the bits of its own bytes.
+#include "csv_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+namespace {
+
+bool special(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
+// The bits of the 16 bytes at p that need quotes.
+std::uint32_t quote_bits16(const char* p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i seen = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), _mm_cmpeq_epi8(x, _mm_set1_epi8('"'))),
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(seen));
+#else
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint32_t>(special(p[i])) << i;
+  return bits;
+#endif
+}
+
+// Copies n bytes 16 at a time: up to 15 bytes past the end of both are read and written.
+void copy_over(char* to, const char* from, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+}
+
+}  // namespace
+
+bool needs_quotes(std::string_view v) {
+  std::size_t i = 0;
+  for (; i + 16 <= v.size(); i += 16)
+    if (quote_bits16(v.data() + i) != 0) return true;
+  for (; i < v.size(); ++i)
+    if (special(v[i])) return true;
+  return false;
+}
+
+void put_csv(std::string& out, std::string_view v) {
+  if (!needs_quotes(v)) {
+    out.append(v);
+    return;
+  }
+  out += '"';
+  for (char c : v) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+RecordCsv::RecordCsv(const DbfTable& table) {
+  row_bytes_ = 1 + 2;
+  for (const FieldInfo& f : table.fields()) {
+    Field field{
+        static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width), f.type == 'M', {}};
+    for (std::size_t first = field.offset, left = field.width; left > 0;) {
+      const std::size_t bit = first % 64, take = std::min<std::size_t>(left, 64 - bit);
+      field.masks.push_back({first / 64, take == 64 ? ~0ULL : ((1ULL << take) - 1) << bit});
+      first += take;
+      left -= take;
+    }
+    has_memo_ |= field.memo;
+    row_bytes_ += 1 + field.width;
+    fields_.push_back(std::move(field));
+  }
+  const std::size_t blocks = (table.header().record_length + 15) / 16;
+  padded_.assign(blocks * 16 + 16, '\0');
+  map_.assign((blocks * 16 + 63) / 64, 0);
+}
+
+void RecordCsv::map_quotes(std::string_view record) const {
+  std::memcpy(padded_.data(), record.data(), record.size());
+  std::fill(map_.begin(), map_.end(), 0);
+  for (std::size_t i = 0; i + 16 < padded_.size(); i += 16)
+    map_[i / 64] |= static_cast<std::uint64_t>(quote_bits16(padded_.data() + i)) << (i % 64);
+}
+
+bool RecordCsv::quoted(const Field& f) const {
+  std::uint64_t any = 0;
+  for (const auto& [word, mask] : f.masks) any |= map_[word] & mask;
+  return any != 0;
+}
+
+// Without memo fields and quotes in the record (the usual case), the row is written in
+// place: at most the plain row and two quotes a field, cut to what was written.
+void RecordCsv::put(std::string& out, DbfTable& table) const {
+  const std::string_view record = table.record_bytes();
+  if (!has_memo_ && record.size() + 16 <= padded_.size()) {
+    map_quotes(record);
+    if (record.find('"') == std::string_view::npos) {
+      put_plain(out, record[0] == '*');
+      return;
+    }
+  }
+  if (record[0] == '*') out += '*';
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    out += ',';
+    if (fields_[i].memo)
+      put_csv(out, table.memo_text(static_cast<int>(i)));
+    else
+      put_csv(out, record.substr(fields_[i].offset, fields_[i].width));
+  }
+  out += "\r\n";
+}
+
+// The record (in padded_) without a quote character: a field with a comma, CR or LF is
+// put in quotes as it stands.
+void RecordCsv::put_plain(std::string& out, bool deleted) const {
+  const std::size_t at = out.size();
+  out.resize(at + row_bytes_ + 2 * fields_.size() + 16);
+  char* p = out.data() + at;
+  if (deleted) *p++ = '*';
+  for (const Field& f : fields_) {
+    *p++ = ',';
+    const bool q = quoted(f);
+    if (q) *p++ = '"';
+    copy_over(p, padded_.data() + f.offset, f.width);
+    p += f.width;
+    if (q) *p++ = '"';
+  }
+  *p++ = '\r';
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+// csv_writer.h: RFC 4180 text of values and of whole records, as quorvel-db dump writes it.
+//
+// Invariants:
+//  1. needs_quotes(v) is true exactly when v holds a comma, a quote, CR or LF.
+//  2. put_csv appends v as it stands, or quoted with its quotes doubled when needs_quotes(v).
+//  3. RecordCsv::put appends one row of a record: "*" for a deleted record (else nothing),
+//     then for each field a comma and put_csv of its bytes (a memo field: of its text), then
+//     CR LF. A record without memo fields and without a byte to quote in it is copied field
+//     by field without a look at each field; the text is the same either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbf_table.h"
+
+namespace qv {
+
+bool needs_quotes(std::string_view v);
+void put_csv(std::string& out, std::string_view v);
+
+class RecordCsv {
+ public:
+  explicit RecordCsv(const DbfTable& table);
+  // The row of the table's current record.
+  void put(std::string& out, DbfTable& table) const;
+
+ private:
+  struct Field {
+    std::size_t offset, width;
+    bool memo;
+    std::vector<std::pair<std::size_t, std::uint64_t>> masks;  // map_ words and their bits
+  };
+  void map_quotes(std::string_view record) const;
+  bool quoted(const Field& f) const;
+  void put_plain(std::string& out, bool deleted) const;
+
+  std::vector<Field> fields_;
+  bool has_memo_ = false;
+  std::size_t row_bytes_ = 0;  // a plain row: mark, one comma per field, the fields, CR LF
+  mutable std::string padded_;  // the record and zeros: whole blocks of 16 bytes, and one more
+  mutable std::vector<std::uint64_t> map_;  // bit i: byte i of the record needs quotes
+};
+
+}  // namespace qv
