@@ -232,7 +232,7 @@ void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& 
       throw Fault("ended by signal " + std::to_string(g_signal) +
                   "; rows written: " + std::to_string(batch.added()));
     }
-    record = batch.blank();
+    batch.blank(record);
     for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
       const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
       const int f = plan.field_of_column[c];

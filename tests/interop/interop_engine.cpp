@@ -98,11 +98,11 @@ int killed_batch(const std::string& path) {
   if (!t) throw qv::Fault(path + ": in use");
   qv::AppendBatch batch(*t);
   if (!batch.locked()) throw qv::Fault("append refused");
-  std::string line;
+  std::string line, record;
   while (std::getline(std::cin, line)) {
     const auto c = split(line);
     if (c.size() != 7) throw qv::Fault("bad input row: " + line);
-    std::string record = batch.blank();
+    batch.blank(record);
     batch.set(record, 0, qv::Value::character(c[1]));
     batch.set(record, 1, qv::Value::number(std::stod(c[2]), 10, 2));
     batch.set(record, 2, qv::Value::number(std::stod(c[3]), 5, 0));

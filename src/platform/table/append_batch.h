@@ -47,8 +47,8 @@ class AppendBatch {
   bool try_lock();
 
   DbfTable& table() { return table_; }
-  // A blank record (deletion flag blank, every field blank).
-  std::string blank() const { return std::string(table_.header().record_length, ' '); }
+  // `record` made a blank record (deletion flag blank, every field blank), in its own space.
+  void blank(std::string& record) const { record.assign(table_.header().record_length, ' '); }
   // Field `index` of `record` set to `value`.
   void set(std::string& record, int index, const Value& value);
   // The record joins the batch; written with its block (at once with an observer).

@@ -34,8 +34,9 @@ TEST(AppendBatch, BlocksUnderOneLockWithTheCountAfterEach) {
     ASSERT_TRUE(batch.locked());
     EXPECT_FALSE(other->append_blank());  // the append lock is the batch's
     EXPECT_FALSE(AppendBatch(*other).locked());
+    std::string r;
     for (std::uint32_t i = 1; i <= kRecords; ++i) {
-      std::string r = batch.blank();
+      batch.blank(r);
       batch.set(r, 0, Value::character("N" + std::to_string(i)));
       batch.set(r, 1, Value::number(i % 1000, 5, 0));
       if (i % 10 == 0) r[0] = '*';
@@ -70,7 +71,8 @@ TEST(AppendBatch, RefusesWhatAFieldOrARecordCannotHold) {
   DbfTable::create(dir.file("M.DBF"), qv::tt::sample_fields());
   auto t = DbfTable::open(dir.file("M.DBF"), OpenMode::Exclusive);
   AppendBatch batch(*t);
-  std::string r = batch.blank();
+  std::string r;
+  batch.blank(r);
   EXPECT_THROW(batch.set(r, 4, Value::number(1)), Fault);  // memo from a number
   EXPECT_THROW(batch.set(r, 1, Value::number(1e12)), Fault);  // does not fit N(8,2)
   EXPECT_THROW(batch.add("short"), Fault);

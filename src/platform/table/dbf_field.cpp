@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "dbf_date_parts.h"
 #include "escaped_text.h"
 #include "fault.h"
 #include "number_format.h"
@@ -60,6 +61,48 @@ std::string encode_field(const FieldInfo& f, const Value& v, const std::string& 
       return v.logical_value() ? "T" : "F";
   }
   throw Fault(file + ": field " + f.name + " cannot be written directly");
+}
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// "[blanks][-]digits[.decimals]" filling the width, as fit_number writes it: one leading
+// zero only before the point, no negative zero, and at most 13 digits (with more, the nudge
+// of round_half_away can move the last digit, so the value is written otherwise).
+bool number_as_written(std::string_view b, int decimals) {
+  const char* p = b.data();
+  const char* const end = p + b.size();
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const whole = p;
+  const char* const point = end - (decimals > 0 ? decimals + 1 : 0);
+  if (point <= whole || (point - whole > 1 && *whole == '0')) return false;
+  if (end - whole - (decimals > 0 ? 1 : 0) > 13) return false;
+  if (decimals > 0 && *point != '.') return false;
+  int nonzero = 0;
+  for (const char* q = whole; q < end; ++q) {
+    if (q == point) continue;
+    if (!digit(*q)) return false;
+    nonzero |= *q - '0';
+  }
+  return nonzero != 0 || !negative;
+}
+
+}  // namespace
+
+bool stored_as_written(const FieldInfo& f, std::string_view bytes) {
+  switch (f.type) {
+    case 'C': return true;
+    case 'N': return f.decimals < f.width && number_as_written(bytes, f.decimals);
+    case 'D': {
+      if (bytes.size() != 8) return false;
+      return dbf_date_parts(bytes).year != 0 || bytes == "        ";
+    }
+    case 'L': return bytes.size() == 1 && (bytes[0] == 'T' || bytes[0] == 'F');
+  }
+  return false;
 }
 
 std::uint32_t memo_block_of(std::string_view bytes, const std::string& file) {

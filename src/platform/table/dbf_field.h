@@ -23,6 +23,12 @@ namespace qv {
 Value decode_field(const FieldInfo& field, std::string_view bytes);
 std::string encode_field(const FieldInfo& field, const Value& value, const std::string& file_name);
 
+// True when `bytes` are exactly what encode_field writes for the value decode_field reads
+// from them, so that a copy may move the bytes as they stand: character bytes always; a
+// number right-aligned with its decimals, no leading zero and at most 13 digits; a date of
+// eight digits that names a day, or blank; a logical T or F.
+bool stored_as_written(const FieldInfo& field, std::string_view bytes);
+
 // The block number held by a memo field's bytes; 0 when blank (no memo).
 // A field that is neither blank nor a number is a Fault naming the file.
 std::uint32_t memo_block_of(std::string_view bytes, const std::string& file_name);

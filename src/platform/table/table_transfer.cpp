@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbf_field.h"
 #include "fault.h"
 #include "table_files.h"
 
@@ -25,6 +26,15 @@ FieldMap::FieldMap(const DbfTable& source, const DbfTable& target) {
     fields_.emplace_back(&source.fields()[static_cast<std::size_t>(i)],
                          &target.fields()[static_cast<std::size_t>(j)]);
   }
+  same_layout_ = source.header().record_length == target.header().record_length &&
+                 pairs_.size() == source.fields().size() && pairs_.size() == target.fields().size();
+  for (std::size_t k = 0; same_layout_ && k < fields_.size(); ++k) {
+    const FieldInfo& s = *fields_[k].first;
+    const FieldInfo& t = *fields_[k].second;
+    same_layout_ = s.type == t.type && s.offset == t.offset && s.width == t.width &&
+                   s.decimals == t.decimals && s.type != 'M';
+    if (s.type != 'C') checked_.push_back(k);
+  }
 }
 
 void FieldMap::copy(DbfTable& source, DbfTable& target) const {
@@ -32,15 +42,34 @@ void FieldMap::copy(DbfTable& source, DbfTable& target) const {
   if (source.deleted() != target.deleted()) target.set_deleted(source.deleted());
 }
 
+// A field of the same definition moves as bytes when they are what the value would be
+// written as (stored_as_written); other fields go through their value.
 void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) const {
-  record = batch.blank();
   const std::string_view from = source.record_bytes();
+  if (same_layout_) {  // the whole record, then the fields whose bytes are not as written
+    record.assign(from);
+    for (const std::size_t k : checked_) {
+      const FieldInfo& f = *fields_[k].first;
+      if (stored_as_written(f, from.substr(static_cast<std::size_t>(f.offset),
+                                           static_cast<std::size_t>(f.width))))
+        continue;
+      batch.set(record, pairs_[k].second, source.field_value(pairs_[k].first));
+    }
+    record[0] = source.deleted() ? '*' : ' ';
+    return;
+  }
+  batch.blank(record);
   for (std::size_t k = 0; k < pairs_.size(); ++k) {
     const FieldInfo& s = *fields_[k].first;
     const FieldInfo& t = *fields_[k].second;
+    const std::string_view bytes =
+        from.substr(static_cast<std::size_t>(s.offset), static_cast<std::size_t>(s.width));
     if (s.type == 'C' && t.type == 'C') {
-      const auto n = static_cast<std::size_t>(std::min(s.width, t.width));
-      std::memcpy(record.data() + t.offset, from.data() + s.offset, n);
+      std::memcpy(record.data() + t.offset, bytes.data(),
+                  std::min(bytes.size(), static_cast<std::size_t>(t.width)));
+    } else if (s.type == t.type && s.width == t.width && s.decimals == t.decimals &&
+               s.type != 'M' && stored_as_written(s, bytes)) {
+      std::memcpy(record.data() + t.offset, bytes.data(), bytes.size());
     } else {
       batch.set(record, pairs_[k].second, source.field_value(pairs_[k].first));
     }

@@ -8,7 +8,8 @@
 //  3. The deletion mark travels with the record.
 //  4. Values go through DbfTable::replace (copy) or AppendBatch::set (fill), so width checks,
 //     memo writes and the change hook apply exactly as for an edit; a character field read
-//     into a character field is its bytes, padded or cut, as the value would give them.
+//     into a character field is its bytes, padded or cut, and a field into one of the same
+//     definition whose bytes are stored_as_written is its bytes: as the value would give them.
 //  5. append_from appends through one AppendBatch: the append lock is taken once, and a
 //     refused lock appends nothing.
 #pragma once
@@ -41,6 +42,8 @@ class FieldMap {
  private:
   std::vector<std::pair<int, int>> pairs_;
   std::vector<std::pair<const FieldInfo*, const FieldInfo*>> fields_;  // per pair: both fields
+  bool same_layout_ = false;  // the same fields at the same places, no memo: a record copy
+  std::vector<std::size_t> checked_;  // same layout: the pairs that are not character fields
 };
 
 // One record, as above, without keeping a map.

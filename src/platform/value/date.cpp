@@ -115,9 +115,19 @@ int Date::day_of_week() const {
 std::string Date::to_dbf() const {
   if (empty()) return std::string(8, ' ');
   const Ymd v = ymd();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", v.year, v.month, v.day);
-  return buf;
+  if (v.year < 0 || v.year > 9999) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", v.year, v.month, v.day);
+    return buf;
+  }
+  // YYYYMMDD written digit by digit: a bulk copy writes one for every date it moves.
+  const int parts[] = {v.year / 100, v.year % 100, v.month, v.day};
+  std::string text(8, '0');
+  for (std::size_t i = 0; i < 4; ++i) {
+    text[2 * i] = static_cast<char>('0' + parts[i] / 10);
+    text[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+  }
+  return text;
 }
 
 std::string Date::to_mdy() const {

@@ -7,10 +7,44 @@
 #include <cstdlib>
 
 namespace qv {
+namespace {
+
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // exact doubles
+
+double power_of_ten(int n) { return n >= 0 && n <= 22 ? kPowers[n] : std::pow(10.0, n); }
+
+// The text "%.*f" gives for r, a number already rounded to `decimals` places, without
+// printf: r * 10^decimals is then within a quarter of an integer k, and with |k| < 2^50 the
+// double r is close enough to k / 10^decimals that printf's digits are those of k. Returns
+// the length, or -1 when r is outside that range (printf is asked instead).
+int fixed_text(double r, int decimals, char* buf) {
+  if (decimals > 15) return -1;
+  const double scaled = r * kPowers[decimals];
+  if (!(std::fabs(scaled) < 0x1p50)) return -1;
+  const long long k = std::llround(scaled);
+  unsigned long long u = static_cast<unsigned long long>(k < 0 ? -k : k);
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0 || n <= decimals);  // at least one digit before the point
+  int len = 0;
+  if (k < 0) buf[len++] = '-';
+  while (n > decimals) buf[len++] = digits[--n];
+  if (decimals > 0) buf[len++] = '.';
+  while (n > 0) buf[len++] = digits[--n];
+  buf[len] = '\0';
+  return len;
+}
+
+}  // namespace
 
 double round_half_away(double v, int decimals) {
   if (!std::isfinite(v)) return v;
-  const double scale = std::pow(10.0, decimals);
+  const double scale = power_of_ten(decimals);
   const double scaled = v * scale;
   if (std::fabs(scaled) > 9e15) return v;  // beyond exact doubles: nothing to round
   // Nudge by a few ulps so that 2.675 (stored as 2.67499999...) rounds as typed. Where a few
@@ -26,7 +60,8 @@ std::optional<std::string> fit_number(double v, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   const double r = round_half_away(v, decimals);
   char buf[400];
-  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0 ? 0.0 : r);
+  int n = fixed_text(r == 0 ? 0.0 : r, decimals, buf);
+  if (n < 0) n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0 ? 0.0 : r);
   if (n < 0 || n > width) return std::nullopt;
   return std::string(width - n, ' ') + buf;
 }

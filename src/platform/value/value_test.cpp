@@ -36,6 +36,8 @@ TEST(Date, RejectsImpossibleDays) {
   EXPECT_TRUE(Date::from_dbf("2023X101").empty());
   EXPECT_TRUE(Date::from_dbf("20230230").empty());
   EXPECT_EQ(Date::from_dbf("20240229").to_dbf(), "20240229");
+  EXPECT_EQ(Date::from_dbf("00050709").to_dbf(), "00050709");
+  EXPECT_EQ(Date::from_dbf("99991231").to_dbf(), "99991231");
 }
 
 TEST(Date, TextForms) {
