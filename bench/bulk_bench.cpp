@@ -56,7 +56,12 @@ void BM_DumpCsv(benchmark::State& state) {
   const std::string out = scratch().file("DUMP.csv");
   const double cp = seconds_of_cp(table);
   double total = 0;
-  for (auto _ : state) total += seconds_of_command({QUORVEL_DB, "dump", table}, "", out);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(out);  // a new file, as cp's copy is
+    state.ResumeTiming();
+    total += seconds_of_command({QUORVEL_DB, "dump", table}, "", out);
+  }
   if (total < 0) state.SkipWithError("quorvel-db dump failed");
   ratio(state, "x_cp", total, cp);
   const std::string db =
@@ -75,6 +80,7 @@ void BM_Pack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::copy_file(table, work, std::filesystem::copy_options::overwrite_existing);
+    TableFile::open_existing(work, true).sync();  // the setup's copy is not the pack's to write
     state.ResumeTiming();
     const double s = seconds_of_command({QUORVEL_DB, "pack", work}, "", "/dev/null");
     if (s < 0) state.SkipWithError("quorvel-db pack failed");

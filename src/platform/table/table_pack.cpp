@@ -172,10 +172,23 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
       chunk.resize(static_cast<std::size_t>(n) * rl);
       if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
         throw Fault(path_ + ": damaged table: records end before the count");
-      std::size_t kept_bytes = 0;  // live records are moved to the front of the chunk
+      // Live records are moved to the front of the chunk a run at a time (the records
+      // between two deleted ones in one move).
+      std::size_t kept_bytes = 0;
+      std::uint32_t run = 0;  // the first live record not moved yet
+      auto move_run = [&](std::uint32_t end) {
+        const std::size_t bytes = static_cast<std::size_t>(end - run) * rl;
+        if (bytes != 0 && kept_bytes != run * rl)
+          std::memmove(chunk.data() + kept_bytes, chunk.data() + run * rl, bytes);
+        kept_bytes += bytes;
+      };
       for (std::uint32_t i = 0; i < n; ++i) {
         char* rec = chunk.data() + i * rl;
-        if (rec[0] == '*') continue;
+        if (rec[0] == '*') {
+          move_run(i);
+          run = i + 1;
+          continue;
+        }
         rec[0] = ' ';  // a live record: any other flag (0x00, 0x1A, 'D') is written blank
         if (with_memo) {
           for (const FieldInfo& f : header_.fields) {
@@ -199,10 +212,9 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
             }
           }
         }
-        if (chunk.data() + kept_bytes != rec) std::memmove(chunk.data() + kept_bytes, rec, rl);
-        kept_bytes += rl;
         ++kept;
       }
+      move_run(n);
       records.write_direct(std::string_view(chunk.data(), kept_bytes));
       if (progress) progress(first + n - 1, count);
     }
