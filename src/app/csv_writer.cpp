@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,6 +31,43 @@ std::uint32_t quote_bits16(const char* p) {
   for (int i = 0; i < 16; ++i) bits |= static_cast<std::uint32_t>(special(p[i])) << i;
   return bits;
 #endif
+}
+
+// The bits of the 16 bytes at p that need quotes, and those that are quote characters.
+std::pair<std::uint32_t, std::uint32_t> quote_bits16_both(const char* p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+  const __m128i seen = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), quote),
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(seen)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(quote))};
+#else
+  std::uint32_t quotes = 0;
+  for (int i = 0; i < 16; ++i) quotes |= static_cast<std::uint32_t>(p[i] == '"') << i;
+  return {quote_bits16(p), quotes};
+#endif
+}
+
+// Whether any of the bits first .. first + count - 1 of `map` is set (the map has a word
+// to spare past its last bit).
+bool bits_in(const std::vector<std::uint64_t>& map, std::size_t first, std::size_t count) {
+  if (count < 64) {  // the 64 bits from `first` on, out of two words
+    const std::size_t word = first / 64, bit = first % 64;
+    std::uint64_t x = map[word] >> bit;
+    if (bit != 0) x |= map[word + 1] << (64 - bit);
+    return (x & ((1ULL << count) - 1)) != 0;
+  }
+  while (count > 0) {
+    const std::size_t word = first / 64, bit = first % 64;
+    const std::size_t take = std::min<std::size_t>(count, 64 - bit);
+    const std::uint64_t mask = take == 64 ? ~0ULL : ((1ULL << take) - 1);
+    if ((map[word] >> bit) & mask) return true;
+    first += take;
+    count -= take;
+  }
+  return false;
 }
 
 // Copies n bytes 16 at a time: up to 15 bytes past the end of both are read and written.
@@ -62,7 +100,7 @@ void put_csv(std::string& out, std::string_view v) {
 }
 
 RecordCsv::RecordCsv(const DbfTable& table) {
-  row_bytes_ = 1 + 2;
+  row_bytes_ = longest_row_ = 1 + 2;
   for (const FieldInfo& f : table.fields()) {
     Field field{
         static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width), f.type == 'M', {}};
@@ -74,9 +112,11 @@ RecordCsv::RecordCsv(const DbfTable& table) {
     }
     has_memo_ |= field.memo;
     row_bytes_ += 1 + field.width;
+    longest_row_ += 3 + 2 * field.width;  // comma, quotes, every byte a doubled quote
     fields_.push_back(std::move(field));
   }
-  const std::size_t blocks = (table.header().record_length + 15) / 16;
+  record_length_ = table.header().record_length;
+  const std::size_t blocks = (record_length_ + 15) / 16;
   padded_.assign(blocks * 16 + 16, '\0');
   map_.assign((blocks * 16 + 63) / 64, 0);
 }
@@ -105,6 +145,10 @@ void RecordCsv::put(std::string& out, DbfTable& table) const {
       return;
     }
   }
+  if (!has_memo_) {
+    put_quoted(out, record);
+    return;
+  }
   if (record[0] == '*') out += '*';
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     out += ',';
@@ -112,6 +156,16 @@ void RecordCsv::put(std::string& out, DbfTable& table) const {
       put_csv(out, table.memo_text(static_cast<int>(i)));
     else
       put_csv(out, record.substr(fields_[i].offset, fields_[i].width));
+  }
+  out += "\r\n";
+}
+
+// The row of a record without memo fields, through put_csv field by field.
+void RecordCsv::put_quoted(std::string& out, std::string_view record) const {
+  if (record[0] == '*') out += '*';
+  for (const Field& f : fields_) {
+    out += ',';
+    put_csv(out, record.substr(f.offset, f.width));
   }
   out += "\r\n";
 }
@@ -134,6 +188,49 @@ void RecordCsv::put_plain(std::string& out, bool deleted) const {
   *p++ = '\r';
   *p++ = '\n';
   out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+// Two maps over the whole block (bytes to quote, and quote characters alone), then each
+// record's row from them: a record without quote characters written in place, any other
+// through put_quoted.
+std::string_view RecordCsv::rows_of_block(const char* records, std::size_t n) const {
+  const std::size_t bytes = n * record_length_;
+  const std::size_t words = (bytes + 15) / 64 + 2;
+  block_map_.assign(words, 0);
+  block_quotes_.assign(words, 0);
+  for (std::size_t i = 0; i < bytes; i += 16) {
+    const auto [special_bits, quote_bits] = quote_bits16_both(records + i);
+    block_map_[i / 64] |= static_cast<std::uint64_t>(special_bits) << (i % 64);
+    block_quotes_[i / 64] |= static_cast<std::uint64_t>(quote_bits) << (i % 64);
+  }
+  // Room for the longest rows (every quote doubled); the buffer only grows.
+  if (rows_.size() < n * longest_row_ + 16) rows_.resize(n * longest_row_ + 16);
+  char* const start = rows_.data();
+  char* p = start;
+  std::string quoted;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::size_t base = r * record_length_;
+    const char* record = records + base;
+    if (bits_in(block_quotes_, base, record_length_)) {
+      quoted.clear();
+      put_quoted(quoted, std::string_view(record, record_length_));
+      std::memcpy(p, quoted.data(), quoted.size());
+      p += quoted.size();
+      continue;
+    }
+    if (record[0] == '*') *p++ = '*';
+    for (const Field& f : fields_) {
+      *p++ = ',';
+      const bool q = bits_in(block_map_, base + f.offset, f.width);
+      if (q) *p++ = '"';
+      copy_over(p, record + f.offset, f.width);
+      p += f.width;
+      if (q) *p++ = '"';
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 }  // namespace qv

@@ -6,7 +6,8 @@
 //  3. RecordCsv::put appends one row of a record: "*" for a deleted record (else nothing),
 //     then for each field a comma and put_csv of its bytes (a memo field: of its text), then
 //     CR LF. A record without memo fields and without a byte to quote in it is copied field
-//     by field without a look at each field; the text is the same either way.
+//     by field without a look at each field; the text is the same either way, and the same
+//     as rows_of_block gives for a block of records.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,12 @@ class RecordCsv {
   explicit RecordCsv(const DbfTable& table);
   // The row of the table's current record.
   void put(std::string& out, DbfTable& table) const;
+  // Whether rows_of_block can write the rows of this table (it has no memo field).
+  bool plain() const { return !has_memo_; }
+  // The rows of n records stored one after another at `records`, followed by at least 16
+  // more bytes that may be read (their text is not written). Only for a plain() table; the
+  // text stays until the next call.
+  std::string_view rows_of_block(const char* records, std::size_t n) const;
 
  private:
   struct Field {
@@ -38,12 +45,17 @@ class RecordCsv {
   void map_quotes(std::string_view record) const;
   bool quoted(const Field& f) const;
   void put_plain(std::string& out, bool deleted) const;
+  void put_quoted(std::string& out, std::string_view record) const;
 
   std::vector<Field> fields_;
   bool has_memo_ = false;
   std::size_t row_bytes_ = 0;  // a plain row: mark, one comma per field, the fields, CR LF
   mutable std::string padded_;  // the record and zeros: whole blocks of 16 bytes, and one more
   mutable std::vector<std::uint64_t> map_;  // bit i: byte i of the record needs quotes
+  std::size_t record_length_ = 0;
+  std::size_t longest_row_ = 0;  // a row with every byte of every field a quote
+  mutable std::vector<std::uint64_t> block_map_, block_quotes_;  // rows_of_block's maps
+  mutable std::string rows_;  // rows_of_block's text
 };
 
 }  // namespace qv

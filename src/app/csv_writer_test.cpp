@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "table_test_util.h"
 
 namespace qv {
@@ -60,6 +62,36 @@ TEST(CsvWriter, RowsOfPlainAndQuotedAndMemoRecords) {
   std::string out;
   RecordCsv(*m).put(out, *m);
   EXPECT_EQ(out, ",abc,\"memo, with a comma\"\r\n");
+}
+
+// A block of records gives the rows that the records give one by one: fields across the
+// words of the map, quotes, commas, line ends and deletion marks at every place.
+TEST(CsvWriter, BlockRowsAreTheRecordsRows) {
+  qv::tt::TempDir dir;
+  DbfTable::create(dir.file("B.DBF"),
+                   {{"A", 'C', 7, 0, 0}, {"LONG", 'C', 100, 0, 0}, {"N", 'N', 5, 1, 0}});
+  auto t = DbfTable::open(dir.file("B.DBF"), OpenMode::Exclusive);
+  const RecordCsv rows(*t);
+  ASSERT_TRUE(rows.plain());
+  std::mt19937 rng(18);
+  const std::string alphabet = "ab ,\"\r\nxyz";
+  std::string one_by_one;
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(t->append_blank());
+    std::string a(7, ' '), text(100, ' ');
+    for (char& c : a) c = alphabet[rng() % (i % 3 == 0 ? 3 : alphabet.size())];
+    for (char& c : text) c = alphabet[rng() % (i % 2 == 0 ? 3 : alphabet.size())];
+    t->replace(0, Value::character(a));
+    t->replace(1, Value::character(text));
+    t->replace(2, Value::number(i / 10.0, 5, 1));
+    t->set_deleted(i % 7 == 0);
+    rows.put(one_by_one, *t);
+  }
+  std::string block;
+  ASSERT_EQ(t->read_records(1, 1000, block), 300u);
+  block.append(16, '\0');
+  EXPECT_EQ(rows.rows_of_block(block.data(), 300), one_by_one);
+  EXPECT_EQ(t->read_records(301, 10, block), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // before it is compiled, so its literals compare with the stored bytes.
 // A condition that does not compile, whose value is not logical, or that holds a character
 // the table's code page has no place for is an error exit before any row is written.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -52,6 +53,31 @@ std::optional<DumpOptions> parse(const DbArgs& args) {
   }
   if (o.file.empty()) return std::nullopt;
   return o;
+}
+
+// Every record in record order, read a block of records at a time straight from the file
+// (a table without memo fields, no index, no condition); text converted by `code_page`
+// unless it is null (--raw).
+void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
+                 ProgressLine& progress) {
+  constexpr std::uint32_t kBlockBytes = 1 << 20;
+  const std::uint32_t per_block =
+      std::max<std::uint32_t>(1, kBlockBytes / t.header().record_length);
+  const std::uint32_t total = t.record_count();
+  std::string block;
+  std::uint32_t done = 0;
+  for (std::uint32_t got; (got = t.read_records(done + 1, per_block, block)) > 0; done += got) {
+    block.append(16, '\0');  // the bytes rows_of_block may read past the last record
+    const std::string_view rows = row.rows_of_block(block.data(), got);
+    if (code_page) {
+      const std::string text = code_page->to_utf8(rows);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    } else {
+      std::fwrite(rows.data(), 1, rows.size(), stdout);
+    }
+    progress.report(done + got, total);
+  }
+  progress.finish();
 }
 
 }  // namespace
@@ -98,6 +124,11 @@ int db_dump(const DbArgs& args) {
     out.clear();
   };
   const RecordCsv row(t);
+  if (!options->index && !condition && row.plain()) {
+    flush();  // the header row
+    dump_blocks(t, row, options->raw ? nullptr : &code_page, progress);
+    return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
+  }
   WorkArea::Scan scan(area);
   for (area.go_top(); !area.eof(); area.skip()) {
     if (++visited % kProgressEvery == 0) progress.report(visited, total);

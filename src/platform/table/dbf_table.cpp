@@ -193,6 +193,17 @@ void DbfTable::patch_window(std::uint32_t n, std::size_t offset, std::string_vie
               bytes.size());
 }
 
+std::uint32_t DbfTable::read_records(std::uint32_t first, std::uint32_t count, std::string& into) {
+  const std::uint32_t total = record_count();
+  if (first < 1 || first > total) return 0;
+  const std::size_t rl = header_.record_length;
+  const std::uint32_t n = std::min(count, total - first + 1);
+  into.resize(static_cast<std::size_t>(n) * rl);
+  const std::size_t got = file_.read_at(record_offset(first), into.data(), into.size());
+  into.resize(got - got % rl);
+  return static_cast<std::uint32_t>(got / rl);
+}
+
 void DbfTable::begin_scan() {
   scanning_ = true;
   if (mode_ == OpenMode::Shared) drop_window();

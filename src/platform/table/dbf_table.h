@@ -115,6 +115,11 @@ class DbfTable {
   bool memo_has_text(int index);
   std::uint64_t memo_length(int index);
 
+  // Up to `count` records from record `first` on, as stored (deletion flag first), read
+  // from the file into `into` in one read; returns how many (0 past the last record). The
+  // record buffer is not moved. For a scan of raw records (dump).
+  std::uint32_t read_records(std::uint32_t first, std::uint32_t count, std::string& into);
+
   // A sequential scan may read ahead; end_scan drops what was read ahead (shared use).
   void begin_scan();
   void end_scan();
