@@ -10,7 +10,7 @@ std::string csv_place(std::uint64_t line, std::size_t column) {
 }
 
 int CsvReader::get() {
-  const int c = std::getc(in_);
+  const int c = getc_unlocked(in_);  // one reader of the stream, a character at a time
   if (c == '\n') ++line_;
   return c;
 }

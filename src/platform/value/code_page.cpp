@@ -95,7 +95,23 @@ CodePage::CodePage(int code_page) : number_(code_page) {
     ::iconv_close(static_cast<iconv_t>(to_utf8_));
     throw;
   }
+  std::string ascii(128, '\0');
+  for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<char>(i);
+  std::string converted;
+  ascii_kept_ =
+      convert(from_utf8_, ascii, converted, [](std::size_t, std::string&) { return false; }) &&
+      converted == ascii;
 }
+
+namespace {
+
+bool all_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+}  // namespace
 
 CodePage::~CodePage() {
   ::iconv_close(static_cast<iconv_t>(to_utf8_));
@@ -113,6 +129,7 @@ std::string CodePage::to_utf8(std::string_view bytes) const {
 }
 
 std::optional<std::string> CodePage::from_utf8(std::string_view utf8, std::size_t* bad_at) const {
+  if (ascii_kept_ && all_ascii(utf8)) return std::string(utf8);  // what iconv would give
   std::string out;
   const bool ok = convert(from_utf8_, utf8, out, [&](std::size_t at, std::string&) {
     if (bad_at) *bad_at = at;

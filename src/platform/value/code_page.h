@@ -56,6 +56,7 @@ class CodePage {
   int number_;
   void* to_utf8_;  // iconv_t, kept opaque so that <iconv.h> stays out of this header
   void* from_utf8_;
+  bool ascii_kept_ = false;  // the code page holds ASCII as ASCII: such text needs no iconv
 };
 
 }  // namespace qv
