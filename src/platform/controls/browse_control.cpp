@@ -73,6 +73,7 @@ class BrowseRun {
   void page(int direction);
   void to_end(bool last);
   bool handle_movement(int key);
+  std::size_t screen_read_ahead() const;
   bool obey(int result);  // false: the browse ends
   // Screen.
   void draw();
@@ -281,7 +282,16 @@ void BrowseRun::to_end(bool last) {
   fill_around(last ? nrows_ - 1 : 0);
 }
 
+// A screen's records are read as one short scan: in shared use the file is asked for its
+// size once and for the records a few reads at a time, not once for each record; the next
+// screen asks again.
+std::size_t BrowseRun::screen_read_ahead() const {
+  return std::max<std::size_t>(
+      4096, 2 * static_cast<std::size_t>(nrows_) * area_.table().header().record_length);
+}
+
 bool BrowseRun::handle_movement(int key) {
+  const WorkArea::Scan screen(area_, screen_read_ahead());
   const bool vertical = key == K_UP || key == K_DOWN || key == K_PGUP || key == K_PGDN ||
                         key == K_CTRL_PGUP || key == K_CTRL_PGDN;
   if (vertical && empty_) {  // another station may have added records since
@@ -311,6 +321,7 @@ bool BrowseRun::handle_movement(int key) {
 
 bool BrowseRun::obey(int result) {
   if (result == kBrowseEnd) return false;
+  const WorkArea::Scan screen(area_, screen_read_ahead());
   const bool at_end = area_.eof();
   const std::uint32_t current = area_.recno();
   int shown = -1;

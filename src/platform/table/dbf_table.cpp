@@ -15,7 +15,6 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kWindowBytes = 256 * 1024;
 constexpr char kEndOfFile = 0x1A;
 
 std::string blank_record(std::uint32_t length) { return std::string(length, ' '); }
@@ -173,7 +172,8 @@ void DbfTable::fill_window(std::uint32_t n, bool backward) {
   const std::uint32_t count = mode_ == OpenMode::Exclusive ? count_ : count_from_file();
   scan_count_ = count;
   const std::size_t rl = header_.record_length;
-  const std::uint32_t cap = static_cast<std::uint32_t>(std::max<std::size_t>(1, kWindowBytes / rl));
+  const std::size_t bytes = scanning_ && mode_ == OpenMode::Shared ? window_bytes_ : kReadAhead;
+  const std::uint32_t cap = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / rl));
   std::uint32_t first = n;
   if (backward) first = n >= cap ? n - cap + 1 : 1;  // the window ends at n
   if (first > count) {
@@ -204,13 +204,15 @@ std::uint32_t DbfTable::read_records(std::uint32_t first, std::uint32_t count, s
   return static_cast<std::uint32_t>(got / rl);
 }
 
-void DbfTable::begin_scan() {
+void DbfTable::begin_scan(std::size_t read_ahead) {
   scanning_ = true;
+  window_bytes_ = read_ahead;
   if (mode_ == OpenMode::Shared) drop_window();
 }
 
 void DbfTable::end_scan() {
   scanning_ = false;
+  window_bytes_ = kReadAhead;
   if (mode_ == OpenMode::Shared) drop_window();
 }
 

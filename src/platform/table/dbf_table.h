@@ -68,6 +68,8 @@ class TableObserver {
 
 class DbfTable {
  public:
+  static constexpr std::size_t kReadAhead = 256 * 1024;  // a scan's read-ahead, unless given
+
   // Opens an existing table. Returns nullptr when another program (or another open in this
   // process) holds the file in a way that refuses this open; throws a Fault when the file
   // cannot be opened or is damaged. The record buffer is at the end-of-file position. A
@@ -120,8 +122,9 @@ class DbfTable {
   // record buffer is not moved. For a scan of raw records (dump).
   std::uint32_t read_records(std::uint32_t first, std::uint32_t count, std::string& into);
 
-  // A sequential scan may read ahead; end_scan drops what was read ahead (shared use).
-  void begin_scan();
+  // A sequential scan may read ahead (up to `read_ahead` bytes of records at a time); end_scan
+  // drops what was read ahead (shared use).
+  void begin_scan(std::size_t read_ahead = kReadAhead);
   void end_scan();
 
   // --- changes ---
@@ -203,6 +206,7 @@ class DbfTable {
   std::uint32_t window_first_ = 0;
   std::uint32_t window_records_ = 0;
   std::uint32_t last_loaded_ = 0;  // the record loaded before: steps next to it read ahead
+  std::size_t window_bytes_ = kReadAhead;  // the read-ahead of the scan
 
   std::uint32_t locked_record_ = 0;
   bool file_locked_ = false;

@@ -52,10 +52,13 @@ class WorkArea {
   std::uint32_t recno() const;
   std::uint32_t record_count();
   bool deleted() const;
-  // A sequential scan (locate, copy, index build) may read ahead while the guard lives.
+  // A sequential scan (locate, copy, index build) may read ahead while the guard lives; the
+  // browse reads each screen as one short scan, with a read-ahead of about a screen.
   class Scan {
    public:
-    explicit Scan(WorkArea& a) : table_(a.table()) { table_.begin_scan(); }
+    explicit Scan(WorkArea& a, std::size_t read_ahead = DbfTable::kReadAhead) : table_(a.table()) {
+      table_.begin_scan(read_ahead);
+    }
     ~Scan() { table_.end_scan(); }
     Scan(const Scan&) = delete;
     Scan& operator=(const Scan&) = delete;
