@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "fault.h"
 
@@ -97,18 +99,25 @@ CodePage::CodePage(int code_page) : number_(code_page) {
   }
   std::string ascii(128, '\0');
   for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<char>(i);
-  std::string converted;
-  ascii_kept_ =
-      convert(from_utf8_, ascii, converted, [](std::size_t, std::string&) { return false; }) &&
-      converted == ascii;
+  std::string there, back;
+  const auto refuse = [](std::size_t, std::string&) { return false; };
+  ascii_kept_ = convert(from_utf8_, ascii, there, refuse) && there == ascii &&
+                convert(to_utf8_, ascii, back, refuse) && back == ascii;
 }
 
 namespace {
 
+// Eight bytes at a time: no byte has its high bit set.
 bool all_ascii(std::string_view text) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080ULL) == 0;
 }
 
 }  // namespace
@@ -119,6 +128,7 @@ CodePage::~CodePage() {
 }
 
 std::string CodePage::to_utf8(std::string_view bytes) const {
+  if (ascii_kept_ && all_ascii(bytes)) return std::string(bytes);  // what iconv would give
   std::string out;
   // Each undefined byte is replaced and the conversion resumes after it.
   convert(to_utf8_, bytes, out, [](std::size_t, std::string& o) {
