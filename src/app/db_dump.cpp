@@ -69,7 +69,7 @@ void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
   for (std::uint32_t got; (got = t.read_records(done + 1, per_block, block)) > 0; done += got) {
     block.append(16, '\0');  // the bytes rows_of_block may read past the last record
     const std::string_view rows = row.rows_of_block(block.data(), got);
-    if (code_page) {
+    if (code_page && !code_page->unchanged_in_utf8(rows)) {
       const std::string text = code_page->to_utf8(rows);
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {

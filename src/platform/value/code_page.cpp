@@ -127,8 +127,12 @@ CodePage::~CodePage() {
   ::iconv_close(static_cast<iconv_t>(from_utf8_));
 }
 
+bool CodePage::unchanged_in_utf8(std::string_view bytes) const {
+  return ascii_kept_ && all_ascii(bytes);
+}
+
 std::string CodePage::to_utf8(std::string_view bytes) const {
-  if (ascii_kept_ && all_ascii(bytes)) return std::string(bytes);  // what iconv would give
+  if (unchanged_in_utf8(bytes)) return std::string(bytes);  // what iconv would give
   std::string out;
   // Each undefined byte is replaced and the conversion resumes after it.
   convert(to_utf8_, bytes, out, [](std::size_t, std::string& o) {

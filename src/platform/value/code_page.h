@@ -47,6 +47,9 @@ class CodePage {
   CodePage& operator=(const CodePage&) = delete;
 
   int number() const { return number_; }
+  // True when to_utf8(bytes) is `bytes` as they stand: ASCII text, in a code page that
+  // holds ASCII as ASCII (a writer may then skip the conversion and its copy).
+  bool unchanged_in_utf8(std::string_view bytes) const;
   std::string to_utf8(std::string_view bytes) const;
   // The text in this code page, or nullopt with *bad_at (when given) set to the offset in
   // `utf8` of the first character that cannot be converted.
