@@ -11,7 +11,9 @@
 // Arguments: records in the table (100,000 against 1,000,000: the time per key must not grow
 // with the table); 0 for a shared open (every record read from the file), 1 for an
 // exclusive one; 0 for record order, 1 for the order of an .NTX index on NAME, whose keys
-// ("CUSTOMER NUMBER 1", "CUSTOMER NUMBER 10", ...) do not follow the record numbers.
+// ("CUSTOMER NUMBER 1", "CUSTOMER NUMBER 10", ...) do not follow the record numbers; 0 for
+// the customer table, 1 for the 77-byte people table of people_data.h (shared, record
+// order, at 1,000,000 records and, with QUORVEL_BENCH_BIG, 10,000,000: target 50 us).
 //
 // The index order is the work area's own index (open_index) over the file written here.
 //
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "people_data.h"
 #include "browse_control.h"
 #include "dbf_header.h"
 #include "headless.h"
@@ -66,7 +69,11 @@ void BM_BrowsePaging(benchmark::State& state) {
   const auto records = static_cast<std::uint32_t>(state.range(0));
   const bool exclusive = state.range(1) != 0;
   const bool indexed = state.range(2) != 0;
-  const std::string path = generate(records);
+  const bool people = state.range(3) != 0;
+  const std::string path =
+      people
+          ? write_people_table(scratch().file("PEOPLE" + std::to_string(records) + ".DBF"), records)
+          : generate(records);
   WorkAreas areas;
   if (!areas.use(path, exclusive ? OpenMode::Exclusive : OpenMode::Shared)) {
     state.SkipWithError("table refused");
@@ -75,7 +82,7 @@ void BM_BrowsePaging(benchmark::State& state) {
   if (indexed) open_index(areas.current(), generate_index(records));
   TableContext ctx(areas);
   BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
-  for (const auto& f : kCustomerFields) setup.columns.push_back(f.name);
+  for (const auto& f : people ? kPeopleFields : kCustomerFields) setup.columns.push_back(f.name);
   setup.headings = setup.columns;
 
   double seconds = 0;
@@ -104,12 +111,17 @@ void BM_BrowsePaging(benchmark::State& state) {
       seconds * 1e6 / (static_cast<double>(state.iterations()) * (kKeys + 1));
 }
 
+void people_tables(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t n : people_sizes()) b->Args({n, 0, 0, 1});
+}
+
 BENCHMARK(BM_BrowsePaging)
-    ->Args({100000, 0, 0})
-    ->Args({1000000, 0, 0})
-    ->Args({1000000, 1, 0})
-    ->Args({100000, 0, 1})
-    ->Args({1000000, 0, 1})
+    ->Args({100000, 0, 0, 0})
+    ->Args({1000000, 0, 0, 0})
+    ->Args({1000000, 1, 0, 0})
+    ->Args({100000, 0, 1, 0})
+    ->Args({1000000, 0, 1, 0})
+    ->Apply(people_tables)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) in build-bench/ and runs them one after another, or only
 # those named: tools/bench.sh table_bench index_bench. Each prints its figures as ratios
-# against the peer measured in the same run (cp, sort, the bare scan, the 1 ms key limit).
+# against the peer measured in the same run (cp, sort, sqlite3, the bare scan, the 1 ms key
+# limit). --big adds the 10,000,000-record cases (several GB of scratch files in /tmp, and
+# minutes): tools/bench.sh --big bulk_bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--big" ]; then
+  export QUORVEL_BENCH_BIG=1
+  shift
+fi
 tools/install-deps.sh
+# sqlite3 is a peer of the benchmarks only, not something Quorvel needs.
+if ! command -v sqlite3 >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends sqlite3
+fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
-all=(table_bench expr_bench expr_table_bench ntx_bench index_bench browse_bench)
+all=(table_bench bulk_bench expr_bench expr_table_bench ntx_bench index_bench browse_bench)
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=("${all[@]}")
 cmake --build build-bench -j "$(nproc)" --target "${benches[@]}"
