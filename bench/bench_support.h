@@ -2,8 +2,8 @@
 // timing of the system's own `cp` and `sort` as peers, and peak-memory readings.
 //
 // Invariants:
-//  1. A ScratchDir is a fresh directory under /tmp, removed with everything in it when the
-//     object goes; scratch() is one such directory for the whole process.
+//  1. scratch() is one test::TempDir for the whole process, removed with everything in it
+//     at exit.
 //  2. write_table writes the header and n records straight to the file, 1 MB at a time, and
 //     ends with the 0x1A mark; the record text comes from the caller and is cut to the
 //     header's record length. write_customer_table writes the customer table of the engine
@@ -36,27 +36,14 @@
 
 #include "dbf_header.h"
 #include "table_file.h"
+#include "temp_dir.h"
 
 extern char** environ;
 
 namespace qv {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/qvbenchXXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    dir = name;
-  }
-  ~ScratchDir() { std::filesystem::remove_all(dir); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return dir + "/" + name; }
-  std::string dir;
-};
-
-inline ScratchDir& scratch() {
-  static ScratchDir s;
+inline test::TempDir& scratch() {
+  static test::TempDir s("qvbench");
   return s;
 }
 

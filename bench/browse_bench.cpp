@@ -43,12 +43,12 @@ namespace {
 
 // A table of n records.
 std::string generate(std::uint32_t n) {
-  return write_customer_table(scratch().dir + "/B" + std::to_string(n) + ".DBF", n, false);
+  return write_customer_table(scratch().file("B" + std::to_string(n) + ".DBF"), n, false);
 }
 
 // Writes NAME.NTX for the table of n records: keys are the NAME field's 40 bytes.
 std::string generate_index(std::uint32_t n) {
-  const std::string path = scratch().dir + "/B" + std::to_string(n) + ".NTX";
+  const std::string path = scratch().file("B" + std::to_string(n) + ".NTX");
   if (std::filesystem::exists(path)) return path;
   NtxKeyList pairs(40);
   pairs.reserve(n);

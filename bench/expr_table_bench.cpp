@@ -40,7 +40,7 @@ const char* const kConditions[] = {"NAME = 'SMITH' .AND. BALANCE > 100",
                                    "'ON' $ UPPER(CITY) .OR. YEAR(SINCE) < 1990"};
 
 std::string generate() {
-  const std::string path = scratch().dir + "/T.DBF";
+  const std::string path = scratch().file("T.DBF");
   if (std::filesystem::exists(path)) return path;
   const char* names[] = {"SMITH",  "JONES",  "BROWN", "TAYLOR",
                          "WILSON", "MILLER", "DAVIS", "GARCIA"};

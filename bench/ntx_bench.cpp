@@ -41,7 +41,7 @@ std::pair<double, double> build_in_child(const std::string& index_path) {
 }
 
 void BM_BuildAgainstSort(benchmark::State& state) {
-  qv::ScratchDir dir;
+  qv::test::TempDir dir{"qvbench"};
   const std::string text = dir.file("keys.txt");
   const std::string sorted = dir.file("sorted.txt");
   const std::string index = dir.file("NAME.NTX");
@@ -61,7 +61,7 @@ BENCHMARK(BM_BuildAgainstSort)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_RandomSeeks(benchmark::State& state) {
   const bool shared = state.range(0) != 0;
-  qv::ScratchDir dir;
+  qv::test::TempDir dir{"qvbench"};
   const std::string path = dir.file("NAME.NTX");
   build_in_child(path);
   qv::NtxIndex index(path, shared ? qv::NtxUse::Shared : qv::NtxUse::Exclusive, false);

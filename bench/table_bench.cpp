@@ -28,7 +28,7 @@ namespace {
 // A table of n records (every tenth deleted when asked).
 std::string generate(std::uint32_t n, bool tenth_deleted) {
   return write_customer_table(
-      scratch().dir + "/T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF", n,
+      scratch().file("T" + std::to_string(n) + (tenth_deleted ? "D" : "") + ".DBF"), n,
       tenth_deleted);
 }
 
@@ -70,7 +70,7 @@ void BM_ScanShared(benchmark::State& state) { scan(state, OpenMode::Shared); }
 
 void BM_Append(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
-  const std::string path = scratch().dir + "/APPEND.DBF";
+  const std::string path = scratch().file("APPEND.DBF");
   const double rss = peak_rss_mb();
   double total = 0;
   for (auto _ : state) {
@@ -91,7 +91,7 @@ void BM_Append(benchmark::State& state) {
 void BM_Pack(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   const std::string source = generate(n, true);
-  const std::string path = scratch().dir + "/PACK.DBF";
+  const std::string path = scratch().file("PACK.DBF");
   const double cp = seconds_of_cp(source);
   const double rss = peak_rss_mb();
   double total = 0;

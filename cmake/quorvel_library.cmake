@@ -1,8 +1,9 @@
 # quorvel_library(NAME DIRS dir... DEPS lib... [TEST_DEPS lib...])
 #
 # Makes one layer library from every *.cpp in its folders (tests excepted) and one test
-# executable NAME_test from every *_test.cpp beside them. A folder that has no sources yet
-# gives an interface library, so that layers above can already name it.
+# executable NAME_test from every *_test.cpp beside them, linked with the `testing` support
+# library. A folder that has no sources yet gives an interface library, so that layers above
+# can already name it.
 function(quorvel_library name)
   cmake_parse_arguments(Q "" "" "DIRS;DEPS;TEST_DEPS" ${ARGN})
   set(sources)
@@ -28,7 +29,8 @@ function(quorvel_library name)
 
   if(QUORVEL_TESTS AND tests)
     add_executable(${name}_test ${tests})
-    target_link_libraries(${name}_test PRIVATE ${name} ${Q_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE ${name} testing ${Q_TEST_DEPS}
+      GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE
       QUORVEL_FIXTURE_DIR="${QUORVEL_FIXTURE_DIR}")
     gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)

@@ -18,12 +18,12 @@
 // | 3      | n    | the .DBF image (cut short when the input ends first)          |
 // | 3 + n  | rest | the .DBT image (only when bit 0 is set)                       |
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,22 +33,26 @@
 #include "dbf_table.h"
 #include "fault.h"
 #include "table_check.h"
+#include "temp_dir.h"
 #include "value.h"
 
 namespace {
 
 struct Paths {
-  std::string dir, dbf, dbt;
+  explicit Paths(const std::string& base)
+      : dir("qv-dbf-fuzz", base), dbf(dir.file("T.DBF")), dbt(dir.file("T.DBT")) {}
+  qv::test::TempDir dir;
+  std::string dbf, dbt;
 };
 
-// Kept for the life of the process (never destroyed, so the exit handler can still use it).
+// Kept for the life of the process (never destroyed, so the exit handler can still use it);
+// in memory (/dev/shm) unless TMPDIR says otherwise.
 const Paths& paths() {
   static const Paths* const p = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/dev/shm") + "/qv-dbf-fuzz-XXXXXX";
-    if (!mkdtemp(templ.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(paths().dir); });
-    return new Paths{templ, templ + "/T.DBF", templ + "/T.DBT"};
+    const auto* made = new Paths(base && *base ? base : "/dev/shm");
+    std::atexit([] { std::filesystem::remove_all(paths().dir.path()); });
+    return made;
   }();
   return *p;
 }

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +22,7 @@
 #include "keys.h"
 #include "quorvel.h"
 #include "quorvel_program.h"
+#include "temp_dir.h"
 
 namespace qv::screens {
 
@@ -35,16 +34,13 @@ struct Row {
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(int mode = 3) : h_(mode) {
-    char name[] = "/tmp/qvscreensXXXXXX";
-    dir_ = mkdtemp(name);
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
   }
   ~ProgramTest() override {
     program_.reset();
     controls_.reset();
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   Headless& h() { return h_; }
@@ -52,7 +48,7 @@ class ProgramTest : public ::testing::Test {
     make();
     return *program_;
   }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
   // Runs QUORVEL; true when it returned by itself (not stopped at the script's end).
   bool run() {
@@ -116,7 +112,7 @@ class ProgramTest : public ::testing::Test {
   Headless h_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Program> program_;
-  std::string dir_;
+  test::TempDir dir_;
   std::filesystem::path old_;
   int status_ = -1;
   std::string message_;

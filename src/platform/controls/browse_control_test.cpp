@@ -3,32 +3,18 @@
 #include "browse_control.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 #include "control_keys.h"
 #include "entry_read.h"
 #include "headless.h"
 #include "table_context.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/qvbrowseXXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Writes `count` records; `fill(area, i)` sets the fields of record i (1-based).
 void make_table(const std::string& path, const std::vector<FieldInfo>& fields, int count,
@@ -85,7 +71,7 @@ class BrowseTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir;
+  test::TempDir dir;
   std::string path;
   Headless h;
   WorkAreas areas;

@@ -3,9 +3,6 @@
 #include "entry_checks.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "control_keys.h"
 #include "controls.h"
@@ -13,6 +10,7 @@
 #include "headless.h"
 #include "memory_context.h"
 #include "table_context.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -20,9 +18,7 @@ namespace {
 class EntryChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/qvchecksXXXXXX";
-    dir = mkdtemp(name);
-    const std::string path = dir + "/ITEMS.DBF";
+    const std::string path = dir.file("ITEMS.DBF");
     DbfTable::create(path, {{"NAME", 'C', 8, 0, 0}});
     {
       WorkAreas w;
@@ -31,9 +27,7 @@ class EntryChecksTest : public ::testing::Test {
     }
     ASSERT_TRUE(areas.use(path));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  std::string dir;
+  test::TempDir dir;
   WorkAreas areas;
   TableContext ctx{areas};
   MemoryScope vars;

@@ -10,6 +10,7 @@
 
 #include "dbf_date_parts.h"
 #include "expr_agreement.h"
+#include "forwarding_context.h"
 #include "memory_context.h"
 
 // Every allocation of this test program is counted while `counting` is set.
@@ -75,32 +76,23 @@ TEST(FastPath, FusedFormsAgreeWithTheGeneralPathOnEveryRecord) {
 }
 
 // Counts the fields read one by one, so a test can see whether the flat program answered.
-class CountingContext final : public DataContext {
+class CountingContext final : public ForwardingContext {
  public:
-  explicit CountingContext(MemoryTable& inner) : inner_(inner) {}
-  std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override {
-    return inner_.resolve_field(alias, name);
+  explicit CountingContext(MemoryTable& inner) : ForwardingContext(inner) {}
+  Value field_value(const FieldRef& ref) override {
+    return ++reads, ForwardingContext::field_value(ref);
   }
-  Value field_value(const FieldRef& ref) override { return ++reads, inner_.field_value(ref); }
-  FieldShape field_shape(const FieldRef& ref) override { return inner_.field_shape(ref); }
   std::string_view field_text(const FieldRef& ref, std::string& s) override {
-    return ++reads, inner_.field_text(ref, s);
+    return ++reads, ForwardingContext::field_text(ref, s);
   }
-  double field_number(const FieldRef& ref) override { return ++reads, inner_.field_number(ref); }
-  Date field_date(const FieldRef& ref) override { return ++reads, inner_.field_date(ref); }
-  Ymd field_ymd(const FieldRef& ref) override { return ++reads, inner_.field_ymd(ref); }
-  std::string_view record_raw(int area) override { return inner_.record_raw(area); }
-  std::optional<RawField> raw_field(const FieldRef& ref) override { return inner_.raw_field(ref); }
-  double record_number() override { return inner_.record_number(); }
-  double record_count() override { return inner_.record_count(); }
-  bool deleted() override { return inner_.deleted(); }
-  bool eof() override { return inner_.eof(); }
-  bool bof() override { return inner_.bof(); }
-  bool found() override { return inner_.found(); }
+  double field_number(const FieldRef& ref) override {
+    return ++reads, ForwardingContext::field_number(ref);
+  }
+  Date field_date(const FieldRef& ref) override {
+    return ++reads, ForwardingContext::field_date(ref);
+  }
+  Ymd field_ymd(const FieldRef& ref) override { return ++reads, ForwardingContext::field_ymd(ref); }
   long reads = 0;
-
- private:
-  MemoryTable& inner_;
 };
 
 TEST(FastPath, FlatProgramAnswersPlainRecordsAndLeavesTheRestToTheTree) {

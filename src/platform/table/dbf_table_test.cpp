@@ -14,12 +14,13 @@
 #include "os_clock.h"
 #include "table_check.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
+using qv::test::TempDir;
 using qv::tt::read_all;
-using qv::tt::TempDir;
 using qv::tt::write_all;
 using ::testing::HasSubstr;
 

@@ -17,11 +17,12 @@
 #include "table_check.h"
 #include "table_test_util.h"
 #include "table_transfer.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using tt::TempDir;
+using test::TempDir;
 
 struct Row {
   std::string name;

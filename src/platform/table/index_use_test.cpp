@@ -19,11 +19,12 @@
 #include "table_check.h"
 #include "table_context.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using tt::TempDir;
+using test::TempDir;
 
 const std::string kFixtures = std::string(QUORVEL_FIXTURE_DIR) + "/xbase/";
 

@@ -11,6 +11,7 @@
 #include "record_context.h"
 #include "table_context.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -41,7 +42,7 @@ const std::vector<std::vector<std::string>> kRecords = {
     {" ", "BROWN", "Oslo", "       -", "99991231", "F"},
 };
 
-std::string write_table(const tt::TempDir& dir) {
+std::string write_table(const test::TempDir& dir) {
   const std::string path = dir.file("EDGE.DBF");
   DbfHeader h = make_dbf_header(kFields, path);
   h.count = static_cast<std::uint32_t>(kRecords.size());
@@ -59,7 +60,7 @@ std::string write_table(const tt::TempDir& dir) {
 }
 
 TEST(RecordFastPath, FieldReadsAgreeWithFieldValue) {
-  tt::TempDir dir;
+  test::TempDir dir;
   auto table = DbfTable::open(write_table(dir), OpenMode::Exclusive);
   ASSERT_TRUE(table);
   for (std::uint32_t n = 1; n <= kRecords.size() + 1; ++n) {  // the last one is at end of file
@@ -94,7 +95,7 @@ TEST(RecordFastPath, FieldReadsAgreeWithFieldValue) {
 // The raw record is the buffer the field reads use, and nothing at end of file or in an area
 // that is not in use.
 TEST(RecordFastPath, RawRecordHoldsTheFieldBytesWhereTheyLie) {
-  tt::TempDir dir;
+  test::TempDir dir;
   const std::string path = write_table(dir);
   WorkAreas areas;
   ASSERT_TRUE(areas.use(path, OpenMode::Shared));
@@ -125,7 +126,7 @@ TEST(RecordFastPath, RawRecordHoldsTheFieldBytesWhereTheyLie) {
 }
 
 TEST(RecordFastPath, FusedFormsAgreeThroughRecordAndTableContexts) {
-  tt::TempDir dir;
+  test::TempDir dir;
   const std::string path = write_table(dir);
   auto table = DbfTable::open(path, OpenMode::Shared);
   ASSERT_TRUE(table);

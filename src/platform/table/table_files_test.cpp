@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 using qv::tt::write_all;
 
 TEST(TableFiles, NamesMatchWithoutRegardToCase) {

@@ -16,11 +16,12 @@
 #include "os_fault_hook.h"
 #include "table_check.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 
 // Six records R1..R6 with memos M1..M6 (R3 and R5 marked deleted; R2's memo changed once,
 // so its old blocks are garbage a pack drops).

@@ -1,11 +1,7 @@
-// table_test_util.h: temporary directories and small tables for the engine's tests.
+// table_test_util.h: file bytes and small tables for the engine's tests (their temporary
+// directories are test::TempDir).
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,20 +10,6 @@
 #include "dbf_header.h"
 
 namespace qv::tt {
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/qvengineXXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

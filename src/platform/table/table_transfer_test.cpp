@@ -6,13 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fault.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 
 TEST(Transfer, CreateLikeCopiesTheFieldsAndRefusesAnOpenFile) {
   TempDir dir;

@@ -9,11 +9,12 @@
 #include "fault.h"
 #include "table_context.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 
 struct Dir : TempDir {
   Dir() {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "fault.h"
@@ -13,6 +14,7 @@
 #include "ntx_test_util.h"
 #include "ofd_lock.h"
 #include "os_fault_hook.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -43,7 +45,7 @@ class BuildTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(BuildTest, WritesABalancedTreeInKeyThenRecordOrder) {
   const BuildCase c = GetParam();
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("B.NTX");
   auto input = random_pairs(c.pairs, c.key_size, 5000);
   NtxKeyList list(c.key_size);
@@ -108,7 +110,7 @@ TEST(Build, ItemsPerPageFillThePageAndStayEven) {
 }
 
 TEST(Build, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("OLD.NTX");
   ntx_test::write_bytes(path, std::vector<unsigned char>(5000, 'x'));
   NtxKeyList list(4);
@@ -145,8 +147,8 @@ TEST(Build, RemovesTheFilesOfKilledBuildsButNotOfRunningOnes) {
 // The new file reaches the disk before it takes the name, and the rename before the build
 // returns; a build that fails at any step leaves the old file and no temporary one.
 TEST(Build, ReplacesDurablyOrNotAtAll) {
-  ntx_test::TempDir dir;
-  const std::string path = dir.file("OLD.NTX"), folder = dir.path().string();
+  test::TempDir dir;
+  const std::string path = dir.file("OLD.NTX"), folder = dir.path();
   const std::vector<unsigned char> old(5000, 'x');
   NtxKeyList list(4);
   list.add("AAAA", 1);
@@ -176,7 +178,7 @@ TEST(Build, ReplacesDurablyOrNotAtAll) {
 }
 
 TEST(Build, UniqueKeepsTheFirstRecordOfEachKey) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("U.NTX");
   NtxKeyList list(3);
   for (std::uint32_t r : {5u, 3u, 9u}) list.add("AAA", r);
@@ -194,7 +196,7 @@ TEST(Build, UniqueKeepsTheFirstRecordOfEachKey) {
 }
 
 TEST(Build, RefusesWhatCannotBeStored) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   NtxKeyList huge(331);
   EXPECT_THROW(build_ntx(dir.file("X.NTX"), {"K"}, huge), Fault);
   NtxKeyList list(10);

@@ -8,6 +8,7 @@
 #include "ntx_build.h"
 #include "ntx_index.h"
 #include "ntx_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -64,7 +65,7 @@ struct Damage {
 class DamageTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamageTest, IsAFaultNamingTheFile) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("DAMAGED.NTX");
   NtxKeyList keys(6);
   for (std::uint32_t r = 1; r <= 400; ++r) keys.add("K" + std::to_string(r * 7 % 1000), r);
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamageTest, ::testing::ValuesIn(kDamages),
 // into 5^20 entries of one key. Order checks pass; only the length of the walk shows that
 // pages are reached many times, and it must end the walk at once.
 TEST(Damage, PagesSharedByManyParentsEndTheWalk) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("CHAIN.NTX");
   constexpr unsigned kLevels = 20, kMax = 4, kKey = 4, kItem = kKey + 8;
   Bytes b(1024 * (kLevels + 1), 0);

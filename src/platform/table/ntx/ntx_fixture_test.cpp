@@ -7,6 +7,7 @@
 
 #include "ntx_index.h"
 #include "ntx_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -50,7 +51,7 @@ class Fixture : public ::testing::Test {
       out.emplace_back(index.key(), index.recno());
     return out;
   }
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   std::string path;
   std::vector<Entry> file_order;
 };

@@ -9,6 +9,7 @@
 #include "ntx_build.h"
 #include "ntx_index.h"
 #include "ntx_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -91,7 +92,7 @@ class ModelTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
   const Variant v = GetParam();
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("MODEL.NTX");
   std::mt19937 rng(1234 + v.max_items);
   Model model;

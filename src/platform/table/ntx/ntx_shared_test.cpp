@@ -15,6 +15,7 @@
 #include "ntx_index.h"
 #include "ntx_test_util.h"
 #include "ofd_lock.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -27,7 +28,7 @@ std::string key_of(unsigned v) {
   return k;
 }
 
-std::string make_index(const ntx_test::TempDir& dir, std::uint16_t max_items) {
+std::string make_index(const test::TempDir& dir, std::uint16_t max_items) {
   const std::string path = dir.file("SHARED.NTX");
   NtxKeyList none(6);
   NtxBuildOptions options{"CODE"};
@@ -41,7 +42,7 @@ unsigned version_on_disk(const std::string& path) {
 }
 
 TEST(Shared, TwoOpensChangingInTurnLeaveTheTreeOfTheModel) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 4);
   NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
   std::set<Entry> model;
@@ -80,7 +81,7 @@ TEST(Shared, TwoOpensChangingInTurnLeaveTheTreeOfTheModel) {
 }
 
 TEST(Shared, ACursorMovesOnWhenAnotherStationDeletesItsEntry) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 0);
   NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
   for (unsigned v : {1u, 2u, 3u, 4u}) ASSERT_EQ(a.insert(key_of(v), v), ChangeResult::Done);
@@ -96,7 +97,7 @@ TEST(Shared, ACursorMovesOnWhenAnotherStationDeletesItsEntry) {
 }
 
 TEST(Shared, AChangeTakesTheIndexLockAndMovesTheVersionCounter) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 0);
   VirtualOsClock clock;
   NtxIndex a(path, NtxUse::Shared, true, clock);
@@ -174,7 +175,7 @@ class ChangeUnderWay {
 // (far longer than a page write takes), then reads the finished pages; damage that stays
 // while the lock is held is a Fault once the reader's patience runs out, never a hang.
 TEST(Shared, AReaderWaitsOutAChangeUnderWayAndFaultsOnDamageThatStays) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 4);
   {
     NtxIndex writer(path, NtxUse::Shared);
@@ -216,7 +217,7 @@ TEST(Shared, AReaderWaitsOutAChangeUnderWayAndFaultsOnDamageThatStays) {
 // Two processes insert and move their own entries at the same time, retrying refused
 // changes; the index must end with exactly the entries both meant.
 TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 4);
   constexpr unsigned kEach = 1500;
   auto run = [&](unsigned station) {
@@ -258,7 +259,7 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
 // One process changes the index while another walks and seeks it: the reader never sees
 // damage, its walks stay in key order, and it ends up seeing exactly what was written.
 TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 4);
   constexpr std::uint32_t kWrites = 3000;
   const pid_t child = fork();

@@ -1,14 +1,11 @@
-// ntx_test_util.h: helpers for the index tests: temporary directories, file bytes, and an
+// ntx_test_util.h: helpers for the index tests: file bytes, and an
 // independent reader of index files that parses the pages with its own code, so that the
 // tests do not check the library against itself.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -19,21 +16,6 @@
 namespace qv::ntx_test {
 
 using Entry = std::pair<std::string, std::uint32_t>;  // key, record number
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ntx-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::vector<unsigned char> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

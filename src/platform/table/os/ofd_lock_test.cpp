@@ -4,24 +4,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
 #include <string>
 
 #include "ofd_lock.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-std::string temp_file() {
-  char name[] = "/tmp/qvlockXXXXXX";
-  const int fd = mkstemp(name);
-  close(fd);
-  return name;
+// An empty file in a directory of its own, removed with the directory.
+std::string temp_file(const test::TempDir& dir) {
+  const std::string path = dir.file("LOCK");
+  close(open(path.c_str(), O_RDWR | O_CREAT, 0644));
+  return path;
 }
 
 TEST(OfdLock, TwoOpensInOneProcessRefuseEachOther) {
-  const std::string path = temp_file();
+  const test::TempDir dir;
+  const std::string path = temp_file(dir);
   const int a = open(path.c_str(), O_RDWR), b = open(path.c_str(), O_RDWR);
   EXPECT_TRUE(try_lock(a, 1000000005, 1, LockKind::Exclusive, path));
   EXPECT_FALSE(try_lock(b, 1000000005, 1, LockKind::Exclusive, path));
@@ -35,11 +37,11 @@ TEST(OfdLock, TwoOpensInOneProcessRefuseEachOther) {
   EXPECT_TRUE(try_lock(c, 1000000005, 1, LockKind::Exclusive, path));
   close(b);
   close(c);
-  unlink(path.c_str());
 }
 
 TEST(OfdLock, PosixLockOfAnotherProcessRefuses) {
-  const std::string path = temp_file();
+  const test::TempDir dir;
+  const std::string path = temp_file(dir);
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
@@ -67,7 +69,6 @@ TEST(OfdLock, PosixLockOfAnotherProcessRefuses) {
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(try_lock(fd, 1000000007, 1, LockKind::Exclusive, path));
   close(fd);
-  unlink(path.c_str());
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 // paths are checked against two things at once: the same expression written so that no
 // fused node applies (a constant made into `+ ''` or `+ 0`, a field into `field + ''`), and
 // a context that answers only field_value, so that every fast path takes its default.
+// For GoogleTest programs only (it records failures with EXPECT_EQ).
 // Invariants:
-//  1. GeneralContext forwards names, values and record state to the context it wraps and
-//     overrides none of the field fast paths.
+//  1. The general side is GeneralContext (forwarding_context.h), which overrides none of the
+//     field fast paths.
 //  2. outcome() is the type letter and key text of the result, or "fault: " and the message.
 #pragma once
 
@@ -18,26 +19,9 @@
 
 #include "expression.h"
 #include "fault.h"
+#include "forwarding_context.h"
 
 namespace qv::test {
-
-class GeneralContext final : public DataContext {
- public:
-  explicit GeneralContext(DataContext& inner) : inner_(inner) {}
-  std::optional<FieldRef> resolve_field(std::string_view alias, std::string_view name) override {
-    return inner_.resolve_field(alias, name);
-  }
-  Value field_value(const FieldRef& ref) override { return inner_.field_value(ref); }
-  double record_number() override { return inner_.record_number(); }
-  double record_count() override { return inner_.record_count(); }
-  bool deleted() override { return inner_.deleted(); }
-  bool eof() override { return inner_.eof(); }
-  bool bof() override { return inner_.bof(); }
-  bool found() override { return inner_.found(); }
-
- private:
-  DataContext& inner_;
-};
 
 inline std::string outcome(const Expression& e) {
   try {
