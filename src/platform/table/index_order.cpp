@@ -4,6 +4,7 @@
 #include "fault.h"
 #include "index_key_form.h"
 #include "ntx_build.h"
+#include "ntx_index.h"
 #include "ntx_key_list.h"
 #include "ntx_layout.h"
 #include "ntx_numeric_key.h"
@@ -198,6 +199,8 @@ bool IndexOrder::repair_unfinished(DbfTable& table) {
   index_->cancel_reservation();
   return undone;
 }
+
+const std::string& IndexOrder::expression() const { return index_->key_expression(); }
 
 std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path, bool exclusive_table) {
   auto mark = std::make_unique<OpenMark>(path, false);

@@ -41,13 +41,18 @@
 #include "expression.h"
 #include "fault.h"
 #include "function_registry.h"
-#include "ntx_index.h"
 #include "progress.h"
 #include "record_context.h"
 #include "table_file.h"
 #include "work_areas.h"
 
 namespace qv {
+
+// The index file itself stays behind the table layer: only its names are needed here.
+class NtxIndex;
+namespace ntx {
+enum class Use;
+}
 
 // The open mark of an index file, held while the descriptor lives.
 class OpenMark {
@@ -77,7 +82,7 @@ class IndexOrder final : public RecordOrder {
   ~IndexOrder() override;
 
   const std::string& path() const { return path_; }
-  const std::string& expression() const { return index_->key_expression(); }
+  const std::string& expression() const;
   // 'C', 'N' or 'D': the type of the key expression's value.
   char key_type() const { return key_type_; }
   NtxIndex& index() { return *index_; }
@@ -114,7 +119,7 @@ class IndexOrder final : public RecordOrder {
   void drop_reservation() noexcept;
 
   std::string path_;
-  NtxUse use_;
+  ntx::Use use_;
   bool writable_;  // the index is opened for writing unless its table is read-only
   std::unique_ptr<OpenMark> mark_;
   std::unique_ptr<NtxIndex> index_;

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "fault.h"
+#include "ntx_index.h"
 #include "ntx_test_util.h"
 #include "os_clock.h"
 #include "table_check.h"
