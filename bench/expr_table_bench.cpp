@@ -49,10 +49,10 @@ std::string generate() {
   write_table(path, kFields, kRecords, [&](std::uint32_t i, char* rec, std::size_t size) {
     const char* name = names[next() % 8];
     const char* city = cities[next() % 7];
-    const double balance = (next() % 200000) / 100.0;
-    const unsigned year = 1970 + next() % 50;
-    const unsigned month = 1 + next() % 12;
-    const unsigned day = 1 + next() % 28;
+    const double balance = static_cast<double>(next() % 200000) / 100.0;
+    const auto year = static_cast<unsigned>(1970 + next() % 50);
+    const auto month = static_cast<unsigned>(1 + next() % 12);
+    const auto day = static_cast<unsigned>(1 + next() % 28);
     std::snprintf(rec, size, " %8u%-40s%-20s%12.2f%04u%02u%02u%c%-10s", i, name, city, balance,
                   year, month, day, (i & 1) ? 'T' : 'F', "CODE");
   });

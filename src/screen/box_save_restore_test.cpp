@@ -1,6 +1,7 @@
 // Tests of SAVEBOX and RESTBOX: image layout, argument forms, failures, access modes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "colour_override.h"
@@ -180,7 +181,8 @@ TEST(Restbox, EveryFormPlacesColoursAndAccessesAsItsRowSays) {
     const Screen s = h.screen();
     EXPECT_EQ(s.text(k.row, k.col, 4), "ABCD") << k.name;
     EXPECT_EQ(s.text(k.row + 1, k.col, 4), "EFGH") << k.name;
-    EXPECT_TRUE(s.attr_run(k.row, k.col, 4, k.attr < 0 ? 0x1E : k.attr)) << k.name;
+    EXPECT_TRUE(s.attr_run(k.row, k.col, 4, static_cast<std::uint8_t>(k.attr < 0 ? 0x1E : k.attr)))
+        << k.name;
     EXPECT_EQ(c.adapter().bios_cell_calls() > calls, k.bios) << k.name;
   }
 }

@@ -78,7 +78,8 @@ TEST_F(ProgramTest, AfterFivePicksAnotherNameStartsEditingAndStaysInTheList) {
   h().then([&](const Screen&) {
     SessionState& S = program().S;
     EXPECT_EQ(S.NUMFILES, 5);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(S.file_pick(i), std::string(1, 'A' + i - 1) + ".DBF");
+    for (int i = 1; i <= 5; ++i)
+      EXPECT_EQ(S.file_pick(i), std::string(1, static_cast<char>('A' + i - 1)) + ".DBF");
     EXPECT_EQ(S.FILES1[2].text(), "F.DBF");
   });
   EXPECT_FALSE(run());

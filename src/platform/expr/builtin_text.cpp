@@ -99,7 +99,7 @@ void change_case(std::string_view s, Cell& out, unsigned char from) {
   unsigned char* to = reinterpret_cast<unsigned char*>(out.text.data());
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char flip =
-        static_cast<unsigned char>(static_cast<unsigned char>(in[i] - from) < 26u) << 5;
+        static_cast<unsigned char>((static_cast<unsigned char>(in[i] - from) < 26u) << 5);
     to[i] = in[i] ^ flip;
   }
 }

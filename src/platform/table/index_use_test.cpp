@@ -103,7 +103,7 @@ int station(const std::string& dir, unsigned seed, int seconds) {
         a.unlock();
         ++appended;
       } else {
-        a.go_to(1 + rng() % a.record_count());
+        a.go_to(static_cast<std::uint32_t>(1 + rng() % a.record_count()));
         if (!a.lock_record()) continue;  // the other station has it
         a.replace("NAME", Value::character(key));
         a.unlock();

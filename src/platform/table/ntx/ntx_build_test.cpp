@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 
 #include "fault.h"
@@ -26,7 +27,7 @@ std::vector<Entry> random_pairs(std::size_t n, std::uint16_t key_size, unsigned 
   std::vector<Entry> out;
   for (std::size_t i = 0; i < n; ++i) {
     std::string key(key_size, ' ');
-    const unsigned v = rng() % distinct;
+    const auto v = static_cast<unsigned>(rng() % distinct);
     for (std::size_t c = 0; c < key_size && c < 6; ++c)
       key[c] = static_cast<char>('A' + (v >> (3 * (5 - c))) % 8);
     out.emplace_back(key, static_cast<std::uint32_t>(i + 1));
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BuildTest,
                                            BuildCase{999, 8, 5}));
 
 TEST(Build, ItemsPerPageFillThePageAndStayEven) {
-  for (std::uint16_t k : {1, 8, 10, 20, 50, 100, 250, 330}) {
+  for (std::uint16_t k : std::initializer_list<std::uint16_t>{1, 8, 10, 20, 50, 100, 250, 330}) {
     const unsigned m = ntx::default_max_items(k);
     SCOPED_TRACE(k);
     EXPECT_EQ(m % 2, 0u);

@@ -114,7 +114,7 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamageTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A chain of pages where every child of a page is the next page: a few pages that unfold
 // into 5^20 entries of one key. Order checks pass; only the length of the walk shows that

@@ -118,7 +118,7 @@ TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
   };
 
   for (int op = 0; op < v.operations; ++op) {
-    const unsigned what = rng() % 100;
+    const auto what = static_cast<unsigned>(rng() % 100);
     if (what < 30 || model.set.size() < 50) {
       const Entry e{random_key(rng), next_recno++};
       ASSERT_EQ(index.insert(e.first, e.second), ChangeResult::Done);
@@ -189,9 +189,7 @@ TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
 INSTANTIATE_TEST_SUITE_P(PageSizes, ModelTest,
                          ::testing::Values(Variant{0, 150000}, Variant{4, 100000},
                                            Variant{3, 40000}, Variant{2, 40000}),
-                         [](const auto& info) {
-                           return "max" + std::to_string(info.param.max_items);
-                         });
+                         [](const auto& p) { return "max" + std::to_string(p.param.max_items); });
 
 }  // namespace
 }  // namespace qv

@@ -22,7 +22,7 @@ namespace {
 
 using ntx_test::Entry;
 
-std::string key_of(unsigned v) {
+std::string key_of(std::mt19937::result_type v) {
   std::string k = "N" + std::to_string(v % 500);
   k.resize(6, ' ');
   return k;
