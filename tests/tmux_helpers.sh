@@ -51,19 +51,38 @@ start_session() {
 
 fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
 
-# Waits until the pane shows (or, with "!", no longer shows) a text; at most 10 seconds.
+# The longest wait for the pane, in seconds: long enough for a loaded machine or a sanitizer
+# build, and only ever spent when a test is about to fail.
+wait_limit=30
+
+# Waits until the pane shows (or, with "!", no longer shows) a text; at most $wait_limit
+# seconds.
 wait_for() {
-  local negate=0
+  local negate=0 deadline=$((SECONDS + wait_limit))
   if [ "$1" = "!" ]; then negate=1; shift; fi
-  for _ in $(seq 1 100); do
+  while :; do
     if tm capture-pane -p -t t | grep -qF -- "$1"; then
       [ $negate -eq 0 ] && return 0
     else
       [ $negate -eq 1 ] && return 0
     fi
+    [ $SECONDS -lt $deadline ] || return 1
     sleep 0.1
   done
-  return 1
+}
+
+# wait_screen FILTER FILE: waits until the pane, passed through the command FILTER, is the
+# text of FILE passed through it too; at most $wait_limit seconds. The program presents long
+# drawing in steps, so a pane that has stopped changing may still be a partial frame: only
+# the whole screen expected says that the drawing is done.
+wait_screen() {
+  local want deadline=$((SECONDS + wait_limit))
+  want=$($1 < "$2")
+  while :; do
+    [ "$(tm capture-pane -p -t t | $1)" = "$want" ] && return 0
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
 }
 row() { tm capture-pane -p -t t | sed -n "$(( $1 + 1 ))p"; }
 

@@ -7,22 +7,24 @@ expected=$2
 . "$(dirname "${BASH_SOURCE[0]}")/../tmux_helpers.sh"
 tmux_test_setup quorvel-terminal-test
 
-# start [ENV...]: a fresh server and session running the demo (NO_COLOR unset unless given).
+# The screen of the monochrome mode: the same but for the name of the mode.
+mono_expected="$work/expected_mono.txt"
+sed 's/colour    /monochrome/' "$expected" > "$mono_expected"
+
+# The screen but for the line of keys (row 11), which shows what has been typed so far.
+without_keys() { sed '12d'; }
+
+# wait_drawn [SCREEN]: waits until the pane is the whole expected screen (the colour one
+# unless given), the line of keys aside.
+wait_drawn() { wait_screen without_keys "${1:-$expected}"; }
+
+# start [ENV...]: a fresh server and session running the demo (NO_COLOR unset unless given),
+# its screen drawn.
 start() {
   start_session "$@" "$demo"
-  wait_drawn || fail "the demo did not draw its screen"
-}
-
-# Waits until the whole screen is there: the bottom row is drawn last, and two captures a
-# moment apart agree.
-wait_drawn() {
-  wait_for "Quorvel terminal test" && wait_for "╚═" || return 1
-  local a b
-  for _ in $(seq 1 50); do
-    a=$(tm capture-pane -p -t t); sleep 0.05; b=$(tm capture-pane -p -t t)
-    [ "$a" = "$b" ] && return 0
-  done
-  return 1
+  local screen=$expected
+  [ "${1:-}" = NO_COLOR=1 ] && screen=$mono_expected
+  wait_drawn "$screen" || fail "the demo did not draw its screen"
 }
 
 # 1. The screen as drawn.
