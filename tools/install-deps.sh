@@ -3,7 +3,7 @@
 # Skips the install when every package is already there; uses sudo when not root.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev ncurses-term tmux python3 python3-dbf python3-dbfread clang
+          libncurses-dev ncurses-term tmux python3 python3-dbf python3-dbfread clang clang-tidy
           libclang-rt-dev man-db groff-base gdal-bin)
 missing=()
 for p in "${packages[@]}"; do

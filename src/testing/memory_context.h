@@ -33,9 +33,9 @@ struct MemoryField {
 
 class MemoryTable : public DataContext {
  public:
-  explicit MemoryTable(std::string alias = "TEST") : alias_(to_upper_name(alias)) {}
+  explicit MemoryTable(std::string_view alias = "TEST") : alias_(to_upper_name(alias)) {}
 
-  void add_field(std::string name, char type, int width, int decimals = 0) {
+  void add_field(std::string_view name, char type, int width, int decimals = 0) {
     MemoryField f{to_upper_name(name), type,
                   type == 'D'   ? 8
                   : type == 'L' ? 1

@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "picture.h"
@@ -177,7 +178,7 @@ std::optional<int> Console::take_key(std::optional<std::int64_t> deadline_ms) {
 KeyWait Console::inkey(double seconds) {
   std::optional<std::int64_t> deadline;
   if (seconds > 0)  // a limit of more than about thirty years is no limit in practice
-    deadline = clock_.now_ms() + static_cast<std::int64_t>(std::min(seconds, 1e9) * 1000 + 0.5);
+    deadline = clock_.now_ms() + std::llround(std::min(seconds, 1e9) * 1000);
   auto key = take_key(deadline);
   if (!key) return {true, 0};
   return {false, *key};

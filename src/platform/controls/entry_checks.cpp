@@ -18,7 +18,7 @@ std::string upper(std::string_view s) {
 // The field's variable as typed; every other name as the scope below has it.
 class TypedValueScope final : public VariableScope {
  public:
-  TypedValueScope(std::string name, Value typed, VariableScope* below)
+  TypedValueScope(std::string_view name, Value typed, VariableScope* below)
       : name_(upper(name)), typed_(std::move(typed)), below_(below) {}
   Value* find(std::string_view name) override {
     if (upper(name) == name_) return &typed_;

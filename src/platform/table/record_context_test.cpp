@@ -77,6 +77,8 @@ TEST(RecordFastPath, FieldReadsAgreeWithFieldValue) {
       }
       if (v.type() == ValueType::Numeric) {
         const double got = record_field_number(*table, i), want = v.number();
+        // The very same double, bit for bit.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
         EXPECT_EQ(shape.width, v.width());
         EXPECT_EQ(shape.decimals, v.decimals());
