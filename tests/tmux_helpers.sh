@@ -2,10 +2,11 @@
 # pane "t" at 80 x 25.
 # What holds after `tmux_test_setup NAME`:
 #  1. tmux is there (else the test has been skipped with status 77);
-#  2. $sock names this test's own server, $work is a fresh temporary directory and $term a
-#     terminal type the machine knows (tmux-256color, else screen);
+#  2. $sock names this test's own server (a new one for each start_session), $work is a fresh
+#     temporary directory and $term a terminal type the machine knows (tmux-256color, else
+#     screen);
 #  3. on exit the server is ended, the caller's `on_exit` run if it defines one, and $work
-#     removed.
+#     and the test's sockets removed.
 tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 
 tmux_test_setup() {
@@ -13,7 +14,9 @@ tmux_test_setup() {
     echo "tmux is not installed (tools/install-deps.sh installs it): test skipped"
     exit 77
   fi
-  sock="$1-$$"
+  sock_base="$1-$$"
+  sessions=0
+  sock="$sock_base-$sessions"
   work=$(mktemp -d)
   trap tmux_test_cleanup EXIT
   term=tmux-256color
@@ -28,6 +31,7 @@ tmux_test_cleanup() {
   if declare -F on_exit >/dev/null; then on_exit || true; fi
   tm kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock_base"-*
 }
 
 # require_python MODULES WHAT: skips the test (status 77) unless /usr/bin/python3 imports the
@@ -40,12 +44,14 @@ require_python() {
 }
 
 # start_session COMMAND...: a fresh server whose session "t" runs the command, with
-# NO_COLOR unset unless the command sets it again. kill-server waits for the old server to
-# go, and new-session starts the new one with the settings file in place.
+# NO_COLOR unset unless the command sets it again; new-session starts the server with the
+# settings file in place. The server before it is ended, and the new one listens on a socket
+# of its own: a server told to end takes a moment to go, and a client that reaches it
+# meanwhile fails with "server exited unexpectedly".
 start_session() {
   tm kill-server >/dev/null 2>&1 || true
-  local socket="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-  for _ in $(seq 1 50); do [ -S "$socket" ] || break; sleep 0.05; done
+  sessions=$((sessions + 1))
+  sock="$sock_base-$sessions"
   tm new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $*"
 }
 
@@ -86,9 +92,11 @@ wait_screen() {
 }
 row() { tm capture-pane -p -t t | sed -n "$(( $1 + 1 ))p"; }
 
-# wait_file FILE [TENTHS]: waits for a file to exist, at most TENTHS tenths of a second
-# (100 unless given).
+# wait_file FILE: waits for a file to exist, at most $wait_limit seconds.
 wait_file() {
-  for _ in $(seq 1 "${2:-100}"); do [ -f "$1" ] && return 0; sleep 0.1; done
-  return 1
+  local deadline=$((SECONDS + wait_limit))
+  until [ -f "$1" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
 }

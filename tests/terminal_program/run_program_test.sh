@@ -82,7 +82,7 @@ wait_for "AARON TMUX" || fail "the browse did not come back"
 # 6. Another process holds the lock of that record: the edit is refused.
 /usr/bin/python3 "$here/hold_lock.py" "$work/tables/XBCUST.DBF" "$recno" "$work/locked" &
 holder=$!
-wait_file "$work/locked" 50 || fail "the other process did not take the lock"
+wait_file "$work/locked" || fail "the other process did not take the lock"
 tm send-keys -t t Left Enter C-y
 tm send-keys -t t -l "REFUSED"
 tm send-keys -t t Enter
