@@ -1,7 +1,6 @@
 // Tests of the file layer: faults injected through the hook, the durable replace and its
 // order of steps, removal, and retry_until on a virtual clock.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,22 +16,15 @@
 #include "os_fault_hook.h"
 #include "os_replace.h"
 #include "table_file.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
 class FileLayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qvfilelayerXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    set_os_fault_hook(nullptr);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string file(const std::string& leaf) const { return dir_ + "/" + leaf; }
+  void TearDown() override { set_os_fault_hook(nullptr); }
+  std::string file(const std::string& leaf) const { return tmp_.file(leaf); }
   static void put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -48,7 +40,8 @@ class FileLayerTest : public ::testing::Test {
         [=](OsOp o, const std::string& p) { return o == op && p == path ? error : 0; });
   }
 
-  std::string dir_;
+  test::TempDir tmp_;
+  const std::string dir_ = tmp_.path();
 };
 
 // Runs `operation`, which must raise exactly the Fault `message`.
