@@ -149,7 +149,8 @@ TEST(Build, RemovesTheFilesOfKilledBuildsButNotOfRunningOnes) {
 // returns; a build that fails at any step leaves the old file and no temporary one.
 TEST(Build, ReplacesDurablyOrNotAtAll) {
   test::TempDir dir;
-  const std::string path = dir.file("OLD.NTX"), folder = dir.path();
+  const std::string path = dir.file("OLD.NTX");
+  const std::string& folder = dir.path();
   const std::vector<unsigned char> old(5000, 'x');
   NtxKeyList list(4);
   list.add("AAAA", 1);
