@@ -66,7 +66,7 @@ std::uint64_t deleted_records(WorkArea& a) {
 void BM_DeleteAndRecall(benchmark::State& state) {
   const auto records = static_cast<std::uint32_t>(state.range(0));
   const std::string path =
-      write_customer_table(scratch().dir + "/M" + std::to_string(records) + ".DBF", records, false);
+      write_customer_table(scratch().file("M" + std::to_string(records) + ".DBF"), records, false);
   Headless h;
   Controls controls(h.console());
   Program p(controls);

@@ -71,7 +71,7 @@ void report(benchmark::State& state, double bare, double command) {
 }
 
 void BM_LocateLastRecord(benchmark::State& state) {
-  const std::string table = write_customer_table(scratch().dir + "/S1M.DBF", kRecords, false);
+  const std::string table = write_customer_table(scratch().file("S1M.DBF"), kRecords, false);
   const std::string condition = "ID = " + std::to_string(kRecords);
   Session s(table);
   double bare = 0, command = 0;
@@ -89,14 +89,14 @@ void BM_LocateLastRecord(benchmark::State& state) {
 }
 
 void BM_CopyFor(benchmark::State& state) {
-  const std::string table = write_customer_table(scratch().dir + "/S1M.DBF", kRecords, false);
+  const std::string table = write_customer_table(scratch().file("S1M.DBF"), kRecords, false);
   const std::string condition = "ID > " + std::to_string(kRecords - 100);
   Session s(table);
   double bare = 0, command = 0;
   for (auto _ : state) {
-    std::filesystem::remove(scratch().dir + "/OUT.dbf");
+    std::filesystem::remove(scratch().file("OUT.dbf"));
     bare += bare_scan(s.p, condition);
-    s.h.keys({K_F4, K_ENTER}).type(scratch().dir + "/OUT").keys({K_ENTER, 'F'});
+    s.h.keys({K_F4, K_ENTER}).type(scratch().file("OUT")).keys({K_ENTER, 'F'});
     s.h.type(condition).keys({K_ENTER}).keys({K_ENTER});
     const auto start = std::chrono::steady_clock::now();
     s.h.run([&] { COPYREC(s.p); });

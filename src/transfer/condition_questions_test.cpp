@@ -4,14 +4,12 @@
 #include "condition_questions.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "controls.h"
 #include "dbf_table.h"
 #include "headless.h"
 #include "keys.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -19,9 +17,7 @@ namespace {
 class QuestionsTest : public ::testing::Test {
  protected:
   QuestionsTest() {
-    char name[] = "/tmp/qvquestionsXXXXXX";
-    dir_ = mkdtemp(name);
-    const std::string path = dir_ + "/A.DBF";
+    const std::string path = dir_.file("A.DBF");
     DbfTable::create(path, {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}});
     {
       auto t = DbfTable::open(path, OpenMode::Exclusive);
@@ -37,16 +33,13 @@ class QuestionsTest : public ::testing::Test {
     p_.areas.use(path);
     p_.colour(S().YELLOWBLAC);
   }
-  ~QuestionsTest() override {
-    p_.areas.close_all();
-    std::filesystem::remove_all(dir_);
-  }
+  ~QuestionsTest() override { p_.areas.close_all(); }
   SessionState& S() { return p_.S; }
 
   Headless h_;
   Controls c_{h_.console()};
   Program p_{c_};
-  std::string dir_;
+  test::TempDir dir_;
 };
 
 TEST(Numquote, CountsBothQuotesTogetherAndParenthesesWithoutOrder) {

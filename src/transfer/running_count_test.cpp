@@ -2,15 +2,13 @@
 #include "running_count.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "controls.h"
 #include "dbf_table.h"
 #include "expression.h"
 #include "fault.h"
 #include "headless.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -18,10 +16,8 @@ namespace {
 class RunningCountTest : public ::testing::Test {
  protected:
   RunningCountTest() {
-    char name[] = "/tmp/qvcountXXXXXX";
-    dir_ = mkdtemp(name);
-    DbfTable::create(dir_ + "/A.DBF", {{"QTY", 'N', 5, 0, 0}});
-    auto t = DbfTable::open(dir_ + "/A.DBF", OpenMode::Exclusive);
+    DbfTable::create(dir_.file("A.DBF"), {{"QTY", 'N', 5, 0, 0}});
+    auto t = DbfTable::open(dir_.file("A.DBF"), OpenMode::Exclusive);
     for (int i = 1; i <= 5; ++i) {
       t->append_blank();
       t->replace(0, Value::number(i, 5, 0));
@@ -30,12 +26,9 @@ class RunningCountTest : public ::testing::Test {
     register_running_count(p_);
     p_.S.TRUEVALUE = Value::logical(true);
     p_.S.TRUE = Value::character("truevalue");
-    p_.areas.use(dir_ + "/A.DBF");
+    p_.areas.use(dir_.file("A.DBF"));
   }
-  ~RunningCountTest() override {
-    p_.areas.close_all();
-    std::filesystem::remove_all(dir_);
-  }
+  ~RunningCountTest() override { p_.areas.close_all(); }
   // Evaluates `text` on every record; the records for which it held.
   int scan(const std::string& text) {
     const Expression e = Expression::compile(text, p_.data, &p_.scope, &p_.functions);
@@ -47,7 +40,7 @@ class RunningCountTest : public ::testing::Test {
   Headless h_;
   Controls c_{h_.console()};
   Program p_{c_};
-  std::string dir_;
+  test::TempDir dir_;
 };
 
 TEST_F(RunningCountTest, NumrecsCountsWhenItsTextHoldsAndKeepsTheConditionsValue) {

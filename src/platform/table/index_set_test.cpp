@@ -6,11 +6,12 @@
 #include "fault.h"
 #include "table_check.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using tt::TempDir;
+using test::TempDir;
 
 void fill(WorkAreas& areas, int from, int to) {
   for (int i = from; i < to; ++i) {
@@ -73,9 +74,7 @@ TEST(TableProgress, IndexCheckAndPackCountUpToTheTotal) {
     ASSERT_GE(seen.size(), 2u) << what;  // more than one block of records
     for (std::size_t i = 0; i < seen.size(); ++i) {
       EXPECT_EQ(seen[i].second, total) << what;
-      if (i > 0) {
-        EXPECT_GT(seen[i].first, seen[i - 1].first) << what;
-      }
+      if (i > 0) { EXPECT_GT(seen[i].first, seen[i - 1].first) << what; }
     }
     EXPECT_EQ(seen.back().first, total) << what;
     seen.clear();

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -63,7 +64,7 @@ TEST(LockReach, TheMountOnTopOfTheDeviceCountsAndBrokenLinesAreSkipped) {
 }
 
 TEST(LockReach, AFileIsLookedUpByItsDevice) {
-  tt::TempDir dir;
+  test::TempDir dir;
   const std::string table = dir.file("T.DBF");
   tt::write_all(table, "x");
   struct stat st {};
