@@ -28,7 +28,6 @@
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "fault.h"
-#include "index_key_form.h"
 #include "index_order.h"
 #include "os_clock.h"
 #include "table_files.h"
@@ -234,7 +233,7 @@ int db_edit(const DbArgs& args) {
   for (const std::string& name : options->indexes) {
     auto order = std::make_unique<IndexOrder>(*table, resolve_path(index_file_name(name)), nullptr);
     order->set_busy_timeout_ms(options->wait_ms);
-    refuse_foreign_keys(order->index(), order->key_type());  // changes would make it worse
+    order->refuse_foreign_keys();  // changes would make it worse
     indexes.add(std::move(order));
   }
   table->set_observer(&indexes);

@@ -1,72 +1,12 @@
-// index_fit.cpp: the check of an index against the table it is picked for.
+// index_fit.cpp: the box that says why an index cannot order a table.
 #include "index_fit.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <vector>
 
-#include "expression.h"
-#include "fault.h"
-#include "index_key_form.h"
-#include "index_order.h"
 #include "notice_box.h"
-#include "ntx_index.h"
-#include "record_context.h"
-#include "table_files.h"
 #include "text_wrap.h"
 
 namespace qv {
-
-namespace {
-
-std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
-// The key's fault on the first record, "" when it gives a value (of the type letter `type`).
-std::string key_fault(DbfTable& table, const std::string& key, const FunctionRegistry* functions,
-                      char& type) {
-  RecordContext context(table);
-  try {
-    const Expression compiled = Expression::compile(key, context, nullptr, functions);
-    table.load(1);
-    type = compiled.evaluate().type_letter();
-    table.load(0);
-    return {};
-  } catch (const Fault& fault) {
-    table.load(0);
-    return fault.message();
-  }
-}
-
-}  // namespace
-
-std::string index_misfit(DbfTable& table, const std::string& name,
-                         const FunctionRegistry* functions) {
-  const std::string path = resolve_path(index_file_name(name));
-  if (!file_exists(path)) return {};  // the open says so
-  // Read-only and trusting its page cache: each page is read once, where shared use would
-  // read the version counter again at every step (twenty times slower on a large index).
-  NtxIndex index(path, NtxUse::Exclusive, false);
-  const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
-  char type = 'U';
-  const std::string fault = key_fault(table, index.key_expression(), functions, type);
-  if (!fault.empty())
-    return of + "its key " + index.key_expression() + " does not fit it (" + fault + ")";
-  if (const auto key = foreign_numeric_key(index, type))
-    return of + "its numeric keys are stored as text by another program (key \"" + *key +
-           "\"); build the index again";
-  std::uint32_t highest = 0;
-  for (bool more = index.first(); more; more = index.next()) {
-    if (index.recno() == 0) return of + "it names record 0";
-    highest = std::max(highest, index.recno());
-  }
-  // Counted after the walk: records that other stations appended meanwhile are the table's.
-  const std::uint32_t count = table.record_count();
-  if (highest > count)
-    return of + "it names record " + std::to_string(highest) + ", which the table does not " +
-           "have (" + std::to_string(count) + " records)";
-  return {};
-}
 
 void index_refusal(Program& p, const std::string& why) {
   constexpr int kTop = 9, kLeft = 25, kRight = 78, kMostLines = 10;

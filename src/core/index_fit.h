@@ -1,33 +1,13 @@
-// index_fit.h: whether an index file can give a table its order, asked before the index is
-// opened for it, at start-up (where every .NTX file of the directory is offered for every
-// table) and when the file menu puts another index in use; and the box that says why not.
-//
-//   | Check                                              | Why it is refused              |
-//   |----------------------------------------------------|--------------------------------|
-//   | the key, compiled against the table, gives a value | the key's own fault            |
-//   | on the table's first record (its blank record when |                                |
-//   | it has none)                                       |                                |
-//   | every entry names a record 1..record count         | the highest record it lacks    |
-// Invariants:
-//  1. The check reads the index file only (one walk of its entries, in key order, each page
-//     read once) and the table's first record; it writes nothing and leaves the table's
-//     buffer at the end-of-file position. The record count is read after the walk, so a
-//     record another station appended meanwhile is no refusal.
-//  2. A file that cannot be read or is damaged is no refusal: its Fault passes to the caller,
-//     as it would from the open itself.
+// index_fit.h: whether an index file can give a table its order (index_misfit, from the
+// table layer's index_misfit.h), and the box that says why not.
 #pragma once
 
 #include <string>
 
-#include "dbf_table.h"
-#include "function_registry.h"
+#include "index_misfit.h"
 #include "quorvel_program.h"
 
 namespace qv {
-
-// Why the index file `name` cannot order `table`, as a sentence naming both; "" when it can.
-std::string index_misfit(DbfTable& table, const std::string& name,
-                         const FunctionRegistry* functions);
 
 // The bell and a box over the right of the screen saying `why`, until a key; the screen comes
 // back as it was (for the list to be offered again).

@@ -202,6 +202,8 @@ bool IndexOrder::repair_unfinished(DbfTable& table) {
 
 const std::string& IndexOrder::expression() const { return index_->key_expression(); }
 
+void IndexOrder::refuse_foreign_keys() { qv::refuse_foreign_keys(*index_, key_type_); }
+
 std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path, bool exclusive_table) {
   auto mark = std::make_unique<OpenMark>(path, false);
   if (!mark->held()) throw Fault("index in use: " + path + " is being built elsewhere");

@@ -86,6 +86,8 @@ class IndexOrder final : public RecordOrder {
   // 'C', 'N' or 'D': the type of the key expression's value.
   char key_type() const { return key_type_; }
   NtxIndex& index() { return *index_; }
+  // A Fault when the index's numeric keys are not in this engine's form (index_key_form.h).
+  void refuse_foreign_keys();
   // The key of the record in the table's buffer, as the index stores it.
   std::string key_of_buffer();
 
