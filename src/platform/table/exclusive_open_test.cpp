@@ -15,12 +15,13 @@
 #include "index_order.h"
 #include "ofd_lock.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 #include "work_areas.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 
 std::string make_table(const TempDir& dir, int records) {
   const std::string p = dir.file("F.DBF");

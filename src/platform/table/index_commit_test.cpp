@@ -11,15 +11,17 @@
 #include "index_order.h"
 #include "ntx_build.h"
 #include "ntx_fault_test_util.h"
+#include "ntx_index.h"
 #include "table_check.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
 using ntx_test::FailingWrites;
 using ntx_test::Failure;
-using tt::TempDir;
+using test::TempDir;
 
 // 40 records, names in no order, and an index of max 4 keys a page over NAME: a key change
 // or an append splits and merges pages up to the root.
@@ -115,8 +117,8 @@ TEST_P(IndexWriteFailing, LeavesTableAndIndexAgreeing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, IndexWriteFailing,
-                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& info) {
-                           return info.param == Failure::Kill ? "Kill" : "FullDisk";
+                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
+                           return p.param == Failure::Kill ? "Kill" : "FullDisk";
                          });
 
 // The index change is made first; when the table write then fails (here the disk is full

@@ -12,13 +12,14 @@
 #include "ntx_numeric_key.h"
 #include "table_check.h"
 #include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
+using test::TempDir;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using tt::TempDir;
 
 const double kBalances[] = {12.5, -3.25, 100, 0, 7};
 

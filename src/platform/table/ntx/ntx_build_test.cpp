@@ -128,7 +128,7 @@ TEST(Build, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 // A killed build leaves its temporary file; the next build in the directory removes it,
 // but never the file of a build still running (its lock held).
 TEST(Build, RemovesTheFilesOfKilledBuildsButNotOfRunningOnes) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string killed = dir.file(".ntx-build-Killed"), running = dir.file(".ntx-build-Runing");
   ntx_test::write_bytes(killed, std::vector<unsigned char>(3000, 'k'));
   ntx_test::write_bytes(running, std::vector<unsigned char>(3000, 'r'));

@@ -14,6 +14,7 @@
 #include "ntx_fault_test_util.h"
 #include "ntx_index.h"
 #include "ntx_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -31,7 +32,7 @@ std::string key_of(std::uint64_t v) {
 
 // An index of max 4 keys a page, built full, so that the first changes split and merge up
 // to the root.
-std::string make_index(const ntx_test::TempDir& dir, const Model& model) {
+std::string make_index(const test::TempDir& dir, const Model& model) {
   const std::string path = dir.file("COMMIT.NTX");
   NtxKeyList keys(5);
   for (const Entry& e : model) keys.add(e.first, e.second);
@@ -103,7 +104,7 @@ class EveryWriteFailing : public ::testing::TestWithParam<Failure> {};
 // must still work once there is room again. Either way the file reads as the tree before
 // the change, and the change made afterwards gives the tree after it.
 TEST_P(EveryWriteFailing, LeavesTheWholeOldTreeOrTheWholeNewOne) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model = first_model();
   const std::string path = make_index(dir, model);
   const std::string saved = dir.file("SAVED.NTX");
@@ -141,14 +142,14 @@ TEST_P(EveryWriteFailing, LeavesTheWholeOldTreeOrTheWholeNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, EveryWriteFailing,
-                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& info) {
-                           return info.param == Failure::Kill ? "Kill" : "FullDisk";
+                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
+                           return p.param == Failure::Kill ? "Kill" : "FullDisk";
                          });
 
 // One change that lowers the root (an erase merging the only two leaves) and then inserts
 // works on the tree as the change left it, not on the one before.
 TEST(Commit, AChangeGoesOnFromTheRootItMade) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model;
   for (std::uint32_t r = 1; r <= 5; ++r) model.insert(Entry{key_of(r), r});
   const std::string path = make_index(dir, model);
@@ -163,7 +164,7 @@ TEST(Commit, AChangeGoesOnFromTheRootItMade) {
 // A writer killed half way through its change: the stations that keep running go on from
 // the pages they have (none of them was written) and their changes land in a sound tree.
 TEST(Commit, AWriterKilledHalfWayLeavesTheOthersSound) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model = first_model();
   const std::string path = make_index(dir, model);
   NtxIndex survivor(path, NtxUse::Shared);
@@ -195,7 +196,7 @@ TEST(Commit, AWriterKilledHalfWayLeavesTheOthersSound) {
 // 65,536 changes bring the two-byte version counter back to where an idle station saw it;
 // the change counter of the commit block still tells it that the tree is another.
 TEST(Commit, ACounterBackWhereAnIdleStationSawItIsNoFalseMatch) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model;
   for (std::uint32_t r = 1; r <= 60; ++r) model.insert(Entry{key_of(r), r});
   const std::string path = make_index(dir, model);
@@ -229,7 +230,7 @@ TEST(Commit, AFreeListThatIsNotOursIsLeftAlone) {
       {"into the tree", 0}, {"past the end", 1}, {"a page of other bytes", 2}};
   for (const auto& [name, kind] : heads) {
     SCOPED_TRACE(name);
-    ntx_test::TempDir dir;
+    test::TempDir dir;
     Model model = first_model();
     const std::string path = make_index(dir, model);
     auto bytes = ntx_test::read_bytes(path);
@@ -267,7 +268,7 @@ TEST(Commit, AFreeListThatIsNotOursIsLeftAlone) {
 // inserts after take them back: every page of the file is the header, a tree page, a free
 // page or a spare page, at every step, and the free list stays ours.
 TEST(Commit, FreedPagesAreReusedThroughTheFreeList) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model;
   for (std::uint32_t r = 1; r <= 2000; ++r) model.insert(Entry{key_of(r), r});
   const std::string path = make_index(dir, model);
@@ -298,7 +299,7 @@ TEST(Commit, FreedPagesAreReusedThroughTheFreeList) {
 
 // Under the lock of the change, the last commit can be put back: the old tree is whole.
 TEST(Commit, AnUndoneChangeLeavesTheTreeBeforeIt) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   Model model = first_model();
   const std::string path = make_index(dir, model);
   NtxIndex index(path, NtxUse::Shared);
