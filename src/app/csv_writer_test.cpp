@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "table_test_util.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
@@ -31,7 +31,7 @@ TEST(CsvWriter, EveryByteToQuoteFoundAtEveryPlace) {
 }
 
 TEST(CsvWriter, RowsOfPlainAndQuotedAndMemoRecords) {
-  qv::tt::TempDir dir;
+  qv::test::TempDir dir;
   DbfTable::create(dir.file("R.DBF"), {{"A", 'C', 20, 0, 0}, {"N", 'N', 4, 0, 0}});
   DbfTable::create(dir.file("M.DBF"), {{"A", 'C', 3, 0, 0}, {"T", 'M', 10, 0, 0}});
   auto r = DbfTable::open(dir.file("R.DBF"), OpenMode::Exclusive);
@@ -67,7 +67,7 @@ TEST(CsvWriter, RowsOfPlainAndQuotedAndMemoRecords) {
 // A block of records gives the rows that the records give one by one: fields across the
 // words of the map, quotes, commas, line ends and deletion marks at every place.
 TEST(CsvWriter, BlockRowsAreTheRecordsRows) {
-  qv::tt::TempDir dir;
+  qv::test::TempDir dir;
   DbfTable::create(dir.file("B.DBF"),
                    {{"A", 'C', 7, 0, 0}, {"LONG", 'C', 100, 0, 0}, {"N", 'N', 5, 1, 0}});
   auto t = DbfTable::open(dir.file("B.DBF"), OpenMode::Exclusive);

@@ -8,11 +8,12 @@
 #include "table_check.h"
 #include "table_test_util.h"
 #include "table_transfer.h"
+#include "temp_dir.h"
 
 namespace qv {
 namespace {
 
-using qv::tt::TempDir;
+using qv::test::TempDir;
 
 std::uint32_t header_count(const std::string& path) {
   const std::string bytes = qv::tt::read_all(path);
