@@ -22,7 +22,7 @@ TEST(CsvWriter, EveryByteToQuoteFoundAtEveryPlace) {
     }
   }
   // Bytes next to the special ones, and high bytes, need no quotes.
-  EXPECT_FALSE(needs_quotes(std::string("+-./\t\x0B\x0C\x0E !#\xAC\xA2\x8D\x8A\xFF", 18) +
+  EXPECT_FALSE(needs_quotes(std::string("+-./\t\x0B\x0C\x0E !#\xAC\xA2\x8D\x8A\xFF", 16) +
                             std::string(30, 'a')));
   EXPECT_FALSE(needs_quotes(""));
   std::string out;
