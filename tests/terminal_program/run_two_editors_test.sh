@@ -53,9 +53,17 @@ for pane in t u; do
   wait_in $pane "ANNA ADLER" || fail "no record in $pane"
 done
 
-# A starts editing; B writes its change; A writes.
+# cursor_shown PANE: the pane's cursor is on (the browse hides it; a field edit shows it).
+cursor_shown() { [ "$(tm display-message -p -t "$1" '#{cursor_flag}')" = 1 ]; }
+
+# A starts editing (its cursor comes on in the field); B writes its change; A writes.
+cursor_shown t && fail "the browse shows its cursor"
 tm send-keys -t t Enter
-sleep 0.3
+deadline=$((SECONDS + wait_limit))
+until cursor_shown t; do
+  [ $SECONDS -lt $deadline ] || fail "A's edit did not begin"
+  sleep 0.1
+done
 tm send-keys -t u Enter C-y
 tm send-keys -t u -l "BBBA ADLER"
 tm send-keys -t u Enter
