@@ -257,13 +257,17 @@ std::uint32_t IndexOrder::landed(DbfTable& table, const std::function<bool()>& m
 // it.
 void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk) {
   bool found = index_->go_to(scratch_, recno, same_walk);
-  if (!found && index_->writer_active()) {
+  if (!found) {
+    // The record may have been read between another station's index change and its record
+    // write, and that station may be done by now: look again with the record read afresh once
+    // no writer holds the index. A writer that starts during the look makes it count for
+    // nothing, and it is made again when that writer is done.
     retry_until(table.clock(), busy_timeout_ms_, [&] {
       if (index_->writer_active()) return false;
       table.load(recno);
       record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
       found = index_->go_to(scratch_, recno, same_walk);
-      return true;
+      return found || !index_->writer_active();
     });
   }
   if (!found && repair_unfinished(table)) {
