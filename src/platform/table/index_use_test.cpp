@@ -15,6 +15,7 @@
 #include "expression.h"
 #include "fault.h"
 #include "index_order.h"
+#include "ntx_index.h"
 #include "record_context.h"
 #include "table_check.h"
 #include "table_context.h"
@@ -315,6 +316,73 @@ TEST(IndexCheck, NamesAStaleOrMissingEntry) {
   areas.current().replace("NAME", Value::character("A"));
   EXPECT_NE(check_index(areas.current().table(), dir.file("T.NTX")).find("record 4 is missing"),
             std::string::npos);
+}
+
+// The check works in groups of 64 records; a fault is found wherever it falls in a group,
+// and the first problem in record order is the one named.
+TEST(IndexCheck, NamesTheFirstProblemAcrossRecordGroups) {
+  struct Case {
+    std::vector<std::uint32_t> renamed;  // records whose key changes behind the index
+    std::uint32_t appended;  // records added behind the index
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{1}, 0, "record 1: the index holds the key \"N1\""},
+      {{63}, 0, "record 63: the index holds"},
+      {{64}, 0, "record 64: the index holds"},
+      {{200, 130}, 0, "record 130: the index holds"},
+      {{}, 1, "record 201 is missing"},
+      {{199}, 1, "record 199: the index holds"},  // before the missing one, in its group
+      {{}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    DbfTable::create(path, tt::plain_fields());
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path, OpenMode::Exclusive));
+    for (int i = 1; i <= 200; ++i) {
+      areas.append_blank();
+      areas.current().replace("NAME", Value::character("N" + std::to_string(i)));
+    }
+    build_index(areas.current(), "NAME", dir.file("T.NTX"));
+    close_indexes(areas.current());
+    for (std::uint32_t r : c.renamed) {
+      areas.current().go_to(r);
+      areas.current().replace("NAME", Value::character("CHANGED"));
+    }
+    for (std::uint32_t i = 0; i < c.appended; ++i) areas.append_blank();
+    const std::string problem = check_index(areas.current().table(), dir.file("T.NTX"));
+    if (c.expected.empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.expected), std::string::npos) << problem;
+  }
+}
+
+TEST(IndexCheck, NamesAnEntryTwiceOrPastTheTable) {
+  for (const std::uint32_t extra : {2u, 9u}) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    DbfTable::create(path, tt::plain_fields());
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path, OpenMode::Exclusive));
+    for (const char* n : {"B", "A", "C"}) {
+      areas.append_blank();
+      areas.current().replace("NAME", Value::character(n));
+    }
+    build_index(areas.current(), "NAME", dir.file("T.NTX"));
+    close_indexes(areas.current());
+    {
+      NtxIndex index(dir.file("T.NTX"), NtxUse::Exclusive);
+      ASSERT_EQ(index.insert("D", extra), ChangeResult::Done);
+    }
+    const std::string problem = check_index(areas.current().table(), dir.file("T.NTX"));
+    const std::string expected = extra == 2
+                                     ? "record 2 is in the index twice"
+                                     : "an entry for record 9, which the table does not have";
+    EXPECT_NE(problem.find(expected), std::string::npos) << problem;
+  }
 }
 
 }  // namespace

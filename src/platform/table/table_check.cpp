@@ -2,8 +2,10 @@
 #include "table_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "dbf_field.h"
@@ -48,6 +50,108 @@ std::string check_size(const TableFile& file, const DbfHeader& h, std::uint64_t 
     return "the header counts " + std::to_string(h.count) + " records, the file holds " +
            std::to_string(whole);
   return "";
+}
+
+// The key an index of this expression, type, size and decimals gives the table's current
+// record.
+struct KeyOfRecord {
+  const Expression& key;
+  char type;
+  std::uint16_t size;
+  std::uint16_t decimals;
+  void operator()(std::string& out) const { record_key_text(key, type, size, decimals, out); }
+};
+
+// What the walk of the index leaves for the scan of the table: one bit a record (its entry
+// was met) and, for each group of 64 records, the sum of entry_hash over their entries.
+// The scan subtracts the hash of each record's own key from its group; a group left at
+// zero holds no record whose entry's key differs from its key (but with odds of 2^-64), a
+// group left apart holds one, which a second look finds exactly.
+class EntryTally {
+ public:
+  explicit EntryTally(std::uint32_t count)
+      : count_(count), seen_(count / 64 + 1, 0), sums_(count / 64 + 1, 0) {}
+
+  // The problem of the entry (recno, key), "" when there is none.
+  std::string add(std::string_view key, std::uint32_t recno) {
+    if (recno == 0 || recno > count_)
+      return "an entry for record " + std::to_string(recno) + ", which the table does not have";
+    std::uint64_t& word = seen_[recno / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (recno % 64);
+    if (word & bit) return "record " + std::to_string(recno) + " is in the index twice";
+    word |= bit;
+    sums_[recno / 64] += entry_hash(key, recno);
+    return "";
+  }
+  bool seen(std::uint32_t recno) const { return seen_[recno / 64] >> (recno % 64) & 1; }
+  // The record's own key: its group comes out at zero when every key matched.
+  void take(std::string_view key, std::uint32_t recno) {
+    sums_[recno / 64] -= entry_hash(key, recno);
+  }
+  bool group_matches(std::uint32_t recno) const { return sums_[recno / 64] == 0; }
+
+ private:
+  static std::uint64_t entry_hash(std::string_view key, std::uint32_t recno) {
+    std::uint64_t h = NtxIndex::key_hash(key) ^ (recno * 0x9E3779B97F4A7C15ULL);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;  // splitmix64's finaliser
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+  }
+  std::uint32_t count_;
+  std::vector<std::uint64_t> seen_;
+  std::vector<std::uint64_t> sums_;
+};
+
+// The first record of first..last whose entry's key is not the key it gives now, as a
+// problem ("" when none): the index walked again for the entries of those records only.
+std::string first_mismatch(DbfTable& table, NtxIndex& index, const KeyOfRecord& key_of,
+                           std::uint32_t first, std::uint32_t last) {
+  if (first > last) return "";
+  std::vector<std::string> held(last - first + 1);
+  index.check([&](std::string_view key, std::uint32_t recno) {
+    if (recno >= first && recno <= last) held[recno - first] = std::string(key);
+    return true;
+  });
+  std::string expected;
+  for (std::uint32_t r = first; r <= last; ++r) {
+    table.load(r);
+    key_of(expected);
+    if (expected != held[r - first])
+      return "record " + std::to_string(r) + ": the index holds the key " + shown(held[r - first]) +
+             ", the record gives " + shown(expected);
+  }
+  return "";
+}
+
+// Every record of the table in file order against what the walk left in `tally`: the
+// first record missing from the index or under another key than its own, "" when none.
+std::string compare_with_table(DbfTable& table, NtxIndex& index, const KeyOfRecord& key_of,
+                               EntryTally& tally, const Progress& progress) {
+  const std::uint32_t count = table.record_count();
+  std::string expected, problem;
+  std::uint32_t group_start = 1;
+  table.begin_scan();
+  for (std::uint32_t r = 1; r <= count && problem.empty(); ++r) {
+    if (r % 64 == 0) group_start = r;
+    if (!tally.seen(r)) {
+      table.end_scan();
+      problem = first_mismatch(table, index, key_of, group_start, r - 1);
+      if (problem.empty()) problem = "record " + std::to_string(r) + " is missing from the index";
+      break;
+    }
+    table.load(r);
+    key_of(expected);
+    tally.take(expected, r);
+    if ((r % 64 == 63 || r == count) && !tally.group_matches(r)) {
+      table.end_scan();
+      problem = first_mismatch(table, index, key_of, group_start, r);
+      if (problem.empty()) problem = "record " + std::to_string(r) + ": keys differ";
+      break;
+    }
+    if (progress && (r % kProgressEvery == 0 || r == count)) progress(r, count);
+  }
+  if (problem.empty()) table.end_scan();
+  return problem;
 }
 
 }  // namespace
@@ -114,58 +218,21 @@ std::string check_index(DbfTable& table, const std::string& index_path,
   const std::string name = index_path + ": ";
   try {
     NtxIndex index(index_path, table.exclusive() ? NtxUse::Exclusive : NtxUse::Shared, false);
-    index.check();
+    EntryTally tally(table.record_count());
+    std::string problem;
+    index.check([&](std::string_view entry_key, std::uint32_t recno) {
+      problem = tally.add(entry_key, recno);
+      return problem.empty();
+    });
     RecordContext context(table);
     const Expression key = Expression::compile(index.key_expression(), context, nullptr, functions);
     table.load(1);  // the key's type as the first record gives it
-    const char type = key_type_of(key);
-    refuse_foreign_keys(index, type);
-
-    struct Entry {
-      std::uint32_t recno;
-      std::string key;
-    };
-    std::vector<Entry> entries;
-    std::string previous;
-    for (bool ok = index.first(); ok; ok = index.next()) {
-      if (!entries.empty() && index.key() < previous)
-        return name + "keys out of order at record " + std::to_string(index.recno());
-      previous = index.key();
-      entries.push_back({index.recno(), index.key()});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.recno < b.recno; });
-    const std::uint32_t count = table.record_count();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const std::uint32_t r = entries[i].recno;
-      if (r == 0 || r > count)
-        return name + "an entry for record " + std::to_string(r) +
-               ", which the table does not have";
-      if (i > 0 && entries[i - 1].recno == r)
-        return name + "record " + std::to_string(r) + " is in the index twice";
-    }
-
-    table.load(1);
-    std::string expected;
-    std::size_t e = 0;
-    std::string problem;
-    table.begin_scan();
-    for (std::uint32_t r = 1; r <= count && problem.empty(); ++r) {
-      if (e >= entries.size() || entries[e].recno != r) {
-        problem = name + "record " + std::to_string(r) + " is missing from the index";
-        break;
-      }
-      table.load(r);
-      record_key_text(key, type, index.key_size(), index.key_decimals(), expected);
-      if (expected != entries[e].key)
-        problem = name + "record " + std::to_string(r) + ": the index holds the key " +
-                  shown(entries[e].key) + ", the record gives " + shown(expected);
-      ++e;
-      if (progress && (r % kProgressEvery == 0 || r == count)) progress(r, count);
-    }
-    table.end_scan();
+    const KeyOfRecord key_of{key, key_type_of(key), index.key_size(), index.key_decimals()};
+    refuse_foreign_keys(index, key_of.type);
+    if (!problem.empty()) return name + problem;
+    problem = compare_with_table(table, index, key_of, tally, progress);
     table.load(0);
-    return problem;
+    return problem.empty() ? problem : name + problem;
   } catch (const Fault& f) {
     const std::string m = f.message();
     return m.rfind(index_path, 0) == 0 ? m : name + m;

@@ -9,6 +9,10 @@
 // Index: the tree itself (page shape, children inside the file, no page reached twice, keys
 // in order), then every record of the table exactly once with the key its record gives
 // now, and no entry for a record the table does not have.
+// Memory of the index check is flat: one walk of the tree (a bit a page) meets every entry
+// once and leaves a bit a record and a 64-bit sum for each group of 64 records; one scan of
+// the table in file order takes each record's key back out of its group's sum. A group
+// whose sum stays apart is looked at again entry by entry, so the record named is exact.
 #pragma once
 
 #include <string>

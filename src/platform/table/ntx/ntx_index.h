@@ -132,8 +132,11 @@ class NtxIndex {
   // Another station holds the index lock (shared use): its change may be under way.
   bool writer_active() { return file_->writer_active(); }
 
-  // Walks the whole tree and the free list; a Fault names the first problem.
-  NtxCheckReport check();
+  // Walks the whole tree and the free list; a Fault names the first problem. `visit` (when
+  // given) is called with every entry in key order as the walk passes it; when it returns
+  // false the walk stops there (the report then counts only what was walked).
+  using EntryVisitor = std::function<bool(std::string_view key, std::uint32_t recno)>;
+  NtxCheckReport check(const EntryVisitor& visit = {});
 
  private:
   enum class At { End, Entry, Before };
