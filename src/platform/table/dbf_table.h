@@ -126,6 +126,7 @@ class DbfTable {
   // drops what was read ahead (shared use).
   void begin_scan(std::size_t read_ahead = kReadAhead);
   void end_scan();
+  bool scanning() const { return scanning_; }
 
   // --- changes ---
   void replace(int index, const Value& value);

@@ -294,12 +294,14 @@ std::uint32_t IndexOrder::last(DbfTable& table) {
 }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
+  index_->set_read_ahead(table.scanning());  // a scan's steps check the header once a batch
   stand_on(table, recno);
   const auto move = [&] { return index_->next(); };
   return move() ? landed(table, move, false) : 0;
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
+  index_->set_read_ahead(table.scanning());  // a scan's steps check the header once a batch
   stand_on(table, recno);
   const auto move = [&] { return index_->prev(); };
   return move() ? landed(table, move, false) : 0;

@@ -81,6 +81,7 @@ struct Walk {
 }  // namespace
 
 NtxCheckReport NtxIndex::check(const EntryVisitor& visit) {
+  drop_ahead();
   file_->refresh();
   Walk walk{*file_, {}, visit, {}, false, 0, false, {}, 0};
   walk.seen.resize(file_->entry_limit() / (file_->shape().max_items + 1u));

@@ -19,6 +19,9 @@ namespace {
 
 // How long a reader waits for another station's change to end before it takes what it reads.
 constexpr int kReadPatienceMs = 2000;
+// Entries a step reads ahead in shared use while read-ahead is on: about two screens of the
+// browse, and for a scan one header check for this many steps.
+constexpr std::size_t kReadAhead = 64;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -180,17 +183,54 @@ void NtxIndex::check_order(bool forward, const std::string& before) {
 }
 
 bool NtxIndex::first() {
+  drop_ahead();
   run_direction_ = 0;
   return reading([&] { return stand(walker_.first(path_)); });
 }
 
 bool NtxIndex::last() {
+  drop_ahead();
   run_direction_ = 0;
   return reading([&] { return stand(walker_.last(path_)); });
 }
 
-bool NtxIndex::next() {
+bool NtxIndex::next() { return step(1); }
+
+bool NtxIndex::prev() { return step(-1); }
+
+void NtxIndex::set_read_ahead(bool on) {
+  read_ahead_ = on && file_->shared();
+  if (!read_ahead_) drop_ahead();
+}
+
+// One step; in shared use with read-ahead on, served from the entries read ahead while they
+// last (invariant 5), else read with the next ones of its direction.
+bool NtxIndex::step(int direction) {
+  if (!read_ahead_) {
+    drop_ahead();
+    return reading([&] { return step_once(direction); });
+  }
+  if (ahead_direction_ == direction && ahead_at_ < ahead_.size()) {
+    Ahead& a = ahead_[ahead_at_++];
+    at_ = At::Entry;
+    key_ = std::move(a.key);
+    recno_ = a.recno;
+    path_ = std::move(a.path);
+    path_epoch_ = ahead_epoch_;
+    count_step(direction);
+    return true;
+  }
+  drop_ahead();
   return reading([&] {
+    drop_ahead();
+    if (!step_once(direction)) return false;
+    fill_ahead(direction);
+    return true;
+  });
+}
+
+bool NtxIndex::step_once(int direction) {
+  if (direction > 0) {
     if (at_ == At::End) return false;
     if (at_ == At::Before) return stand(!path_.empty());
     const std::string before = key_;
@@ -199,30 +239,44 @@ bool NtxIndex::next() {
     check_order(true, before);
     count_step(1);
     return true;
-  });
+  }
+  if (at_ == At::End || (at_ == At::Before && path_.empty())) return stand(walker_.last(path_));
+  if (at_ == At::Before) {
+    const std::string bound = key_;
+    const bool moved = walker_.prev(path_);
+    stand(true);
+    if (moved) check_order(false, bound);
+    return moved;
+  }
+  const std::string before = key_;
+  if (!walker_.prev(path_)) return false;
+  stand(true);
+  check_order(false, before);
+  count_step(-1);
+  return true;
 }
 
-bool NtxIndex::prev() {
-  return reading([&] {
-    if (at_ == At::End || (at_ == At::Before && path_.empty())) return stand(walker_.last(path_));
-    if (at_ == At::Before) {
-      const std::string bound = key_;
-      const bool moved = walker_.prev(path_);
-      stand(true);
-      if (moved) check_order(false, bound);
-      return moved;
-    }
-    const std::string before = key_;
-    if (!walker_.prev(path_)) return false;
-    stand(true);
-    check_order(false, before);
-    count_step(-1);
-    return true;
-  });
+// The entries after the cursor in `direction`, read under the step's own header check.
+// Their order is checked as the steps check it; the walk's length is counted as they are
+// served.
+void NtxIndex::fill_ahead(int direction) {
+  ahead_direction_ = direction;
+  ahead_epoch_ = path_epoch_;
+  ntx::Path p = path_;
+  const std::string* before = &key_;
+  while (ahead_.size() < kReadAhead && (direction > 0 ? walker_.next(p) : walker_.prev(p))) {
+    Item e = walker_.entry(p);
+    const int c = compare_keys(e.key, *before);
+    if (direction > 0 ? c < 0 : c > 0)
+      ntx::damaged(path(), "keys out of order", p.empty() ? 0 : p.back().page);
+    ahead_.push_back({std::move(e.key), e.recno, p});
+    before = &ahead_.back().key;
+  }
 }
 
 bool NtxIndex::go_to(std::string_view key, std::uint32_t recno, bool same_walk) {
   const std::string k = fit_key(key);
+  drop_ahead();
   if (!same_walk) run_direction_ = 0;
   return reading([&] {
     const bool exact = locate(k, recno, path_);
@@ -237,6 +291,7 @@ bool NtxIndex::go_to(std::string_view key, std::uint32_t recno, bool same_walk) 
 
 SeekResult NtxIndex::seek(std::string_view text, bool soft) {
   const bool blank = text.find_first_not_of(' ') == std::string_view::npos;
+  drop_ahead();
   run_direction_ = 0;
   return reading([&] {
     if (blank) return stand(walker_.first(path_)) ? SeekResult::Found : SeekResult::NotFound;
@@ -250,6 +305,7 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
 }
 
 ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {
+  drop_ahead();
   const bool reserved_before = file_->locked();
   if (!file_->lock()) return ChangeResult::Busy;
   try {
@@ -272,13 +328,19 @@ ChangeResult NtxIndex::reserve() { return file_->lock() ? ChangeResult::Done : C
 
 void NtxIndex::cancel_reservation() { file_->unlock(); }
 
-void NtxIndex::undo_last_change() { file_->undo_commit(); }
+void NtxIndex::undo_last_change() {
+  drop_ahead();
+  file_->undo_commit();
+}
 
 void NtxIndex::set_intent(std::uint32_t recno, std::string_view key) {
   file_->set_intent(recno, key_hash(fit_key(key)));
 }
 
-void NtxIndex::undo_unfinished_change() { file_->undo_unfinished(); }
+void NtxIndex::undo_unfinished_change() {
+  drop_ahead();
+  file_->undo_unfinished();
+}
 
 std::uint64_t NtxIndex::key_hash(std::string_view key) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a

@@ -17,6 +17,11 @@
 //  3. The cursor remembers its entry (key, record number), not only its path, so it finds
 //     its place again after any change, its own or another station's.
 //  4. Every page is checked as it is read; damage is a Fault naming the file.
+//  5. With read-ahead on (shared use, during a caller's scan), a step reads the next
+//     kReadAhead entries of its direction under one header check and serves the steps after
+//     it from them without reading the file: each entry served belongs to a whole committed
+//     tree, as fresh as the step that read it. Any other call, a step the other way, and
+//     turning read-ahead off drop them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ntx_file.h"
 #include "ntx_path.h"
@@ -87,6 +93,9 @@ class NtxIndex {
   bool last();
   bool next();
   bool prev();
+  // Shared use: steps read ahead (invariant 5) while on. Exclusive use needs none (no
+  // header reads there).
+  void set_read_ahead(bool on);
   // Stands on the entry (key, recno); false when there is none (the cursor then stands
   // before the next greater entry, so next() goes there). A jump, unless `same_walk`: then
   // the steps before it and after it count as one walk (see count_step).
@@ -153,6 +162,13 @@ class NtxIndex {
 
   template <class F>
   auto reading(F&& op);
+  bool step(int direction);
+  bool step_once(int direction);
+  void fill_ahead(int direction);
+  void drop_ahead() {
+    ahead_.clear();
+    ahead_at_ = 0;
+  }
   void fresh_path();
   bool locate(std::string_view key, std::uint32_t recno, ntx::Path& path);
   bool stand(bool ok);  // takes the entry under path_ as the cursor's
@@ -173,6 +189,18 @@ class NtxIndex {
   std::uint32_t recno_ = 0;
   int run_direction_ = 0;  // +1 or -1 while skipping one way, 0 after a jump
   std::uint64_t run_length_ = 0;
+  // Read-ahead (invariant 5): the entries after the cursor in direction ahead_direction_,
+  // each with its path, read at path epoch ahead_epoch_; ahead_at_ is the next to serve.
+  struct Ahead {
+    std::string key;
+    std::uint32_t recno;
+    ntx::Path path;
+  };
+  bool read_ahead_ = false;
+  std::vector<Ahead> ahead_;
+  std::size_t ahead_at_ = 0;
+  int ahead_direction_ = 0;
+  std::uint64_t ahead_epoch_ = 0;
 };
 
 }  // namespace qv

@@ -258,7 +258,11 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
 
 // One process changes the index while another walks and seeks it: the reader never sees
 // damage, its walks stay in key order, and it ends up seeing exactly what was written.
-TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
+// With read-ahead (a scan) and without: every entry read belongs to the writer's entries
+// (its key is its record's), and every walk is in order both ways.
+class SharedReader : public testing::TestWithParam<bool> {};
+
+TEST_P(SharedReader, BesideAWritingProcessSeesAConsistentIndex) {
   test::TempDir dir;
   const std::string path = make_index(dir, 4);
   constexpr std::uint32_t kWrites = 3000;
@@ -276,6 +280,7 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
     _exit(0);
   }
   NtxIndex reader(path, NtxUse::Shared, false);
+  reader.set_read_ahead(GetParam());
   int walks = 0, status = 0;
   std::string fault;
   for (;;) {
@@ -284,6 +289,13 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
       std::string before;
       for (bool ok = reader.first(); ok; ok = reader.next()) {
         ASSERT_LE(before, reader.key());
+        ASSERT_EQ(reader.key(), key_of(reader.recno() * 7));
+        before = reader.key();
+      }
+      before = "\xFF";
+      for (bool ok = reader.last(); ok; ok = reader.prev()) {
+        ASSERT_GE(before, reader.key());
+        ASSERT_EQ(reader.key(), key_of(reader.recno() * 7));
         before = reader.key();
       }
       reader.seek(key_of(walks), true);
@@ -302,6 +314,48 @@ TEST(Shared, AReaderBesideAWritingProcessSeesAConsistentIndex) {
     seen.emplace_back(reader.key(), reader.recno());
   EXPECT_EQ(seen, std::vector<Entry>(expected.begin(), expected.end()));
   EXPECT_GT(walks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAhead, SharedReader, testing::Bool());
+
+// Keys in the order of their numbers.
+std::string padded(unsigned v) {
+  std::string k = std::to_string(v);
+  k.insert(0, 6 - k.size(), '0');
+  return k;
+}
+
+TEST(Shared, ReadAheadServesOneBatchThenReadsTheFileAgain) {
+  ntx_test::TempDir dir;
+  const std::string path = make_index(dir, 0);
+  NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
+  ASSERT_EQ(a.change([](NtxEditor& e) {
+    for (unsigned v = 1; v <= 300; ++v) e.insert(padded(v), v);
+  }),
+            ChangeResult::Done);
+  b.set_read_ahead(true);
+  ASSERT_TRUE(b.first());
+  ASSERT_TRUE(b.next());  // reads record 2 and the entries after it
+  EXPECT_EQ(b.recno(), 2u);
+  ASSERT_EQ(a.erase(padded(200), 200), ChangeResult::Done);
+  std::vector<std::uint32_t> seen;
+  while (b.next()) seen.push_back(b.recno());
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t r = 3; r <= 300; ++r)
+    if (r != 200) expected.push_back(r);
+  EXPECT_EQ(seen, expected);  // the erased entry lay past the batch
+  // Turned off, or turned the other way, a step reads the file at once.
+  ASSERT_TRUE(b.go_to(padded(10), 10));
+  ASSERT_TRUE(b.next());
+  ASSERT_EQ(a.erase(padded(12), 12), ChangeResult::Done);
+  b.set_read_ahead(false);
+  ASSERT_TRUE(b.next());
+  EXPECT_EQ(b.recno(), 13u);
+  b.set_read_ahead(true);
+  ASSERT_TRUE(b.next());
+  ASSERT_EQ(a.erase(padded(13), 13), ChangeResult::Done);
+  ASSERT_TRUE(b.prev());
+  EXPECT_EQ(b.recno(), 11u);
 }
 
 }  // namespace
