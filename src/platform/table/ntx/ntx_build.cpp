@@ -38,11 +38,17 @@ class Builder {
   }
 
   // Writes a subtree of `height` levels holding `count` entries; returns its page offset.
+  // The node of each height is kept from one page to the next, so its keys' buffers are
+  // filled again rather than made for every key.
   std::uint32_t subtree(int height, std::uint64_t count) {
-    ntx::Node node;
+    if (nodes_.size() < static_cast<std::size_t>(height))
+      nodes_.resize(static_cast<std::size_t>(height));
+    ntx::Node& node = nodes_[static_cast<std::size_t>(height) - 1];
+    std::size_t used = 0;
     if (height == 1) {
-      for (std::uint64_t i = 0; i < count; ++i) node.items.push_back(take(0));
-      node.items.push_back(ntx::Item{});
+      for (std::uint64_t i = 0; i < count; ++i) take(item(node, used), 0);
+      tail(item(node, used), 0);
+      node.items.resize(used);
       return emit(node);
     }
     const std::uint64_t below = capacity(height - 1);
@@ -51,14 +57,12 @@ class Builder {
     for (std::uint64_t c = 0; c < children; ++c) {
       const std::uint64_t size = spread / children + (c < spread % children ? 1 : 0);
       const std::uint32_t child = subtree(height - 1, size);
-      if (c + 1 < children) {
-        node.items.push_back(take(child));
-      } else {
-        ntx::Item tail;
-        tail.child = child;
-        node.items.push_back(tail);
-      }
+      if (c + 1 < children)
+        take(item(node, used), child);
+      else
+        tail(item(node, used), child);
     }
+    node.items.resize(used);
     return emit(node);
   }
 
@@ -82,16 +86,27 @@ class Builder {
   }
 
  private:
-  ntx::Item take(std::uint32_t child) {
+  static ntx::Item& item(ntx::Node& node, std::size_t& used) {
+    if (used == node.items.size()) node.items.emplace_back();
+    return node.items[used++];
+  }
+
+  static void tail(ntx::Item& item, std::uint32_t child) {
+    item.child = child;
+    item.recno = 0;
+    item.key.clear();
+  }
+
+  // The next pair into `item` (in a unique index, the first of each key).
+  void take(ntx::Item& item, std::uint32_t child) {
     while (unique_ && next_ > 0 && next_ < pairs_.size() &&
            pairs_.key(next_) == pairs_.key(next_ - 1))
       ++next_;
-    ntx::Item item;
+    if (next_ + kPrefetch < pairs_.size()) __builtin_prefetch(pairs_.key(next_ + kPrefetch).data());
     item.child = child;
-    item.key = std::string(pairs_.key(next_));
+    item.key.assign(pairs_.key(next_));
     item.recno = pairs_.recno(next_);
     ++next_;
-    return item;
   }
 
   std::uint32_t emit(const ntx::Node& node) {
@@ -106,6 +121,7 @@ class Builder {
   }
 
   static constexpr std::size_t kBufferBytes = 256 * 1024;
+  static constexpr std::size_t kPrefetch = 16;  // pairs ahead: they lie at random in memory
   std::string path_;
   TableFile& file_;
   ntx::Shape shape_;
@@ -115,6 +131,7 @@ class Builder {
   std::uint64_t next_offset_ = kPageSize;
   std::uint64_t buffer_start_ = kPageSize;
   std::vector<unsigned char> buffer_;
+  std::vector<ntx::Node> nodes_;  // by height - 1
 };
 
 constexpr const char* kTempPrefix = ".ntx-build-";

@@ -100,6 +100,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BuildTest,
                                            BuildCase{2000, 8, 2}, BuildCase{2000, 8, 4},
                                            BuildCase{999, 8, 5}));
 
+// Keys that share long prefixes and differ at any byte (bytes above 0x7F too), and equal
+// keys added out of record order: the sort gives key order, then record order.
+TEST(Build, SortsKeysDifferingAtAnyByteThenByRecord) {
+  for (const std::uint16_t key_size : {1, 7, 8, 9, 16, 25, 250}) {
+    std::mt19937 rng(key_size);
+    const std::string common(key_size, 'J');
+    std::vector<Entry> input;
+    for (std::uint32_t i = 0; i < 4000; ++i) {
+      std::string key = common;
+      key[rng() % key_size] = static_cast<char>("A\x80\xFFK"[rng() % 4]);
+      if (rng() % 3 == 0) key[key_size - 1] = static_cast<char>(rng() % 256);
+      input.emplace_back(key, 5000 - i);  // equal keys come in falling record order
+    }
+    NtxKeyList list(key_size);
+    for (const auto& [k, r] : input) list.add(k, r);
+    list.sort();
+    std::sort(input.begin(), input.end(), [](const Entry& a, const Entry& b) {
+      const int c = ntx::compare_keys(a.first, b.first);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    std::vector<Entry> sorted;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      sorted.emplace_back(std::string(list.key(i)), list.recno(i));
+    EXPECT_EQ(sorted, input) << "key size " << key_size;
+  }
+}
+
 TEST(Build, ItemsPerPageFillThePageAndStayEven) {
   for (std::uint16_t k : std::initializer_list<std::uint16_t>{1, 8, 10, 20, 50, 100, 250, 330}) {
     const unsigned m = ntx::default_max_items(k);

@@ -6,6 +6,9 @@
 // Invariants:
 //  1. Every key is exactly key_size() bytes: shorter ones are blank-padded, longer ones cut.
 //  2. After sort(), at(i) gives the pairs in order of key bytes, then record number.
+//  3. The sort compares integers only: eight key bytes at a time, a run of keys equal so far
+//     sorted again on the next eight, equal keys on the record number; long shared prefixes
+//     cost a pass over their run, not a byte comparison per comparison.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,14 @@ class NtxKeyList {
   std::uint32_t recno(std::size_t i) const;
 
  private:
+  struct SortRef {
+    std::uint64_t prefix;  // eight key bytes (or the record number), integer order = byte order
+    std::uint32_t index;
+  };
   const unsigned char* pair(std::size_t i) const;
+  std::uint64_t chunk(std::uint32_t index, std::size_t at) const;
+  std::uint32_t recno_at(std::uint32_t index) const;
+  void sort_run(std::vector<SortRef>& refs, std::size_t lo, std::size_t hi, std::size_t at) const;
 
   std::uint16_t key_size_;
   std::size_t stride_;
