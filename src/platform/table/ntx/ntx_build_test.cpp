@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BuildTest,
 // Keys that share long prefixes and differ at any byte (bytes above 0x7F too), and equal
 // keys added out of record order: the sort gives key order, then record order.
 TEST(Build, SortsKeysDifferingAtAnyByteThenByRecord) {
-  for (const std::uint16_t key_size : {1, 7, 8, 9, 16, 25, 250}) {
+  for (const std::uint16_t key_size : std::vector<std::uint16_t>{1, 7, 8, 9, 16, 25, 250}) {
     std::mt19937 rng(key_size);
     const std::string common(key_size, 'J');
     std::vector<Entry> input;
