@@ -263,6 +263,7 @@ void NtxIndex::fill_ahead(int direction) {
   ahead_direction_ = direction;
   ahead_epoch_ = path_epoch_;
   ntx::Path p = path_;
+  ahead_.reserve(kReadAhead);
   const std::string* before = &key_;
   while (ahead_.size() < kReadAhead && (direction > 0 ? walker_.next(p) : walker_.prev(p))) {
     Item e = walker_.entry(p);
