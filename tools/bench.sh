@@ -18,7 +18,7 @@ if ! command -v sqlite3 >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends sqlite3
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
-all=(table_bench bulk_bench expr_bench expr_table_bench ntx_bench index_bench browse_bench)
+all=(table_bench bulk_bench expr_bench expr_table_bench ntx_bench index_bench index_peer_bench browse_bench)
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=("${all[@]}")
 cmake --build build-bench -j "$(nproc)" --target "${benches[@]}"
