@@ -326,7 +326,7 @@ std::string padded(unsigned v) {
 }
 
 TEST(Shared, ReadAheadServesOneBatchThenReadsTheFileAgain) {
-  ntx_test::TempDir dir;
+  test::TempDir dir;
   const std::string path = make_index(dir, 0);
   NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
   ASSERT_EQ(a.change([](NtxEditor& e) {
