@@ -100,3 +100,37 @@ wait_file() {
     sleep 0.1
   done
 }
+
+# start_quorvel QUORVEL DIR: a fresh session running the real program in DIR (every drive
+# letter there too), its exit status written to $work/status when it ends.
+start_quorvel() {
+  cat > "$work/run.sh" <<RUN
+cd "$2"
+unset QUORVEL_DRIVE_C
+"$1"
+echo \$? > "$work/status"
+RUN
+  start_session sh "$work/run.sh"
+}
+
+# open_customer INDEX: from the title screen to the browse of the demo's CUSTOMER.DBF, with
+# the index INDEX (picked by its first letter; CUSTNAME.NTX indexes on NAME) or, for "none",
+# no index.
+open_customer() {
+  wait_for "<RETURN> to continue" || fail "no title screen"
+  tm send-keys -t t Enter
+  wait_for "Which file(s) would you like to edit?" || fail "no file selection"
+  tm send-keys -t t C Enter
+  wait_for "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked"
+  tm send-keys -t t Home Enter
+  wait_for "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
+  if [ "$1" = none ]; then
+    tm send-keys -t t Down Enter
+    wait_for "NO ACTIVE INDEX" || fail "an index where none was chosen"
+    return
+  fi
+  tm send-keys -t t Enter
+  wait_for "$1" || fail "$1 is not listed"
+  tm send-keys -t t "${1:0:1}" Enter
+  wait_for "File: CUSTOMER.DBF" || fail "no browse"
+}

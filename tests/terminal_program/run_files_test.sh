@@ -15,24 +15,11 @@ require_python dbf python3-dbf
 
 mkdir "$work/tables"
 "$quorvel_db" demo "$work/tables" >/dev/null
-cat > "$work/run.sh" <<RUN
-cd "$work/tables"
-"$quorvel"
-echo \$? > "$work/status"
-RUN
-start_session sh "$work/run.sh"
+start_quorvel "$quorvel" "$work/tables"
 
 # CUSTOMER.DBF without an index.
-wait_for "<RETURN> to continue" || fail "no title screen"
-tm send-keys -t t Enter
-wait_for "Which file(s) would you like to edit?" || fail "no file selection"
-tm send-keys -t t C Enter
-wait_for "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked"
-tm send-keys -t t Home Enter
-wait_for "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
-tm send-keys -t t Down Enter
+open_customer none
 wait_for "File: CUSTOMER.DBF" || fail "no browse"
-wait_for "NO ACTIVE INDEX" || fail "an index where none was chosen"
 
 # 1. F8, open ORDERS.DBF: the browse stays on CUSTOMER.DBF.
 tm send-keys -t t F8

@@ -19,25 +19,10 @@ import dbf, sys
 t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
 print(sum(1 for r in t if not dbf.is_deleted(r)))" "$work/tables/CUSTOMER.DBF")
 
-cat > "$work/run.sh" <<RUN
-cd "$work/tables"
-unset QUORVEL_DRIVE_C
-"$quorvel"
-echo \$? > "$work/status"
-RUN
-start_session sh "$work/run.sh"
+start_quorvel "$quorvel" "$work/tables"
 
 # CUSTOMER.DBF with its index CUSTNAME.NTX.
-wait_for "<RETURN> to continue" || fail "no title screen"
-tm send-keys -t t Enter
-wait_for "Which file(s) would you like to edit?" || fail "no file selection"
-tm send-keys -t t C Enter
-wait_for "Area 1: CUSTOMER.DBF" || fail "the pick is not shown"
-tm send-keys -t t Home Enter
-wait_for "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
-tm send-keys -t t Enter
-wait_for "CUSTNAME.NTX" || fail "no index list"
-tm send-keys -t t C Enter
+open_customer CUSTNAME.NTX
 wait_for "INDEXED ON: NAME" || fail "no index text"
 
 # F6: two records, each with a memo typed in the memo box.

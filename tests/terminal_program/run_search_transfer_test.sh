@@ -29,23 +29,8 @@ at_record() {
   wait_for "$want" || fail "not on record $1 ($2)"
 }
 
-cat > "$work/run.sh" <<RUN
-cd "$tables"
-"$quorvel"
-echo \$? > "$work/status"
-RUN
-start_session sh "$work/run.sh"
-
-wait_for "<RETURN> to continue" || fail "no title screen"
-tm send-keys -t t Enter
-wait_for "Which file(s) would you like to edit?" || fail "no file selection"
-tm send-keys -t t C Enter
-wait_for "Area 1: CUSTOMER.DBF" || fail "the pick is not shown"
-tm send-keys -t t Home Enter
-wait_for "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
-tm send-keys -t t Enter
-wait_for "CUSTNAME.NTX" || fail "the index is not listed"
-tm send-keys -t t C Enter
+start_quorvel "$quorvel" "$tables"
+open_customer CUSTNAME.NTX
 wait_for "INDEXED ON: NAME" || fail "not indexed on NAME"
 
 # 1. Seek a name.
