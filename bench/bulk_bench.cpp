@@ -21,9 +21,7 @@
 #include <filesystem>
 #include <string>
 
-#include "browse_commands.h"
-#include "controls.h"
-#include "headless.h"
+#include "command_session.h"
 #include "keys.h"
 #include "people_data.h"
 #include "quorvel_program.h"
@@ -109,29 +107,13 @@ void BM_AppendFrom(benchmark::State& state) {
   std::filesystem::remove(target);
 }
 
-struct Session {
-  Headless h;
-  Controls controls{h.console()};
-  Program p{controls};
-  explicit Session(const std::string& table) {
-    p.S.FRAME = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
-    p.S.SINGLEBOX = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3";
-    p.S.YELLOWBLAC = "gr++/n,w+/r+";
-    p.S.YELLOWRED = p.S.WHITEBLUE = "w+/b,w+/r+";
-    p.S.TRUEVALUE = Value::logical(true);
-    p.S.TRUE = Value::character("truevalue");
-    register_command_functions(p);
-    p.areas.use(table, OpenMode::Shared);
-  }
-};
-
 void BM_AppendCommand(benchmark::State& state) {
   const std::string table = table_of(state.range(0));
   const std::string target = scratch().file("TARGET.DBF");
   double total = 0;
   for (auto _ : state) {
     DbfTable::create(target, kPeopleFields);
-    Session s(target);
+    CommandSession s(target);
     s.h.keys({K_F4, K_DOWN, K_ENTER}).type(table.substr(0, table.size() - 4));
     s.h.keys({K_ENTER, 'A', K_ENTER});
     const auto start = std::chrono::steady_clock::now();

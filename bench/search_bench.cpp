@@ -19,10 +19,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "browse_commands.h"
-#include "controls.h"
+#include "command_session.h"
 #include "expression.h"
-#include "headless.h"
 #include "keys.h"
 #include "quorvel_program.h"
 #include "search_commands.h"
@@ -32,22 +30,6 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kRecords = 1000000;
-
-struct Session {
-  Headless h;
-  Controls controls{h.console()};
-  Program p{controls};
-  explicit Session(const std::string& table) {
-    p.S.FRAME = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";
-    p.S.SINGLEBOX = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3";
-    p.S.YELLOWBLAC = "gr++/n,w+/r+";
-    p.S.YELLOWRED = p.S.WHITEBLUE = "w+/b,w+/r+";
-    p.S.TRUEVALUE = Value::logical(true);
-    p.S.TRUE = Value::character("truevalue");
-    register_command_functions(p);
-    p.areas.use(table, OpenMode::Shared);
-  }
-};
 
 double bare_scan(Program& p, const std::string& condition) {
   const Expression e = Expression::compile(condition, p.data, &p.scope, &p.functions);
@@ -73,7 +55,7 @@ void report(benchmark::State& state, double bare, double command) {
 void BM_LocateLastRecord(benchmark::State& state) {
   const std::string table = write_customer_table(scratch().file("S1M.DBF"), kRecords, false);
   const std::string condition = "ID = " + std::to_string(kRecords);
-  Session s(table);
+  CommandSession s(table);
   double bare = 0, command = 0;
   for (auto _ : state) {
     bare += bare_scan(s.p, condition);
@@ -91,7 +73,7 @@ void BM_LocateLastRecord(benchmark::State& state) {
 void BM_CopyFor(benchmark::State& state) {
   const std::string table = write_customer_table(scratch().file("S1M.DBF"), kRecords, false);
   const std::string condition = "ID > " + std::to_string(kRecords - 100);
-  Session s(table);
+  CommandSession s(table);
   double bare = 0, command = 0;
   for (auto _ : state) {
     std::filesystem::remove(scratch().file("OUT.dbf"));
