@@ -23,14 +23,23 @@
 //     not copied and is not counted.
 //  2. The first counter counts records actually deleted or recalled; a record that is not
 //     marked is not recalled (and not locked).
-//  3. Esc during a scan stops it after the record in hand.
+//  3. Esc while the scope is walked ends the walk after the record in hand, and the records
+//     chosen up to it are changed, as a scan stopped there would have changed them; Esc
+//     while they are changed stops after the record in hand.
 //  4. With a backup, a zap copies every record to the backup file before it removes them.
 //  5. A record chosen by a For or While condition is changed only when the condition still
 //     holds for it as read again under its lock: another station's change since the scan
 //     looked at it is never deleted or blanked out over.
+//  6. The scope is the records a walk of the current order meets before any of them is
+//     changed: one walk chooses them (their record numbers, 4 bytes each, in the order met),
+//     then each is changed in turn, reached by its number. A change that moves its record in
+//     the order (a blanked key, a key on DELETED()) thus neither brings it back into the walk
+//     nor makes the walk miss another: each record of the scope is looked at once and changed
+//     at most once, and the index walk meets no entry twice.
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backup_file.h"
 #include "blank_out.h"
@@ -105,14 +114,17 @@ class DeleteDialog {
   }
   bool ask_delete_choices();
   void run_scope(const RecordAnswer& a);
-  void scan_for(const Condition& c);
-  void scan_while(const Condition& c);
-  void scan_next(std::int64_t n);
-  void scan_all();
+  void choose_for(const Condition& c);
+  void choose_while(const Condition& c);
+  void choose_next(std::int64_t n);
+  void choose_all();
   void zap_question();
-  // One record looked at; false when the scan is to stop (Esc). `chosen_by`: the condition
-  // that chose it, tested again under the lock.
-  bool step(bool act, const Condition* chosen_by = nullptr);
+  // One record of the walk looked at, kept for the change when `in_scope`; false when the
+  // walk is to stop (Esc).
+  bool look(bool in_scope);
+  // The records chosen, changed one by one. `chosen_by`: the condition that chose them,
+  // tested again under each record's lock.
+  void change_chosen(const Condition* chosen_by);
   bool WIPEOUT(const Condition* chosen_by);
   void lock_failure_box(const char* first_line);
   void finish();
@@ -122,6 +134,7 @@ class DeleteDialog {
   int DOWHAT = 0, BACKUP = 2, MARK = 0, DOZAP = 0;
   std::uint64_t DELETED = 0, PROCESSED = 0;
   std::uint32_t ATREC = 0;
+  std::vector<std::uint32_t> chosen_;  // the record numbers of the scope, in the walk's order
   std::string DSCREEN;
   std::optional<BackupFile> backup_;
   std::optional<Counters> counters_;
@@ -187,59 +200,74 @@ bool DeleteDialog::ask_delete_choices() {
 }
 
 void DeleteDialog::run_scope(const RecordAnswer& a) {
+  if (a.scope == Scope::All && deleting()) return zap_question();
   stop_.emplace(p_.console);
+  WorkArea::Scan scan(p_.area());
   switch (a.scope) {
-    case Scope::For: scan_for(*a.condition); break;
-    case Scope::While: scan_while(*a.condition); break;
-    case Scope::Next: scan_next(a.count); break;
-    case Scope::All: deleting() ? zap_question() : scan_all(); break;
-    case Scope::Cancelled: break;
+    case Scope::For: choose_for(*a.condition); break;
+    case Scope::While: choose_while(*a.condition); break;
+    case Scope::Next: choose_next(a.count); break;
+    case Scope::All: choose_all(); break;
+    case Scope::Cancelled: return;
   }
+  change_chosen(a.condition ? &*a.condition : nullptr);
 }
 
-bool DeleteDialog::step(bool act, const Condition* chosen_by) {
-  if (act && WIPEOUT(chosen_by)) counters_->acted(++DELETED);
+// A record that is not marked is not chosen for a recall (invariant 2).
+bool DeleteDialog::look(bool in_scope) {
+  WorkArea& a = p_.area();
+  if (in_scope && (deleting() || a.deleted())) chosen_.push_back(a.recno());
   counters_->processed(++PROCESSED);
   if (stop_->pressed()) stopped_ = true;
   return !stopped_;
 }
 
-void DeleteDialog::scan_for(const Condition& c) {
+void DeleteDialog::choose_for(const Condition& c) {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
-  WorkArea::Scan scan(a);
   frame.at();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     frame.at();
-    if (!step(c.holds(), &c)) break;
+    if (!look(c.holds())) break;
   }
 }
 
-void DeleteDialog::scan_while(const Condition& c) {
+void DeleteDialog::choose_while(const Condition& c) {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
-  WorkArea::Scan scan(a);
   frame.at();
   for (; !a.eof() && c.holds(); a.skip(1))
-    if (!step(true, &c)) break;
+    if (!look(true)) break;
 }
 
-void DeleteDialog::scan_next(std::int64_t n) {
+void DeleteDialog::choose_next(std::int64_t n) {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
-  WorkArea::Scan scan(a);
   frame.at();
   for (std::int64_t i = 0; i < n && !a.eof(); ++i, a.skip(1))
-    if (!step(true)) break;
+    if (!look(true)) break;
 }
 
-void DeleteDialog::scan_all() {
+void DeleteDialog::choose_all() {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
-  WorkArea::Scan scan(a);
   frame.at();
   for (a.go_top(); !a.eof(); a.skip(1))
-    if (!step(true)) break;
+    if (!look(true)) break;
+}
+
+void DeleteDialog::change_chosen(const Condition* chosen_by) {
+  ProcFrame frame(p_, "DELETREC");
+  WorkArea& a = p_.area();
+  for (const std::uint32_t recno : chosen_) {
+    frame.at();
+    a.go_to(recno);
+    if (WIPEOUT(chosen_by)) counters_->acted(++DELETED);
+    if (stop_->pressed()) {
+      stopped_ = true;
+      break;
+    }
+  }
 }
 
 void DeleteDialog::zap_question() {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "colour_text.h"
 #include "index_order.h"
@@ -12,9 +14,29 @@
 #include "ofd_lock.h"
 #include "program_harness.h"
 #include "station.h"
+#include "table_check.h"
 
 namespace qv::screens {
 namespace {
+
+// "N" and `n` in three digits.
+std::string numbered_name(int n) {
+  char name[8];
+  std::snprintf(name, sizeof name, "N%03d", n);
+  return name;
+}
+
+// Records first, first + step, ... up to last.
+struct Span {
+  int first, last, step;
+};
+// `n` characters, `mark` for each record of `span` and ' ' for the others.
+std::string every(int n, Span span, char mark) {
+  std::string out(static_cast<std::size_t>(n), ' ');
+  for (int r = span.first; r <= span.last; r += span.step)
+    out[static_cast<std::size_t>(r - 1)] = mark;
+  return out;
+}
 
 class DeleteTest : public ProgramTest {
  protected:
@@ -31,6 +53,23 @@ class DeleteTest : public ProgramTest {
     std::string out;
     for (std::uint32_t i = 1; i <= t.count(); ++i) out += t.deleted(i) ? '*' : ' ';
     return out;
+  }
+  // "b" a record of A.DBF whose NAME is blank, " " not.
+  std::string blanks() {
+    Station t(path("A.DBF"));
+    std::string out;
+    for (std::uint32_t i = 1; i <= t.count(); ++i)
+      out += t.field(i, "NAME").text() == std::string(12, ' ') ? 'b' : ' ';
+    return out;
+  }
+  // A.DBF of `n` records: NAME from `name_of(recno)`, CITY "X" on every tenth record and "Y"
+  // on the others, the "X" records marked when `marked`.
+  void cities_table(int n, const std::function<std::string(int)>& name_of, bool marked = false) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= n; ++i)
+      rows.push_back({{Value::character(name_of(i)), Value::character(i % 10 == 0 ? "X" : "Y")},
+                      marked && i % 10 == 0});
+    table("A.DBF", {{"NAME", 'C', 12, 0, 0}, {"CITY", 'C', 10, 0, 0}}, rows);
   }
   // F7, Delete, no backup, mark: up to the scope menu.
   Headless& delete_marking() { return h().keys({K_F7, 'D', 'N', 'M'}); }
@@ -424,6 +463,105 @@ TEST_F(DeleteTest, BlankOutClearsTextNumbersDatesAndKeepsLogicalsAndMemos) {
     EXPECT_EQ(b.field(1, "NOTES").text(), "kept");
   });
   EXPECT_FALSE(run());
+}
+
+// Blank out For CITY = 'X' on 200 records indexed on NAME: each record blanked takes a blank
+// key, first in the order and behind the scan. Every record is still looked at once and each
+// of the 20 blanked once, and the index stays sound.
+TEST_F(DeleteTest, BlankOutForOnAnIndexedTableVisitsEveryRecordOnce) {
+  // Names out of record order: N000 .. N199 in the order 77, 154, 31, ...
+  cities_table(200, [](int i) { return numbered_name(i * 77 % 200); });
+  index_on("NAME");
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, A.NTX
+  h().keys({K_F7, 'D', 'N', 'B', 'F'});
+  condition("CITY = 'X'").then([&](const Screen& s) {
+    EXPECT_EQ(s.row(0).find("Proc "), std::string::npos) << s.row(0);
+    EXPECT_EQ(s.text(14, 2, 26), "Finished deleting records.");
+    EXPECT_EQ(s.text(17, 2, 24), "     20  Records deleted");
+    EXPECT_EQ(s.text(18, 2, 15), "    200/    200");
+    EXPECT_EQ(marks(), every(200, {10, 200, 10}, '*'));
+    EXPECT_EQ(blanks(), every(200, {10, 200, 10}, 'b'));
+    Station t(path("A.DBF"));
+    EXPECT_EQ(check_index(t.table(), path("A.NTX")), "");
+  });
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(s.contains("INDEXED ON: NAME"));  // the browse goes on
+  });
+  EXPECT_FALSE(run());
+}
+
+// Every mode and scope on an index whose keys the change itself moves: blanking gives a blank
+// key (first in the order), a mark or a recall flips the first letter of a key on DELETED()
+// (to the end of the order). Each record of the scope, as the order stood when the scan
+// began, is looked at once and changed once; the record that ends a While and those past a
+// Next stay as they were. NAME is N001 .. N200 in record order, so G 101 stands half way.
+TEST_F(DeleteTest, EachRecordOfTheScopeOnceWhileTheChangeMovesItInTheOrder) {
+  struct Case {
+    const char* what;
+    char mode;  // 'B' blank out (index on NAME), 'M' mark, 'R' recall (indexes on DELETED())
+    bool backup;
+    bool half_way;  // from record 101 (G), else from the first in the order
+    char scope;  // 'F', 'W', 'N' or 'A'
+    std::string answer;  // the condition or the count
+    Span changed;
+    int acted, processed;
+  };
+  const std::vector<Case> cases{
+      {"blank out For, backup", 'B', true, false, 'F', "CITY = 'X'", {10, 200, 10}, 20, 200},
+      {"blank out While", 'B', false, true, 'W', "CITY <> 'Z'", {101, 200, 1}, 100, 100},
+      {"blank out Next", 'B', false, true, 'N', "5", {101, 105, 1}, 5, 5},
+      {"mark For", 'M', false, false, 'F', "CITY = 'X'", {10, 200, 10}, 20, 200},
+      {"mark For, backup", 'M', true, false, 'F', "CITY = 'X'", {10, 200, 10}, 20, 200},
+      {"mark While", 'M', false, true, 'W', "CITY <> 'Z'", {101, 200, 1}, 100, 100},
+      {"mark Next", 'M', false, true, 'N', "5", {101, 105, 1}, 5, 5},
+      {"recall All", 'R', false, false, 'A', "", {10, 200, 10}, 20, 200},
+      {"recall For", 'R', false, false, 'F', "CITY = 'X'", {10, 200, 10}, 20, 200},
+      // The marked records come first in the order: While and Next start on record 10.
+      {"recall While", 'R', false, false, 'W', "DELETED()", {10, 200, 10}, 20, 20},
+      {"recall Next", 'R', false, false, 'N', "5", {10, 50, 10}, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless fresh;
+    Controls controls(fresh.console());
+    Program p(controls);
+    const bool recalling = c.mode == 'R';
+    cities_table(200, numbered_name, recalling);  // recalling: the tenth records marked
+    index_on(c.mode == 'B'   ? "NAME"
+             : c.mode == 'M' ? "IIF(DELETED(), 'Z', 'A') + NAME"
+                             : "IIF(DELETED(), 'A', 'Z') + NAME");
+    fresh.keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER, K_HOME, K_ENTER, K_ENTER, K_ENTER});
+    if (c.half_way) fresh.keys({'G'}).type("101").keys({K_ENTER});
+    fresh.keys({K_F7, recalling ? 'R' : 'D'});
+    if (c.backup) fresh.keys({'Y'}).type("BAK").keys({K_ENTER, K_ENTER});
+    if (!recalling && !c.backup) fresh.keys({'N'});
+    if (!recalling) fresh.keys({c.mode});
+    fresh.keys({c.scope});
+    if (!c.answer.empty()) fresh.type(c.answer).keys({K_ENTER});
+    fresh.then([&](const Screen& s) {
+      EXPECT_EQ(s.row(0).find("Proc "), std::string::npos) << s.row(0);
+      EXPECT_EQ(std::stoi(s.text(17, 2, 7)), c.acted);
+      EXPECT_EQ(std::stoi(s.text(18, 2, 7)), c.processed);
+      // Recalling, the marked records are those of the tenth not recalled.
+      const std::string changed = every(200, c.changed, '*');
+      std::string marked = changed;
+      if (recalling)
+        for (std::size_t i = 0; i < 200; ++i)
+          marked[i] = (i + 1) % 10 == 0 && changed[i] == ' ' ? '*' : ' ';
+      EXPECT_EQ(marks(), marked);
+      EXPECT_EQ(blanks(), c.mode == 'B' ? every(200, c.changed, 'b') : std::string(200, ' '));
+      Station t(path("A.DBF"));
+      EXPECT_EQ(check_index(t.table(), path("A.NTX")), "");
+      if (c.backup) {
+        EXPECT_EQ(Station(path("BAK.DBF")).count(), static_cast<std::uint32_t>(c.acted));
+      }
+    });
+    EXPECT_FALSE(fresh.run([&] { QUORVEL(p); }));
+    for (const char* name : {"A.DBF", "A.NTX", "BAK.DBF"}) std::filesystem::remove(path(name));
+  }
 }
 
 TEST_F(DeleteTest, RecallAllRecallsOnlyMarkedRecordsAndALockFailureSaysRecall) {
