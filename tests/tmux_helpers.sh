@@ -113,6 +113,16 @@ RUN
   start_session sh "$work/run.sh"
 }
 
+# quit_quorvel: from the browse, Esc back to the file selection and EXIT TO DOS; the program
+# started by start_quorvel ends with status 0.
+quit_quorvel() {
+  tm send-keys -t t Escape
+  wait_for "Which file(s) would you like to edit?" || fail "Esc did not bring back the selection"
+  tm send-keys -t t Down Enter
+  wait_file "$work/status" || fail "the program did not end"
+  [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+}
+
 # open_customer INDEX: from the title screen to the browse of the demo's CUSTOMER.DBF, with
 # the index INDEX (picked by its first letter; CUSTNAME.NTX indexes on NAME) or, for "none",
 # no index.

@@ -110,9 +110,5 @@ tm send-keys -t t Escape
 wait_for "File: CUSTOMER.DBF" || fail "no browse after Esc"
 
 # Esc, then EXIT TO DOS.
-tm send-keys -t t Escape
-wait_for "Which file(s) would you like to edit?" || fail "Esc did not bring back the selection"
-tm send-keys -t t Down Enter
-wait_file "$work/status" || fail "the program did not end"
-[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+quit_quorvel
 echo "PASS"

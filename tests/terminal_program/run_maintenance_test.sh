@@ -71,11 +71,7 @@ wait_for "<RETURN> Allows editing" || fail "the browse did not come back after t
 wait_for "INDEXED ON: NAME" || fail "the index is not open after the pack"
 
 # Out, and everything read back by other programs.
-tm send-keys -t t Escape
-wait_for "Which file(s) would you like to edit?" || fail "Esc did not bring back the selection"
-tm send-keys -t t Down Enter
-wait_file "$work/status" || fail "the program did not end"
-[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+quit_quorvel
 /usr/bin/python3 "$here/check_maintenance.py" "$work/tables" "$live_before" || fail "read-back"
 "$quorvel_db" check "$work/tables/CUSTOMER.DBF" "$work/tables/CUSTNAME.NTX" >/dev/null ||
   fail "quorvel-db check of the packed table and its index"

@@ -101,9 +101,5 @@ total=$(/usr/bin/python3 "$here/check_transfer.py" append "$work/before/CUSTOMER
   "$tables/ESSEN.dbf" "$tables/CUSTOMER.DBF") || fail "dbfread reads another grown table"
 [ "$total" = $((300 + copied)) ] || fail "dbfread counts $total records"
 
-tm send-keys -t t Escape
-wait_for "Which file(s) would you like to edit?" || fail "Esc did not end the session"
-tm send-keys -t t Down Enter
-wait_file "$work/status" || fail "the program did not end"
-[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+quit_quorvel
 echo "PASS"
