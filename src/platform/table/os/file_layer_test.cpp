@@ -16,6 +16,7 @@
 #include "os_fault_hook.h"
 #include "os_replace.h"
 #include "table_file.h"
+#include "write_undo.h"
 #include "temp_dir.h"
 
 namespace qv {
@@ -80,6 +81,38 @@ TEST_F(FileLayerTest, TheHookFailsWriteSyncAndTruncateBeforeTheyTouchTheFile) {
   f.truncate(5);
   f.sync();
   EXPECT_EQ(get(path), "ABxyE");
+}
+
+// A disk filling up in the middle of a write: the first bytes reach the file, then the
+// fault; a WriteUndo over such writes puts the file back byte for byte.
+TEST_F(FileLayerTest, AShortWriteIsTakenBackByItsUndo) {
+  const std::string path = file("T.DBF");
+  put(path, "HEADER..rec1\x1A");
+  TableFile f = TableFile::open_existing(path, true);
+  set_os_fault_hook([&](OsOp op, const std::string& p) {
+    return op == OsOp::Write && p == path ? OsFault::short_write(3, ENOSPC) : OsFault();
+  });
+  expect_fault([&] { f.write_at(12, "rec2\x1A"); },
+               path + ": cannot write: " + std::strerror(ENOSPC));
+  EXPECT_EQ(get(path), "HEADER..rec1rec");
+  set_os_fault_hook(nullptr);
+  put(path, "HEADER..rec1\x1A");
+  for (std::size_t through : {0, 1, 3, 5}) {
+    int writes = 0;
+    set_os_fault_hook([&](OsOp op, const std::string&) {
+      return op == OsOp::Write && ++writes == 2 ? OsFault::short_write(through, ENOSPC) : OsFault();
+    });
+    WriteUndo undo(f);
+    undo.write_at(12, "rec2\x1A");  // the record and a new end mark
+    EXPECT_THROW(undo.write_at(0, "HEADER02"), Fault);  // the header, cut short
+    EXPECT_TRUE(undo.undo());
+    set_os_fault_hook(nullptr);
+    EXPECT_EQ(get(path), "HEADER..rec1\x1A") << through << " bytes through";
+  }
+  set_os_fault_hook([](OsOp, const std::string&) { return EIO; });  // truncate fails too
+  WriteUndo dead(f);
+  EXPECT_THROW(dead.write_at(13, "more"), Fault);
+  EXPECT_FALSE(dead.undo());
 }
 
 TEST_F(FileLayerTest, ReadsStopAtTheEndAndSystemFailuresNameTheFile) {

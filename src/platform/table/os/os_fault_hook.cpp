@@ -15,10 +15,16 @@ OsFaultHook& hook() {
 
 void set_os_fault_hook(OsFaultHook h) { hook() = std::move(h); }
 
+OsFault injected_write_fault(const std::string& path) {
+  const OsFaultHook& h = hook();
+  if (!h) return {};
+  return h(OsOp::Write, path);
+}
+
 int injected_os_fault(OsOp op, const std::string& path) {
   const OsFaultHook& h = hook();
   if (!h) return 0;
-  const int e = h(op, path);
+  const int e = h(op, path).error;
   if (e != 0) errno = e;
   return e;
 }

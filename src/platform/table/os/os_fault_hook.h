@@ -6,9 +6,13 @@
 //     does, with the path the operation works on; a non-zero errno it returns makes that
 //     operation fail with that errno before anything is done, exactly as if the system had
 //     refused it.
-//  3. Reads, opens and locks never ask the hook.
+//  3. A write may instead be answered with a short write (OsFault::short_write): the first
+//     `written` bytes reach the file, then the write fails with the errno, as a disk that
+//     fills up in the middle of a write does. For any other operation `written` means nothing.
+//  4. Reads, opens and locks never ask the hook.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -16,7 +20,19 @@ namespace qv {
 
 enum class OsOp { Write, Sync, Rename, Truncate, Remove };
 
-using OsFaultHook = std::function<int(OsOp, const std::string& path)>;
+// The hook's answer: 0 goes on; an errno fails the operation, after `written` bytes of a write.
+struct OsFault {
+  OsFault(int e = 0) : error(e) {}  // not explicit: a hook answers with a plain errno
+  static OsFault short_write(std::size_t bytes, int e) {
+    OsFault f(e);
+    f.written = bytes;
+    return f;
+  }
+  int error = 0;
+  std::size_t written = 0;
+};
+
+using OsFaultHook = std::function<OsFault(OsOp, const std::string& path)>;
 
 // Tests only: sets (or, with an empty hook, clears) the hook for the whole process.
 void set_os_fault_hook(OsFaultHook hook);
@@ -24,5 +40,7 @@ void set_os_fault_hook(OsFaultHook hook);
 // The layer's own check before an operation: the errno to fail with, or 0 to go on. Sets
 // errno when it returns non-zero.
 int injected_os_fault(OsOp op, const std::string& path);
+// The same before a write: the errno and how many bytes to write before failing with it.
+OsFault injected_write_fault(const std::string& path);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -92,16 +93,23 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t l
 
 void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
   if (!writable_) throw Fault(name_ + ": the file is read-only");
-  if (injected_os_fault(OsOp::Write, name_) != 0) os_fault(name_, "write");
+  const OsFault injected = injected_write_fault(name_);
+  // An injected fault writes what it lets through (nothing, or the start of a short write)
+  // and then fails.
+  const std::size_t through = injected.error != 0 ? std::min(length, injected.written) : length;
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+  while (done < through) {
+    const ssize_t n = ::pwrite(fd_, in + done, through - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       os_fault(name_, "write");
     }
     done += static_cast<std::size_t>(n);
+  }
+  if (injected.error != 0) {
+    errno = injected.error;
+    os_fault(name_, "write");
   }
 }
 
