@@ -74,44 +74,51 @@ void AppendBatch::add(std::string_view record) {
   if (pending_.size() >= kBlockBytes) flush();
 }
 
+// A block that fails to be written is taken back by the table (write_appended): its records
+// are dropped from the batch, which goes on from where the file ends.
 void AppendBatch::flush() {
   if (pending_records_ == 0) return;
-  pending_ += kEndOfFile;
-  table_.file_.write_at(table_.record_offset(first_pending_), pending_);
-  const std::uint32_t last = first_pending_ + pending_records_ - 1;
-  table_.count_ = last;
-  table_.mark_changed();
+  const std::uint32_t records = pending_records_;
+  bool in_file = false;
+  try {
+    table_.write_appended(first_pending_, pending_, in_file);
+  } catch (...) {
+    if (in_file) {
+      table_.drop_window();
+      first_pending_ += records;
+    } else {
+      added_ -= records;
+    }
+    pending_.clear();
+    pending_records_ = 0;
+    throw;
+  }
   table_.drop_window();
-  table_.write_header_update(true);
+  first_pending_ += records;
   pending_.clear();
-  first_pending_ = last + 1;
   pending_records_ = 0;
 }
 
 // One record as append_blank adds one, but written whole: the observer sees it in the
-// buffer before the write, and Appended after it.
+// buffer before the write, and Appended after it (write_abandoned when it was taken back).
 void AppendBatch::write_observed(std::string_view record) {
   DbfTable& t = table_;
   const std::uint32_t n = first_pending_;
   const std::string was_record = t.record_;
   const std::uint32_t was_recno = t.recno_;
   const bool was_at_record = t.at_record_;
-  bool written = false;
+  bool in_file = false;
   try {
     t.recno_ = n;
     t.at_record_ = true;
     t.record_.assign(record);
     t.notify_before_write(TableEvent::Appended);
-    t.file_.write_at(t.record_offset(n), t.record_ + kEndOfFile);
-    written = true;
-    t.count_ = n;
-    t.mark_changed();
-    t.drop_window();
-    t.write_header_update(true);
+    t.write_appended(n, t.record_, in_file);
   } catch (...) {
-    if (written) {
+    if (in_file) {
       ++added_;
       ++first_pending_;
+      t.drop_window();
       t.notify(TableEvent::Appended);
     } else {
       t.record_ = was_record;
@@ -123,6 +130,7 @@ void AppendBatch::write_observed(std::string_view record) {
   }
   ++added_;
   ++first_pending_;
+  t.drop_window();
   t.notify(TableEvent::Appended);
 }
 

@@ -15,7 +15,9 @@
 //     The table's record and file locks are dropped when the batch begins.
 //  2. Between blocks the file is a whole table: the count in the header is the number of
 //     records in the file and one 0x1A follows the last, which is what other programs read.
-//     A process killed between blocks leaves the records of the blocks before in place.
+//     A process killed between blocks leaves the records of the blocks before in place; a
+//     block (or observed record) whose write fails is taken back, the file as before it,
+//     and its records are not counted in added().
 //  3. With an observer on the table (an index), every record is written on its own and
 //     announced as append_blank announces a new record (before_write, then Appended, with
 //     the record in the table's buffer), so the index follows every record.

@@ -11,6 +11,7 @@
 #include "os_replace.h"
 #include "table_files.h"
 #include "table_pack.h"
+#include "write_undo.h"
 
 namespace qv {
 namespace {
@@ -339,8 +340,9 @@ void DbfTable::set_deleted(bool deleted) {
 }
 
 // The observer sees the new record (number and blank bytes) before it is written; a Fault
-// until the record is in the file leaves the table and the buffer as they were, and one
-// after it (the header's count) still ends with Appended, as the record is there.
+// that leaves the record out of the file (write_appended took it back) leaves the table and
+// the buffer as they were and ends with write_abandoned; one that could not take it back
+// still ends with Appended, as the record is there.
 bool DbfTable::append_blank() {
   require_writable();
   const bool shared = mode_ == OpenMode::Shared;
@@ -348,7 +350,7 @@ bool DbfTable::append_blank() {
   const std::string was_record = record_;
   const std::uint32_t was_recno = recno_;
   const bool was_at_record = at_record_;
-  bool shown = false, written = false;
+  bool shown = false, in_file = false;
   try {
     const std::uint32_t n = (shared ? count_from_file() : count_) + 1;
     if (shared) {
@@ -364,15 +366,12 @@ bool DbfTable::append_blank() {
     record_.assign(header_.record_length, ' ');
     shown = true;
     notify_before_write(TableEvent::Appended);
-    file_.write_at(record_offset(n), record_ + kEndOfFile);
-    written = true;
-    count_ = n;
-    mark_changed();
+    write_appended(n, record_, in_file);
     if (window_records_ > 0 && window_first_ + window_records_ == n) drop_window();
-    write_header_update(true);
   } catch (...) {
     if (shared) qv::unlock(file_.fd(), kLockBase, 1);
-    if (written) {
+    if (in_file) {
+      drop_window();
       notify(TableEvent::Appended);
     } else if (shown) {
       release_locks();  // the lock of a record that was not added
@@ -388,9 +387,42 @@ bool DbfTable::append_blank() {
   return true;
 }
 
+// The records and the end mark in one write, then the header's date and count. A Fault from
+// either write is undone (the file byte for byte as it was, the count as it was) before it
+// goes on; only when even the undo fails may the records be in the file, and then they count.
+void DbfTable::write_appended(std::uint32_t first, std::string_view records, bool& in_file) {
+  const std::uint32_t last =
+      first - 1 + static_cast<std::uint32_t>(records.size() / header_.record_length);
+  std::string bytes;
+  bytes.reserve(records.size() + 1);
+  bytes.append(records).push_back(kEndOfFile);
+  const DbfHeader was = header_;
+  const std::uint32_t was_count = count_;
+  WriteUndo undo(file_);
+  in_file = false;
+  bool written = false;
+  try {
+    undo.write_at(record_offset(first), bytes);
+    written = true;
+    count_ = last;
+    write_header_update(true, &undo);
+  } catch (...) {
+    if (undo.undo()) {
+      header_ = was;
+      count_ = was_count;
+    } else if (written) {
+      in_file = true;
+      mark_changed();
+    }
+    throw;
+  }
+  in_file = true;
+  mark_changed();
+}
+
 // The count is written only by its owner: the exclusive user, or an appending station under
 // the append lock; a shared station closing writes the date alone.
-void DbfTable::write_header_update(bool with_count) {
+void DbfTable::write_header_update(bool with_count, WriteUndo* undo) {
   const Ymd today = Date::today().ymd();
   header_.year = today.year;
   header_.month = today.month;
@@ -398,7 +430,12 @@ void DbfTable::write_header_update(bool with_count) {
   if (with_count) header_.count = count_;
   const std::string bytes =
       encode_date_and_count(today.year, today.month, today.day, header_.count);
-  file_.write_at(1, with_count ? std::string_view(bytes) : std::string_view(bytes).substr(0, 3));
+  const std::string_view written =
+      with_count ? std::string_view(bytes) : std::string_view(bytes).substr(0, 3);
+  if (undo)
+    undo->write_at(1, written);
+  else
+    file_.write_at(1, written);
 }
 
 // --- locks ---------------------------------------------------------------------------

@@ -26,7 +26,8 @@
 //     before_write has been called), either the event that ends the change follows or, on
 //     a Fault before the write was made, write_abandoned.
 //  4. After the last record the file holds one 0x1A; the header's count and date are
-//     written by every append (and the date on close after any change).
+//     written by every append (and the date on close after any change). An append whose
+//     write fails is taken back (write_undo.h): the file is byte for byte as before it.
 //  5. Memo text goes to new blocks at the end of the .DBT; a memo block past the end of the
 //     .DBT is a Fault naming the file, never a read past a buffer.
 #pragma once
@@ -49,6 +50,7 @@ namespace qv {
 enum class OpenMode { Shared, Exclusive };
 
 class DbfTable;
+class WriteUndo;
 
 enum class TableEvent { Changing, Changed, Appended, Rewritten };
 
@@ -178,7 +180,8 @@ class DbfTable {
   void drop_window() { window_records_ = 0; }
   void release_locks();
   void mark_changed();
-  void write_header_update(bool with_count);
+  void write_header_update(bool with_count, WriteUndo* undo = nullptr);
+  void write_appended(std::uint32_t first, std::string_view records, bool& in_file);
   std::uint64_t record_offset(std::uint32_t n) const {
     return header_.header_length + static_cast<std::uint64_t>(n - 1) * header_.record_length;
   }

@@ -6,6 +6,7 @@
 
 #include "fault.h"
 #include "ofd_lock.h"
+#include "write_undo.h"
 
 namespace qv {
 namespace {
@@ -138,9 +139,15 @@ std::uint32_t DbtMemo::append(std::string_view text, bool shared, OsClock& clock
   const std::string blocks = encode_memo_blocks(text);
   AllocationLock lock(file_, shared, clock);
   const std::uint32_t first = next_free();
-  file_.write_at(static_cast<std::uint64_t>(first) * kMemoBlock, blocks);
   const std::uint32_t next = first + static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
-  file_.write_at(0, encode_dbt_header(next).substr(0, 4));
+  WriteUndo undo(file_);
+  try {
+    undo.write_at(static_cast<std::uint64_t>(first) * kMemoBlock, blocks);
+    undo.write_at(0, encode_dbt_header(next).substr(0, 4));
+  } catch (...) {
+    undo.undo();  // the size and the next free block as they were
+    throw;
+  }
   return first;
 }
 

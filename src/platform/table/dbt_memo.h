@@ -15,6 +15,8 @@
 //  4. A block number at or past the end of the file, or block 0 (the header: a field of
 //     zeros is no memo and never gets here), is a Fault naming the file; reading never runs
 //     past the end of the file.
+//  5. A memo append whose write fails is taken back (write_undo.h): the file keeps its size
+//     and its next free block.
 #pragma once
 
 #include <cstdint>
