@@ -34,6 +34,7 @@
 
 #include "append_batch.h"
 #include "code_page.h"
+#include "code_page_text.h"
 #include "csv_reader.h"
 #include "db_commands.h"
 #include "fault.h"
@@ -113,23 +114,6 @@ struct Plan {
   std::vector<int> field_of_column;  // the field's index, or -1 for the DELETED column
   std::uint64_t rows = 0;
 };
-
-// What stands at `at` in text that did not convert: a character the code page lacks, or a
-// byte that does not begin a UTF-8 character.
-std::string unconvertible(std::string_view text, std::size_t at, int code_page) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  bool whole = length > 0 && at + length <= text.size();
-  for (std::size_t i = 1; whole && i < length; ++i)
-    whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
-  if (!whole) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", lead);
-    return std::string("the byte ") + hex + " is not UTF-8";
-  }
-  return "\"" + std::string(text.substr(at, length)) + "\" has no place in code page " +
-         std::to_string(code_page);
-}
 
 std::string in_code_page(const CodePage& cp, const std::string& utf8, std::uint64_t line,
                          std::size_t column) {
