@@ -95,6 +95,7 @@ class DbEditTest(unittest.TestCase):
             "delete 7",
             "recall 7",
             "# a comment",
+            '  # a "comment" with an "odd quote',
             "",
             "set 0 NAME X",
             "set 2 BALANCE twelve",
@@ -223,8 +224,8 @@ class DbEditTest(unittest.TestCase):
         for name in appended:
             self.assertEqual(added.count(name), 1, name)
         extra = [n for n in added if n not in appended]
-        for n in extra:
-            self.assertTrue(n == "" or n in maybe_appended, "unexpected record " + n)
+        for n in extra:  # a killed append leaves its whole record or none, never a blank one
+            self.assertIn(n, maybe_appended, "unexpected record " + repr(n))
         self.assertLessEqual(len(extra), len(maybe_appended))
         in_order = dump(self.table, "--index", self.index)
         self.assertEqual(len(in_order), len(rows))

@@ -1,0 +1,188 @@
+// edit_commands.cpp: reading a command line and making its change.
+#include "edit_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "append_batch.h"
+#include "code_page_text.h"
+#include "fault.h"
+#include "os_clock.h"
+#include "table_code_page.h"
+
+namespace qv {
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+struct Busy {
+  std::string why;
+};
+
+std::string ok(std::uint32_t recno) { return "ok " + std::to_string(recno); }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> split_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return std::nullopt;
+        if (line[i] == '"' && (i + 1 >= line.size() || line[i + 1] != '"')) break;
+        if (line[i] == '"') ++i;
+        word += line[i];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && !blank(line[i])) word += line[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+EditSession::EditSession(DbfTable& table, int wait_ms)
+    : table_(table), wait_ms_(wait_ms), code_page_(table_code_page(table.header().language)) {}
+
+std::optional<std::string> EditSession::line(const std::string& text) {
+  std::size_t first = 0;
+  while (first < text.size() && blank(text[first])) ++first;
+  if (first == text.size() || text[first] == '#') return std::nullopt;  // never parsed
+  const auto words = split_words(text);
+  return words ? run(*words) : "error: a quote is not closed";
+}
+
+std::string EditSession::run(const std::vector<std::string>& w) {
+  try {
+    if (w.empty()) return "error: an empty command";
+    if (w[0] == "set" && w.size() == 4) return ok(set(record(w[1]), w[2], w[3]));
+    if (w[0] == "append" && w.size() >= 3 && w.size() % 2 == 1) return ok(append(w));
+    if ((w[0] == "delete" || w[0] == "recall") && w.size() == 2)
+      return ok(mark(record(w[1]), w[0] == "delete"));
+    return "error: usage: set RECNO FIELD VALUE | append FIELD VALUE ... | delete RECNO | "
+           "recall RECNO";
+  } catch (const Busy& b) {
+    table_.unlock();
+    return "busy: " + b.why;
+  } catch (const Fault& f) {
+    table_.unlock();
+    const std::string m = f.message();
+    return (m.rfind("index busy", 0) == 0 ? "busy: " : "error: ") + m;
+  }
+}
+
+std::uint32_t EditSession::record(const std::string& word) {
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(word.c_str(), &end, 10);
+  if (word.empty() || *end || n == 0 || n > table_.record_count())
+    throw Fault("no record " + word + " in " + table_.path());
+  return static_cast<std::uint32_t>(n);
+}
+
+int EditSession::field(const std::string& name) {
+  const int i = table_.field_index(name);
+  if (i < 0) throw Fault("no field " + name + " in " + table_.path());
+  return i;
+}
+
+// Text as stored: in the table's code page, every byte kept. A byte the field cannot give
+// back (a NUL; in a memo the 0x1A that ends it) or text wider than a character field is
+// refused rather than cut.
+std::string EditSession::stored_text(const FieldInfo& f, const std::string& utf8) {
+  std::size_t bad = 0;
+  auto bytes = code_page_.from_utf8(utf8, &bad);
+  if (!bytes) throw Fault(f.name + ": " + unconvertible(utf8, bad, code_page_.number()));
+  if (bytes->find('\0') != std::string::npos)
+    throw Fault(f.name + ": the byte 0x00 cannot be stored");
+  if (f.type == 'M') {
+    if (bytes->find('\x1A') != std::string::npos)
+      throw Fault(f.name + ": the byte 0x1A cannot be stored in a memo (it ends the memo)");
+    return std::move(*bytes);
+  }
+  bytes->erase(bytes->find_last_not_of(' ') + 1);  // the blanks the field is padded with
+  if (bytes->size() > static_cast<std::size_t>(f.width))
+    throw Fault(f.name + ": " + std::to_string(bytes->size()) + " characters do not fit C(" +
+                std::to_string(f.width) + ")");
+  return std::move(*bytes);
+}
+
+Value EditSession::value_for(int index, const std::string& text) {
+  const FieldInfo& f = table_.fields()[static_cast<std::size_t>(index)];
+  switch (f.type) {
+    case 'N': {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || !std::isfinite(v))
+        throw Fault(f.name + ": not a number: " + text);
+      return Value::number(v);
+    }
+    case 'D': {
+      if (text.empty()) return Value::date(Date());
+      const Date d = Date::from_dbf(text);
+      if (d.empty() || text.size() != 8) throw Fault(f.name + ": not a date YYYYMMDD: " + text);
+      return Value::date(d);
+    }
+    case 'L':
+      if (text == "T" || text == "t" || text == "Y" || text == "y") return Value::logical(true);
+      if (text == "F" || text == "f" || text == "N" || text == "n") return Value::logical(false);
+      throw Fault(f.name + ": not a logical (T, Y, F or N): " + text);
+    case 'M': return Value::memo(stored_text(f, text));
+    default: return Value::character(stored_text(f, text));
+  }
+}
+
+void EditSession::lock(std::uint32_t recno) {
+  table_.load(recno);
+  if (!retry_until(system_clock(), wait_ms_, [&] { return table_.lock_record(); }))
+    throw Busy{"record " + std::to_string(recno) + " is locked by another station"};
+}
+
+std::uint32_t EditSession::set(std::uint32_t recno, const std::string& name,
+                               const std::string& text) {
+  const int i = field(name);
+  const Value v = value_for(i, text);
+  lock(recno);
+  table_.replace(i, v);
+  table_.unlock();
+  return recno;
+}
+
+std::uint32_t EditSession::mark(std::uint32_t recno, bool deleted) {
+  lock(recno);
+  table_.set_deleted(deleted);
+  table_.unlock();
+  return recno;
+}
+
+// The values are read before anything is written, so a bad one adds nothing. The record is
+// built whole and written once (append_batch.h): the memo blocks first, then, with the index
+// entry made before it as every change makes it, the record with its block numbers.
+std::uint32_t EditSession::append(const std::vector<std::string>& w) {
+  std::vector<std::pair<int, Value>> values;
+  for (std::size_t k = 1; k + 1 < w.size(); k += 2) {
+    const int i = field(w[k]);
+    values.emplace_back(i, value_for(i, w[k + 1]));
+  }
+  std::stable_partition(values.begin(), values.end(), [&](const auto& v) {
+    return table_.fields()[static_cast<std::size_t>(v.first)].type != 'M';
+  });  // a field that does not fit is refused before any memo is written
+  AppendBatch batch(table_);
+  if (!retry_until(system_clock(), wait_ms_, [&] { return batch.try_lock(); }))
+    throw Busy{"the table's append lock is held by another station"};
+  std::string record;
+  batch.blank(record);
+  for (const auto& [i, v] : values) batch.set(record, i, v);
+  batch.add(record);
+  batch.finish();
+  return table_.recno();
+}
+
+}  // namespace qv

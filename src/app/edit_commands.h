@@ -1,0 +1,63 @@
+// edit_commands.h: the commands of quorvel-db edit, one line at a time, on one open table.
+//
+//   set RECNO FIELD VALUE      replace one field of a record
+//   append FIELD VALUE ...     append a record with the fields given
+//   delete RECNO, recall RECNO mark or unmark the record deleted
+//
+// Words are separated by blanks; a word with blanks or quotes is written in double quotes
+// with each quote doubled ("O""Brien"). Empty lines and lines whose first word starts with
+// # are skipped before anything else is read of them.
+// Invariants:
+//  1. Every change is made under the record lock (append: under the append lock, the new
+//     record whole in one write), tried until the wait has passed; the table's observer
+//     (its indexes) follows every change.
+//  2. One result line per command: "ok RECNO", "busy: WHY" (a lock stayed held; nothing was
+//     written) or "error: MESSAGE".
+//  3. A value is stored exactly as given or refused with "error: FIELD: WHY", nothing
+//     written: text is converted from UTF-8 to the table's code page (a character it lacks,
+//     or bytes that are not UTF-8, refused), a NUL byte is refused, so is 0x1A in a memo
+//     (it would end the memo there) and text wider than its character field (blanks at the
+//     end aside, which the field pads with anyway). Numbers, dates and logicals are read by
+//     the field's type; a number that does not fit its field is refused.
+//  4. An append builds the record whole and writes it once, after its memo blocks: a process
+//     killed at any point leaves no new record or the whole one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "dbf_table.h"
+
+namespace qv {
+
+// The words of a command line; nullopt when a quote is not closed.
+std::optional<std::vector<std::string>> split_words(const std::string& line);
+
+class EditSession {
+ public:
+  // Text is taken as UTF-8 and stored in the table's code page (table_code_page.h).
+  EditSession(DbfTable& table, int wait_ms);
+
+  // The result line of one line of input; nullopt for a line that is skipped.
+  std::optional<std::string> line(const std::string& text);
+  // The result line of one command.
+  std::string run(const std::vector<std::string>& words);
+
+ private:
+  std::uint32_t record(const std::string& word);
+  int field(const std::string& name);
+  std::string stored_text(const FieldInfo& field, const std::string& utf8);
+  Value value_for(int index, const std::string& text);
+  void lock(std::uint32_t recno);
+  std::uint32_t set(std::uint32_t recno, const std::string& name, const std::string& text);
+  std::uint32_t mark(std::uint32_t recno, bool deleted);
+  std::uint32_t append(const std::vector<std::string>& words);
+
+  DbfTable& table_;
+  int wait_ms_;
+  CodePage code_page_;
+};
+
+}  // namespace qv

@@ -1,0 +1,237 @@
+// Tests of the edit commands: each input line against the bytes it stores or the error it
+// gives (text converted to the table's code page, nothing cut, nothing stored that reads back
+// otherwise; comment lines never parsed), and an append with a memo and an index failing at
+// each of its writes, as a kill and as a full disk: the table then holds no new record or
+// the whole one, and the index agrees with it.
+#include "edit_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "code_page.h"
+#include "index_order.h"
+#include "os_fault_hook.h"
+#include "table_check.h"
+#include "temp_dir.h"
+#include "work_areas.h"
+
+namespace qv {
+namespace {
+
+constexpr int kName = 0, kCity = 1, kNotes = 3;
+
+std::string file_bytes(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  if (!f) return bytes;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// A code page 1252 table of two people, with a memo field and an index on NAME.
+struct Files {
+  test::TempDir dir;
+  std::string table = dir.file("PEOPLE.DBF"), memo = dir.file("PEOPLE.DBT"),
+              index = dir.file("NAMES.NTX");
+  std::vector<std::string> saved;
+  Files() {
+    DbfTable::create(table,
+                     {{"NAME", 'C', 10, 0, 0},
+                      {"CITY", 'C', 8, 0, 0},
+                      {"QTY", 'N', 5, 0, 0},
+                      {"NOTES", 'M', 10, 0, 0}},
+                     driver_of_code_page(1252));
+    WorkAreas areas;
+    EXPECT_TRUE(areas.use(table, OpenMode::Exclusive));
+    DbfTable& t = areas.current().table();
+    for (const char* name : {"ADAMS", "BAKER"}) {
+      t.append_blank();
+      t.replace(kName, Value::character(name));
+      t.replace(kNotes, Value::memo(std::string("memo of ") + name));
+    }
+    build_index(areas.current(), "NAME", index);
+    areas.close_all();
+    for (const std::string& f : {table, memo, index}) saved.push_back(file_bytes(f));
+  }
+  void restore() const {
+    put_bytes(table, saved[0]);
+    put_bytes(memo, saved[1]);
+    put_bytes(index, saved[2]);
+  }
+};
+
+// One station of quorvel-db edit: the table shared, the index following it.
+struct Station {
+  std::unique_ptr<DbfTable> table;
+  std::unique_ptr<IndexOrder> index;
+  std::unique_ptr<EditSession> session;
+  explicit Station(const Files& f) {
+    table = DbfTable::open(f.table, OpenMode::Shared);
+    index = std::make_unique<IndexOrder>(*table, f.index, nullptr);
+    table->set_observer(index.get());
+    session = std::make_unique<EditSession>(*table, 0);
+  }
+  ~Station() {
+    if (table) table->set_observer(nullptr);
+  }
+  std::string line(const std::string& text) { return session->line(text).value_or("(skipped)"); }
+};
+
+TEST(EditCommands, EachLineStoresItsValueExactlyOrIsRefused) {
+  Files f;
+  const struct {
+    std::string line;
+    std::string result;  // "ok 1", an error line, or "(skipped)"
+    int field;
+    std::string stored;  // the field's bytes (a memo's text) afterwards
+  } cases[] = {
+      // Text goes into the table's code page; width is counted there, trailing blanks pad.
+      {"set 1 NAME Müller", "ok 1", kName, "M\xFCller    "},
+      {"set 1 NAME Müllerstra", "ok 1", kName, "M\xFCllerstra"},
+      {"set 1 NAME \"BRANDT     \"", "ok 1", kName, "BRANDT    "},
+      {"set 1 NAME ABCDEFGHIJK", "error: NAME: 11 characters do not fit C(10)", kName,
+       "BRANDT    "},
+      {"set 1 NAME Ωmega", "error: NAME: \"Ω\" has no place in code page 1252", kName,
+       "BRANDT    "},
+      {"set 1 NAME \"A\xFF\"", "error: NAME: the byte 0xFF is not UTF-8", kName, "BRANDT    "},
+      {std::string("set 1 CITY \"A") + '\0' + "B\"", "error: CITY: the byte 0x00 cannot be stored",
+       kCity, "        "},
+      {"set 1 NOTES Grüße", "ok 1", kNotes,
+       "Gr\xFC\xDF"
+       "e"},
+      {"set 1 NOTES \"line one\x1Aline two\"",
+       "error: NOTES: the byte 0x1A cannot be stored in a memo (it ends the memo)", kNotes,
+       "Gr\xFC\xDF"
+       "e"},
+      {std::string("set 1 NOTES \"a") + '\0' + "b\"",
+       "error: NOTES: the byte 0x00 cannot be stored", kNotes,
+       "Gr\xFC\xDF"
+       "e"},
+      {"append NAME Zoë NOTES \"x\x1A\"",
+       "error: NOTES: the byte 0x1A cannot be stored in a memo (it ends the memo)", kName,
+       "BRANDT    "},
+      // Comment and empty lines are skipped before they are parsed.
+      {"# \"odd quote", "(skipped)", kName, "BRANDT    "},
+      {"   # \"odd", "(skipped)", kName, "BRANDT    "},
+      {"", "(skipped)", kName, "BRANDT    "},
+      {" \t", "(skipped)", kName, "BRANDT    "},
+      {"set 1 NAME \"odd", "error: a quote is not closed", kName, "BRANDT    "},
+  };
+  Station s(f);
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.line(c.line), c.result) << c.line;
+    s.table->load(1);
+    const std::string stored =
+        c.field == kNotes ? s.table->memo_text(kNotes) : std::string(s.table->field_bytes(c.field));
+    EXPECT_EQ(stored, c.stored) << c.line;
+  }
+  EXPECT_EQ(s.table->record_count(), 2u);  // the refused append added nothing
+  EXPECT_EQ(check_table(f.table), "");
+  EXPECT_EQ(check_index(*s.table, f.index), "");
+}
+
+TEST(EditCommands, AnAppendIsWrittenWholeWithItsMemoAndIndexEntry) {
+  Files f;
+  Station s(f);
+  EXPECT_EQ(s.line("append NAME ZZTOP CITY Bräunl NOTES \"a memo\""), "ok 3");
+  s.table->load(3);
+  EXPECT_EQ(s.table->record_bytes(),
+            std::string(" ZZTOP     ") + "Br\xE4unl  " + "     " + "         3");
+  EXPECT_EQ(s.table->memo_text(kNotes), "a memo");
+  EXPECT_EQ(check_index(*s.table, f.index), "");
+}
+
+enum class Failure { Kill, FullDisk };
+
+// The append failing at each of its writes (memo blocks, the memo's next free block, the
+// index pages and header, the record, the table header): as a kill (that write and every
+// operation after it fail, then the next station opens the files) and as a full disk (that
+// write fails, a table or memo write after its first bytes, and the station goes on).
+class AppendFailing : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(AppendFailing, LeavesNoRecordOrTheWholeOne) {
+  Files f;
+  const std::string command = "append NAME ZZTOP CITY PARIS NOTES \"a memo\"";
+  const std::string whole = " ZZTOP     PARIS   ";
+  int writes = 0;
+  {
+    Station s(f);
+    set_os_fault_hook([&](OsOp op, const std::string&) {
+      if (op == OsOp::Write) ++writes;
+      return 0;
+    });
+    ASSERT_EQ(s.line(command), "ok 3");
+    set_os_fault_hook(nullptr);
+  }
+  ASSERT_GT(writes, 5);
+  int added = 0;
+  for (int k = 1; k <= writes; ++k) {
+    f.restore();
+    const std::string where = "write " + std::to_string(k) + " of " + std::to_string(writes);
+    {
+      Station s(f);
+      int n = 0;
+      bool failing = false;
+      set_os_fault_hook([&](OsOp op, const std::string& p) -> OsFault {
+        if (GetParam() == Failure::Kill) {
+          failing = failing || (op == OsOp::Write && ++n == k);
+          return failing ? EIO : 0;
+        }
+        if (op != OsOp::Write || ++n != k) return 0;
+        // The index's pages are the index layer's to keep whole (its own tests); the table
+        // and memo writes are cut short.
+        return p == f.index ? OsFault(ENOSPC) : OsFault::short_write(9, ENOSPC);
+      });
+      const std::string result = s.line(command);
+      EXPECT_EQ(result.rfind("error: ", 0), 0u) << where << ": " << result;
+      if (GetParam() == Failure::FullDisk) set_os_fault_hook(nullptr);
+      s.table->set_observer(nullptr);
+      s.index.reset();
+      s.table.reset();  // a killed station writes nothing more, not even on close
+      set_os_fault_hook(nullptr);
+    }
+    // The next station to open the index puts right one that a kill left a change ahead.
+    Station next(f);
+    DbfTable* t = next.table.get();
+    EXPECT_EQ(check_index(*t, f.index), "") << where;
+    const std::uint32_t count = t->record_count();
+    ASSERT_TRUE(count == 2 || count == 3) << where;
+    if (count == 3) {
+      ++added;
+      t->load(3);
+      EXPECT_EQ(t->record_bytes().substr(0, whole.size()), whole) << where;
+      EXPECT_EQ(t->memo_text(kNotes), "a memo") << where;
+    } else {
+      EXPECT_TRUE(file_bytes(f.table) == f.saved[0]) << where;
+    }
+    const std::string problem = check_table(f.table);
+    // A kill between the record and the header's count leaves the count one behind (the
+    // next append writes it): the only point where the table is not whole.
+    if (count == 3 && k == writes && GetParam() == Failure::Kill)
+      EXPECT_NE(problem.find("the header counts 2 records, the file holds 3"), std::string::npos)
+          << where;
+    else
+      EXPECT_EQ(problem, "") << where;
+  }
+  EXPECT_EQ(added, GetParam() == Failure::Kill ? 1 : 0);
+  std::printf("%d failure points, each leaving no new record or the whole one\n", writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, AppendFailing,
+                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
+                           return p.param == Failure::Kill ? "Kill" : "FullDisk";
+                         });
+
+}  // namespace
+}  // namespace qv
