@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "dbf_header.h"
+#include "new_file.h"
 #include "table_file.h"
 #include "temp_dir.h"
 
@@ -73,7 +74,8 @@ void write_table(const std::string& path, const std::vector<FieldInfo>& fields, 
                  Record record) {
   DbfHeader h = make_dbf_header(fields, path);
   h.count = n;
-  TableFile f = TableFile::create(path, false);
+  NewFile made(path);
+  TableFile& f = made.file();
   f.write_at(0, encode_dbf_header(h));
   std::string chunk;
   std::uint64_t pos = h.header_length;
@@ -89,6 +91,7 @@ void write_table(const std::string& path, const std::vector<FieldInfo>& fields, 
   }
   chunk += '\x1A';
   f.write_at(pos, chunk);
+  made.put_in_place();
 }
 
 // One run of a program (looked up on PATH) as a whole process, standard input from `in`

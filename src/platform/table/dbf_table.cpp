@@ -7,6 +7,7 @@
 #include "date.h"
 #include "dbf_field.h"
 #include "fault.h"
+#include "new_file.h"
 #include "ofd_lock.h"
 #include "os_replace.h"
 #include "table_files.h"
@@ -64,29 +65,44 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode,
 }
 
 std::string DbfTable::create(const std::string& path, const std::vector<FieldInfo>& fields,
-                             std::uint8_t language, FieldRules rules) {
+                             std::uint8_t language, FieldRules rules,
+                             const std::string& mode_like) {
   DbfHeader h = make_dbf_header(fields, path, rules);
   h.language = language;
   const Ymd today = Date::today().ymd();
   h.year = today.year;
   h.month = today.month;
   h.day = today.day;
-  TableFile f = TableFile::create(path, false);
-  // Replaced in place: not under another program's open, nor under its record locks.
-  if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path) || !hold_convention_locks(f))
+  // Not under another program's open, nor under its record locks: the old file's locks
+  // are held until the new one has its name.
+  TableFile old = TableFile::open_own(path, true);
+  if (old.is_open() &&
+      (!try_lock(old.fd(), kOpenMark, 1, LockKind::Exclusive, path) || !hold_convention_locks(old)))
     throw Fault(path + ": in use by another program; cannot replace it");
   // Leftovers of an interrupted rewrite of a former table of this name must not be put in
   // place of the new one by the next open.
   for (const std::string& leftover :
        {rewrite_commit_name(path), rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
     remove_file(leftover);
-  f.truncate(0);
-  f.write_at(0, encode_dbf_header(h) + kEndOfFile);
+  NewFile table(path, {path, mode_like});
+  // Held like the old one, so that no open reads the new table before its memo file is in
+  // place.
+  if (!try_lock(table.file().fd(), kOpenMark, 1, LockKind::Exclusive, path) ||
+      !hold_convention_locks(table.file()))
+    throw Fault(path + ": cannot lock the new table");
+  table.file().write_at(0, encode_dbf_header(h) + kEndOfFile);
   std::string memo;
+  NewFile memo_file;
   if (h.has_memo_fields()) {
     memo = memo_path_for(path);
-    DbtMemo::create(memo);
+    const std::string like_memo = mode_like.empty() ? "" : memo_path_for(mode_like);
+    memo_file = NewFile(memo, {memo, like_memo, table.work_name()});
+    DbtMemo::write_empty(memo_file.file());
   }
+  // The table first: an empty table beside the old memo file, which it never reads, is
+  // harmless where the old table beside a new, empty memo file would lose its memos.
+  table.put_in_place();
+  if (!memo.empty()) memo_file.put_in_place();
   return memo;
 }
 
@@ -278,7 +294,7 @@ DbtMemo& DbfTable::writable_memo() {
     const std::string memo = memo_path_for(path_);
     if (file_exists(memo)) throw Fault(memo + ": cannot open the memo file");
     memo_path_ = memo;
-    memo_ = DbtMemo::create(memo);  // a table with memo fields but no memo file yet
+    memo_ = DbtMemo::create(memo, path_);  // a table with memo fields but no memo file yet
   } else if (!memo_.file().writable()) {
     throw Fault(memo_path_ + ": the memo file is read-only");
   }

@@ -81,10 +81,14 @@ class DbfTable {
                                         OsClock& clock = system_clock());
   // Writes a new empty table (and its .DBT when there are memo fields), replacing a file of
   // that name unless another program has it open or holds a lock of the convention on it
-  // (then a Fault). Returns the path of the memo file written, or "" when none. `rules`: see
-  // make_dbf_header.
+  // (then a Fault). Each file is written whole under a name of its own and renamed into
+  // place (new_file.h): a link at either name is replaced, never followed. The files take
+  // the mode and group of those they replace, else of `mode_like` (a table, and its memo
+  // file), else the umask's. Returns the path of the memo file written, or "" when none.
+  // `rules`: see make_dbf_header.
   static std::string create(const std::string& path, const std::vector<FieldInfo>& fields,
-                            std::uint8_t language = 0, FieldRules rules = FieldRules::New);
+                            std::uint8_t language = 0, FieldRules rules = FieldRules::New,
+                            const std::string& mode_like = {});
   ~DbfTable();
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fault.h"
+#include "new_file.h"
 #include "ofd_lock.h"
 #include "write_undo.h"
 
@@ -61,12 +62,14 @@ DbtMemo DbtMemo::open(const std::string& path, bool writable_required) {
   return DbtMemo(TableFile::open_existing(path, writable_required));
 }
 
-DbtMemo DbtMemo::create(const std::string& path) {
-  TableFile f = TableFile::create(path, false);
-  f.truncate(0);
-  f.write_at(0, encode_dbt_header(1));
-  return DbtMemo(std::move(f));
+DbtMemo DbtMemo::create(const std::string& path, const std::string& mode_like) {
+  NewFile f(path, {mode_like});
+  write_empty(f.file());
+  f.put_new();
+  return DbtMemo(std::move(f.file()));
 }
+
+void DbtMemo::write_empty(TableFile& f) { f.write_at(0, encode_dbt_header(1)); }
 
 std::uint32_t DbtMemo::next_free() const {
   unsigned char h[4] = {0, 0, 0, 0};

@@ -34,8 +34,14 @@ class DbtMemo {
  public:
   DbtMemo() = default;
   static DbtMemo open(const std::string& path, bool writable_required);
-  // Writes a new empty memo file (header block only), replacing any file of that name.
-  static DbtMemo create(const std::string& path);
+  // Makes a new empty memo file (header block only) at `path`, which it never replaces:
+  // the Fault "PATH: cannot create: File exists" when the name is taken (new_file.h). It
+  // takes the mode and group of `mode_like` (its table).
+  static DbtMemo create(const std::string& path, const std::string& mode_like);
+  // Writes the header block of an empty memo file into the new file `f`.
+  static void write_empty(TableFile& f);
+  // The memo file over `f`, a memo file just made and put in place.
+  static DbtMemo adopt(TableFile f) { return DbtMemo(std::move(f)); }
 
   bool is_open() const { return file_.is_open(); }
   const std::string& name() const { return file_.name(); }

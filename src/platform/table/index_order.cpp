@@ -395,7 +395,7 @@ void IndexOrder::rebuild(DbfTable& table) {
   collect_keys(table, key_, shape, pairs, {});
   index_.reset();
   mark_.reset();
-  build_ntx(path_, options, pairs);
+  build_ntx(path_, options, pairs, table.path());
   mark_ = open_mark(path_, table.exclusive());
   index_ = std::make_unique<NtxIndex>(path_, use_, writable_, table.clock());
 }
@@ -461,7 +461,7 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
     options.key_decimals = shape.decimals;
     NtxKeyList pairs(shape.size);
     collect_keys(table, key, shape, pairs, progress);
-    written = build_ntx(path, options, pairs);
+    written = build_ntx(path, options, pairs, table.path());
   } catch (...) {
     if (lock_here) table.unlock();
     throw;

@@ -8,6 +8,7 @@
 #include "dbf_field.h"
 #include "dbf_table.h"
 #include "fault.h"
+#include "new_file.h"
 #include "ofd_lock.h"
 #include "os_replace.h"
 #include "table_files.h"
@@ -28,13 +29,6 @@ void step(int n) {
 bool exists(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
-}
-
-// The new file gets the old one's permission bits (the umask applied to a new file might
-// otherwise take away another user's write access).
-void keep_permissions(const TableFile& from, TableFile& to) {
-  struct stat st {};
-  if (::fstat(from.fd(), &st) == 0) ::fchmod(to.fd(), st.st_mode & 07777);
 }
 
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
@@ -121,6 +115,7 @@ bool rewrite_committed(const std::string& path) { return exists(rewrite_commit_n
 void remove_rewrite_temporaries(const std::string& path) {
   for (const std::string& temp : {rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
     if (exists(temp)) remove_file(temp);
+  sweep_work_files(path);
 }
 
 void DbfTable::pack() { rewrite(true, {}); }
@@ -132,9 +127,9 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   const bool with_memo = header_.has_memo_fields();
   const std::string memo_path =
       with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
-  const std::string temp = rewrite_temp_name(path_), commit = rewrite_commit_name(path_);
+  const std::string commit = rewrite_commit_name(path_);
   const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
-  remove_file(temp);
+  remove_file(rewrite_temp_name(path_));  // of an older program's rewrite
   if (with_memo) remove_file(memo_temp);
 
   DbfHeader h = header_;
@@ -146,18 +141,20 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   h.month = today.month;
   h.day = today.day;
 
-  TableFile out;
-  DbtMemo new_memo;
+  // Both new files are written under names of their own (new_file.h) with the mode and
+  // group of the files they replace: the table's is renamed to the commit name, the memo
+  // file's to its temporary name just before, so that a recovery finds it.
+  NewFile out_file;
+  NewFile memo_file;
   std::uint32_t kept = 0;
   try {
-    out = TableFile::create(temp, true);
-    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, temp) || !hold_convention_locks(out))
-      throw Fault(temp + ": cannot lock the new table");
-    keep_permissions(file_, out);
-    if (with_memo) {
-      new_memo = DbtMemo::create(memo_temp);
-      if (memo_.is_open()) keep_permissions(memo_.file(), new_memo.file());
-    }
+    out_file = NewFile(commit, {path_});
+    TableFile& out = out_file.file();
+    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, commit) ||
+        !hold_convention_locks(out))
+      throw Fault(commit + ": cannot lock the new table");
+    if (with_memo) memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
+    TableFile& new_memo = memo_file.file();
     ChunkWriter records(out, h.header_length);
     std::uint32_t next_block = 1;
     std::string memo_buf;
@@ -206,7 +203,7 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
             next_block += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
             memo_buf += blocks;
             if (memo_buf.size() >= kChunk) {
-              new_memo.file().write_at(memo_pos, memo_buf);
+              new_memo.write_at(memo_pos, memo_buf);
               memo_pos += memo_buf.size();
               memo_buf.clear();
             }
@@ -224,16 +221,17 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     h.count = kept;
     out.write_at(0, encode_dbf_header(h));
     if (with_memo) {
-      new_memo.file().write_at(memo_pos, memo_buf);
-      new_memo.file().write_at(0, encode_dbt_header(next_block).substr(0, 4));
-      new_memo.sync();
+      new_memo.write_at(memo_pos, memo_buf);
+      new_memo.write_at(0, encode_dbt_header(next_block));
+      memo_file.put_in_place();
     }
     out.sync();
     step(1);
-    durable_replace(temp, commit);
+    out_file.put_in_place();  // the commit point
   } catch (...) {
-    remove_file(temp);
-    if (with_memo) remove_file(memo_temp);
+    out_file.discard();
+    memo_file.discard();
+    if (with_memo) remove_file(memo_temp);  // when it was put there
     throw;
   }
   // The two renames follow each other with nothing between (the new table was synced before
@@ -245,10 +243,13 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   sync_directory_of(path_);
   step(4);
 
+  TableFile& out = out_file.file();
   out.set_name(path_);
   file_ = std::move(out);  // closing the old file drops its locks; the new one is locked
-  if (with_memo) new_memo.file().set_name(memo_path);
-  memo_ = std::move(new_memo);
+  if (with_memo) {
+    memo_file.file().set_name(memo_path);
+    memo_ = DbtMemo::adopt(std::move(memo_file.file()));
+  }
   memo_path_ = memo_path;
   header_ = h;
   count_ = kept;

@@ -2,11 +2,13 @@
 //
 // DbfTable::pack() and DbfTable::zap() (exclusive use only, else the Fault "exclusive
 // required") write the new table and memo file beside the old ones and put them in place:
-//   1. write NAME.DBF.qvtmp (and NAME.DBT.qvtmp), streaming the old records; fsync both
-//   2. rename NAME.DBF.qvtmp to NAME.DBF.qvpack; fsync the directory  <- the commit point
+//   1. write the new table and memo file as work files of their own names (new_file.h),
+//      streaming the old records; the memo file is synced and renamed to NAME.DBT.qvtmp
+//   2. sync the table, rename it to NAME.DBF.qvpack; fsync the directory  <- the commit point
 //   3. rename NAME.DBT.qvtmp to NAME.DBT
 //   4. rename NAME.DBF.qvpack to NAME.DBF at once; fsync the directory
-// The new table file is locked for exclusive use (open mark and the convention's locks)
+// Every name is given by a rename, so a link planted at one is replaced, never followed; the
+// new files take the mode and group of the old ones. The new table file is locked for exclusive use (open mark and the convention's locks)
 // before step 2, so no other open can slip in between. Steps 3 and 4 follow each other with
 // nothing between: the old table beside the new memo file, which another program would read
 // as the wrong memos, lasts one rename.
@@ -20,9 +22,9 @@
 //     name still holds the old table, and the name is looked at again once the mark is held,
 //     so that any number of stations opening at once finish it exactly once and none is
 //     refused by another's look. A station that finds it in another's hands waits for it.
-//  4. Temporaries of a rewrite killed before its commit point are removed by an open once
-//     it holds its own open mark (no pack can be running then); until then the old pair is
-//     whole and they are never read.
+//  4. Temporaries of a rewrite killed before its commit point (NAME.DBT.qvtmp, and the work
+//     files in the folder that no live process holds) are removed by an open once it holds
+//     its own open mark; until then the old pair is whole and they are never read.
 #pragma once
 
 #include <string>
@@ -43,7 +45,8 @@ bool rewrite_committed(const std::string& table_path);
 void remove_rewrite_temporaries(const std::string& table_path);
 
 // Temporary names of the rewrite.
-std::string rewrite_temp_name(const std::string& path);  // path + ".qvtmp"
+std::string rewrite_temp_name(const std::string& path);  // path + ".qvtmp" (the table's: older
+    // programs' leftovers only)
 std::string rewrite_commit_name(const std::string& path);  // path + ".qvpack"
 
 }  // namespace qv

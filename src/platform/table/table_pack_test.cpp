@@ -145,7 +145,7 @@ TEST(Pack, AFailedWriteSyncOrRenameLeavesTheOldTable) {
     const std::string p = make_table(dir);
     auto t = DbfTable::open(p, OpenMode::Exclusive);
     set_os_fault_hook([&](OsOp op, const std::string& path) {
-      return op == failing && path.find(".qvtmp") != std::string::npos ? ENOSPC : 0;
+      return op == failing && path.find("/.qv") != std::string::npos ? ENOSPC : 0;
     });
     EXPECT_THROW(t->pack(), Fault);
     set_os_fault_hook(nullptr);

@@ -5,18 +5,11 @@
 // over them, which keeps every page at least half full (see ntx-format.md).
 #include "ntx_build.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <vector>
 
 #include "fault.h"
+#include "new_file.h"
 #include "ntx_layout.h"
-#include "ofd_lock.h"
-#include "os_replace.h"
-#include "table_file.h"
 
 namespace qv {
 namespace {
@@ -135,46 +128,11 @@ class Builder {
 };
 
 constexpr const char* kTempPrefix = ".ntx-build-";
-constexpr std::uint64_t kBuildMark = 0;  // byte locked while a build writes its file
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The build's file beside the target, locked for as long as the build runs. A sweep that
-// took the lock and removed the name first leaves the file without a name: then again.
-TableFile create_temp(const std::string& path) {
-  for (int tries = 0;; ++tries) {
-    TableFile file = TableFile::create_unique(directory_of(path) + kTempPrefix + "XXXXXX");
-    struct stat st {};
-    if (try_lock(file.fd(), kBuildMark, 1, LockKind::Exclusive, file.name()) &&
-        ::fstat(file.fd(), &st) == 0 && st.st_nlink > 0)
-      return file;
-    file.close();
-    if (tries == 5) throw Fault(path + ": cannot create the build's file");
-  }
-}
-
-// Removes the files of builds that were killed: one whose lock nobody holds.
-void remove_stale_builds(const std::string& path) {
-  std::error_code error;
-  const std::string dir = directory_of(path);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kTempPrefix, 0) != 0) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    if (try_lock(fd, kBuildMark, 1, LockKind::Exclusive, entry.path().string()))
-      ::unlink(entry.path().c_str());
-    ::close(fd);
-  }
-}
 
 }  // namespace
 
-std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
-                        NtxKeyList& pairs) {
+std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs,
+                        const std::string& mode_like) {
   const std::uint16_t key_size = pairs.key_size();
   if (key_size == 0 || key_size > ntx::kMaxKeySize)
     throw Fault(path + ": key size " + std::to_string(key_size) + " not possible in an index");
@@ -193,31 +151,20 @@ std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
   const ntx::Shape shape{header.key_size, header.item_size, header.max_items};
 
   pairs.sort();
-  remove_stale_builds(path);
-  TableFile file = create_temp(path);
-  const std::string temp = file.name();
-  file.set_name(path);  // faults name the index being built
-  std::uint64_t entries = 0;
-  try {
-    Builder builder(path, file, shape, pairs, options.unique);
-    entries = builder.count_entries();
-    int height = 1;
-    while (builder.capacity(height) < entries) ++height;
-    header.root = builder.subtree(height, entries);
-    builder.flush();
-    unsigned char page[kPageSize] = {};
-    encode_header(header, page);
-    builder.write(page, sizeof page, 0);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(file.fd(), 0666 & ~mask) != 0) os_fault(path, "write");
-    file.close();
-    durable_replace(temp, path);
-  } catch (...) {
-    file.close();
-    remove_file(temp);
-    throw;
-  }
+  sweep_work_files(path, kTempPrefix);  // the files of builds that were killed
+  // The mode and group of the index replaced, else of the table.
+  NewFile file(path, {path, mode_like}, kTempPrefix);
+  file.file().set_name(path);  // faults name the index being built
+  Builder builder(path, file.file(), shape, pairs, options.unique);
+  const std::uint64_t entries = builder.count_entries();
+  int height = 1;
+  while (builder.capacity(height) < entries) ++height;
+  header.root = builder.subtree(height, entries);
+  builder.flush();
+  unsigned char page[kPageSize] = {};
+  encode_header(header, page);
+  builder.write(page, sizeof page, 0);
+  file.put_in_place();
   return entries;
 }
 

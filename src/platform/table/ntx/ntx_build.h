@@ -7,9 +7,11 @@
 //     the file grows sequentially and the build holds one page per level in memory.
 //  3. Every leaf is at one depth and every page but the root holds at least half of the
 //     maximum; the pages are as full as that allows.
-//  4. The temporary file (".ntx-build-" and six letters) is locked while the build writes
-//     it; every build first removes the temporary files in its directory that nobody holds
-//     locked (builds that were killed).
+//  4. The temporary file (".ntx-build-" and six letters, a NewFile of new_file.h) is locked
+//     while the build writes it; every build first removes the temporary files in its
+//     directory that nobody holds locked (builds that were killed).
+//  5. The new file takes the mode and group of the index it replaces, else those of
+//     `mode_like` (its table).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,9 @@ struct NtxBuildOptions {
   std::uint16_t max_items = 0;  // keys per page; 0: the engine's choice for the key size
 };
 
-// Sorts `pairs` and writes the index; returns the number of entries written.
-std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs);
+// Sorts `pairs` and writes the index; returns the number of entries written. A new index
+// takes the mode and group of `mode_like` (its table) when it replaces none.
+std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs,
+                        const std::string& mode_like = {});
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // Tests of the file layer: faults injected through the hook, the durable replace and its
 // order of steps, removal, and retry_until on a virtual clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fault.h"
+#include "new_file.h"
 #include "os_clock.h"
 #include "os_fault_hook.h"
 #include "os_replace.h"
@@ -125,17 +127,87 @@ TEST_F(FileLayerTest, ReadsStopAtTheEndAndSystemFailuresNameTheFile) {
   EXPECT_EQ(f.read_at(200000, buf.data(), 20), 0u);
   expect_fault([&] { TableFile::open_existing(file("NONE.DBF"), false); },
                file("NONE.DBF") + ": cannot open: " + std::strerror(ENOENT));
-  expect_fault([&] { TableFile::create(dir_ + "/no/X.DBF", false); },
+  expect_fault([&] { NewFile(dir_ + "/no/X.DBF"); },
                dir_ + "/no/X.DBF: cannot create: " + std::strerror(ENOENT));
 }
 
-TEST_F(FileLayerTest, CreateUniqueMakesANewFileEachTime) {
-  TableFile a = TableFile::create_unique(file(".build-XXXXXX"));
-  TableFile b = TableFile::create_unique(file(".build-XXXXXX"));
-  EXPECT_NE(a.name(), b.name());
-  EXPECT_EQ(a.name().substr(0, dir_.size() + 8), dir_ + "/.build-");
-  a.write_at(0, "new");
-  EXPECT_EQ(get(a.name()), "new");
+// The work files: new names beside the target, written there; one that goes without being
+// put in place takes its name with it.
+TEST_F(FileLayerTest, ANewFileIsWrittenUnderANameOfItsOwnBesideItsTarget) {
+  std::string gone;
+  {
+    NewFile a(file("T.DBF")), b(file("T.DBF"), {}, ".build-");
+    EXPECT_NE(a.work_name(), b.work_name());
+    EXPECT_EQ(a.work_name().substr(0, dir_.size() + 8), dir_ + "/.qvnew-");
+    EXPECT_EQ(a.work_name().size(), dir_.size() + 14);
+    EXPECT_EQ(b.work_name().substr(0, dir_.size() + 8), dir_ + "/.build-");
+    a.file().write_at(0, "new");
+    EXPECT_EQ(get(a.work_name()), "new");
+    EXPECT_FALSE(std::filesystem::exists(file("T.DBF")));
+    gone = a.work_name();
+  }
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+// A link at the target, to a file or to none: put_in_place replaces the link; put_new refuses
+// the name. Either way nothing is written or made through it.
+TEST_F(FileLayerTest, ANewFileNeverWritesThroughALinkAtItsTarget) {
+  test::TempDir outside;
+  const std::string victim = outside.file("V"), none = outside.file("NONE");
+  put(victim, "victim");
+  for (const bool replace : {true, false})
+    for (const std::string& to : {victim, none}) {
+      SCOPED_TRACE(to + (replace ? " put_in_place" : " put_new"));
+      const std::string target = file("T.DBF");
+      std::filesystem::create_symlink(to, target);
+      NewFile f(target);
+      f.file().write_at(0, "new");
+      if (replace) {
+        f.put_in_place();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+        EXPECT_EQ(get(target), "new");
+        EXPECT_EQ(f.file().name(), target);
+      } else {
+        expect_fault([&] { f.put_new(); }, target + ": cannot create: " + std::strerror(EEXIST));
+        EXPECT_TRUE(std::filesystem::is_symlink(target));
+      }
+      EXPECT_EQ(get(victim), "victim");
+      EXPECT_FALSE(std::filesystem::exists(none));
+      std::filesystem::remove(target);
+      EXPECT_TRUE(std::filesystem::is_empty(dir_));  // no work file left
+    }
+  NewFile fresh(file("N.DBT"));
+  fresh.put_new();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file("N.DBT")));
+}
+
+// The mode of the first regular file of `like` (a link is not looked through), else the
+// umask's; never mkstemp's 0600.
+TEST_F(FileLayerTest, ANewFileTakesTheModeOfTheFileItReplacesWhateverTheUmask) {
+  const mode_t old_mask = ::umask(022);
+  put(file("OLD"), "old");
+  ::chmod(file("OLD").c_str(), 0664);
+  put(file("MODEL"), "model");
+  ::chmod(file("MODEL").c_str(), 0640);
+  std::filesystem::create_symlink(file("MODEL"), file("LINK"));
+  const auto mode = [](const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  const struct {
+    std::vector<std::string> like;
+    mode_t mode;
+  } cases[] = {{{}, 0664},  // the target, OLD
+               {{file("MISSING"), file("MODEL")}, 0640},
+               {{file("LINK")}, 0644},
+               {{file("MISSING")}, 0644}};
+  for (const auto& c : cases) {
+    NewFile f(file("OLD"), c.like);
+    EXPECT_EQ(mode(f.work_name()), c.mode) << c.like.size();
+  }
+  ::umask(old_mask);
 }
 
 TEST_F(FileLayerTest, DurableReplaceSyncsTheFileRenamesThenSyncsTheDirectory) {

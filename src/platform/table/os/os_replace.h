@@ -16,6 +16,10 @@ namespace qv {
 // fsync of `from`, rename of `from` over `to`, fsync of the directory that holds `to`.
 void durable_replace(const std::string& from, const std::string& to);
 
+// The same, but only when nothing holds the name `to` (a link counts): never replaces. A
+// taken name is the Fault "TO: cannot create: File exists", `from` left where it was.
+void durable_place_new(const std::string& from, const std::string& to);
+
 // A plain rename (one directory entry moved over another), not yet made durable.
 void rename_file(const std::string& from, const std::string& to);
 

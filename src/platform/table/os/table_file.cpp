@@ -62,18 +62,16 @@ TableFile TableFile::regular_file(int fd, const std::string& path, bool writable
   return f;
 }
 
-TableFile TableFile::create(const std::string& path, bool exclusive_create) {
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive_create ? O_EXCL : 0);
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) os_fault(path, "create");
-  return TableFile(fd, path);
-}
-
-TableFile TableFile::create_unique(const std::string& pattern) {
-  std::string name = pattern;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) os_fault(pattern, "create");
-  return TableFile(fd, std::move(name));
+TableFile TableFile::open_own(const std::string& path, bool writable_required) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;  // a FIFO is refused, not waited on
+  int fd = ::open(path.c_str(), O_RDWR | flags);
+  bool writable = true;
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && !writable_required) {
+    fd = ::open(path.c_str(), O_RDONLY | flags);
+    writable = false;
+  }
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return TableFile();  // nothing, or a link
+  return regular_file(fd, path, writable);
 }
 
 std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) const {

@@ -10,6 +10,7 @@
 //     pwrite only), so two users of one descriptor cannot disturb each other.
 //  4. The descriptor is closed exactly once, by the destructor or close().
 //  5. write_at, sync and truncate ask the fault hook first (os_fault_hook.h).
+//  6. Nothing here creates a file: NewFile (new_file.h) does, and wraps its descriptor.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +35,11 @@ class TableFile {
   static TableFile open_existing(const std::string& path, bool writable_required);
   // Opens an existing file for reading only.
   static TableFile open_read_only(const std::string& path);
-  // Creates (or opens) a file for reading and writing; its length stays as it was.
-  static TableFile create(const std::string& path, bool exclusive_create);
-  // Creates a new file of a name not yet taken: `pattern` with its last six characters
-  // ("XXXXXX") replaced (mkstemp). The name it got is name().
-  static TableFile create_unique(const std::string& pattern);
+  // Opens, as open_existing, the file that the name holds itself, never through a link:
+  // the file a new one will replace (new_file.h), to lock or read it. Not open when the name
+  // holds no file of its own (nothing, or a link).
+  static TableFile open_own(const std::string& path, bool writable_required);
+  // New files are made only by NewFile (new_file.h).
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
