@@ -12,16 +12,15 @@
 //   | scope           | "Condition: (Choose one)" (11,28): FOR WHILE NEXT ALL on row 12 |
 //   |                 | at 29, 34, 41, 47; then "Records copied" (22,37)               |
 //   | count           | at (22,29), "9999999"                                           |
-// The new file is written under a temporary name beside the target and renamed over it when
-// it is whole (table and memo file); a fault or Esc during the copy removes it, and the old
+// The new file is written under a temporary name beside the target, random and unused (a link
+// planted at it is never met), and renamed over it when it is whole (table and memo file),
+// with the target's mode and group; a fault or Esc during the copy removes it, and the old
 // target stays as it was.
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 
 #include "condition_questions.h"
 #include "fault.h"
+#include "new_file.h"
 #include "os_replace.h"
 #include "running_count.h"
 #include "spare_area.h"
@@ -36,11 +35,8 @@ namespace {
 // A table and its memo file written under a temporary name, removed unless committed.
 class TempTable {
  public:
-  explicit TempTable(const std::string& target) {
-    const std::filesystem::path t(target);
-    const std::string dir = t.has_parent_path() ? t.parent_path().string() + "/" : "";
-    path_ = dir + ".qvcopy" + std::to_string(::getpid()) + ".dbf";
-  }
+  explicit TempTable(const std::string& target)
+      : path_(unused_name_beside(target, ".qvcopy-", ".dbf")) {}
   ~TempTable() {
     if (committed_) return;
     remove_file(path_);
@@ -168,7 +164,7 @@ TransferEnd copy_to_file(Program& p) {
 
   TempTable temp(target);
   SpareArea spare(p);
-  create_like(p.areas, p.area().table(), temp.path());
+  create_like(p.areas, p.area().table(), temp.path(), target);
   if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
   const bool whole = copy_scope(p, a, spare.area().table());
   spare.close();

@@ -327,6 +327,24 @@ TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
   EXPECT_FALSE(run());
 }
 
+// A link planted at the backup file's names: the backup replaces it and writes a file of its
+// own; the link's target is never written.
+TEST_F(DeleteTest, TheBackupFileIsNeverWrittenThroughALinkAtItsName) {
+  const std::string victim = plant_link("BAK.DBF");
+  const std::string missing = plant_link("BAK.DBT", true);
+  browse_entry(3).keys({K_F7, 'D', 'Y'});
+  h().type("BAK").keys({K_ENTER, K_ENTER, K_ENTER});  // the name, the drive, Overwrite: Yes
+  h().keys({'M', 'F'});
+  condition("QTY < 4").keys({'N'}).then([&](const Screen&) {
+    EXPECT_EQ(contents(victim), "victim");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("BAK.DBF"))));
+    Station bak(path("BAK.DBF"));
+    EXPECT_EQ(bak.count(), 3u);
+  });
+  EXPECT_FALSE(run());
+}
+
 // Delete For QTY < 4: another station raises record 2's QTY to 40 after the scan chose it
 // and before the lock (inside the condition, through a function of the test). Read again
 // under the lock, the record no longer answers the condition: it is left and not counted.

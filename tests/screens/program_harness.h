@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +80,19 @@ class ProgramTest : public ::testing::Test {
       rows.push_back({{Value::character("NAME" + std::to_string(i)), Value::number(i, 5, 0)}});
     table(name, {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}}, rows);
   }
+  // A symbolic link at `name` in the directory to a file outside it that holds "victim"
+  // (`dangling`: to none); returns the link's target.
+  std::string plant_link(const std::string& name, bool dangling = false) {
+    const std::string target = outside_.file(name);
+    if (!dangling) std::ofstream(target, std::ios::binary) << "victim";
+    std::filesystem::create_symlink(target, path(name));
+    return target;
+  }
+  // What a file holds ("" when there is none).
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   // Copies a fixture file of another program into the directory.
   void fixture(const std::string& name) {
     std::filesystem::copy_file(std::string(QUORVEL_FIXTURE_DIR) + "/xbase/" + name, path(name));
@@ -113,6 +128,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Program> program_;
   test::TempDir dir_;
+  test::TempDir outside_;  // the targets of planted links
   std::filesystem::path old_;
   int status_ = -1;
   std::string message_;

@@ -3,6 +3,7 @@
 // target, Esc and faults that leave the old file as it was; append by field name, from the
 // file itself, under another station's append lock, and stopped by Esc.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -258,6 +259,44 @@ TEST_F(TransferTest, ACopyThatFaultsLeavesTheOldFile) {
   EXPECT_FALSE(run());
   EXPECT_EQ(records_of(path("OLD.DBF")), (Records{"old"}));
   no_leftovers();
+}
+
+// Links planted at the target's names and at the names the copy used for its work files
+// (which held the process id): the copy replaces the target's links with files of its own
+// and writes through none.
+TEST_F(TransferTest, ACopyWritesThroughNoLinkAtTheTargetOrItsWorkFiles) {
+  const std::string work = ".qvcopy" + std::to_string(::getpid());
+  std::vector<std::string> victims;
+  browse_entry(3).then([&](const Screen&) {  // planted once the file list is read
+    for (const std::string& leaf :
+         std::vector<std::string>{"OUT.dbf", "OUT.dbt", work + ".dbf", work + ".dbt"})
+      victims.push_back(plant_link(leaf));
+  });
+  copy_to("OUT").keys({K_ENTER});  // Overwrite: Yes
+  scope('A');
+  done();
+  EXPECT_FALSE(run());
+  for (const std::string& v : victims) EXPECT_EQ(contents(v), "victim") << v;
+  for (const char* leaf : {"OUT.dbf", "OUT.dbt"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path(leaf))));
+  EXPECT_EQ(records_of(path("OUT.dbf")).size(), 5u);
+}
+
+// A copy over a file takes that file's mode, whatever the umask.
+TEST_F(TransferTest, ACopyOverAFileKeepsItsMode) {
+  table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
+  ASSERT_EQ(::chmod(path("OLD.DBF").c_str(), 0664), 0);
+  const mode_t mask = ::umask(022);
+  browse_entry(4);
+  copy_to("OLD").keys({K_ENTER});  // Overwrite: Yes
+  scope('A');
+  done();
+  EXPECT_FALSE(run());
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("OLD.DBF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  EXPECT_EQ(records_of(path("OLD.DBF")).size(), 5u);
 }
 
 TEST_F(ProgramTest, EscStopsACopyAndLeavesNoFile) {

@@ -10,11 +10,12 @@
 
 namespace qv {
 
-std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name) {
+std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name,
+                        const std::string& mode_like) {
   const std::string path = resolve_path(table_file_name(name));
   if (const int n = areas.area_holding(path))
     throw Fault(path + ": the file is open in work area " + std::to_string(n) + "; not replaced");
-  DbfTable::create(path, source.fields(), source.header().language, FieldRules::AsRead);
+  DbfTable::create(path, source.fields(), source.header().language, FieldRules::AsRead, mode_like);
   return path;
 }
 

@@ -26,8 +26,10 @@
 namespace qv {
 
 // Creates an empty table named `name` (".DBF" added when it has no extension) with the
-// fields of `source`, replacing a file of that name. Returns the path written.
-std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name);
+// fields of `source`, replacing a file of that name (DbfTable::create: by a rename, never
+// through a link; `mode_like` as there). Returns the path written.
+std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name,
+                        const std::string& mode_like = {});
 
 // The field pairs (source index, target index) of two tables, worked out once.
 class FieldMap {
