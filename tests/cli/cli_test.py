@@ -1,4 +1,5 @@
-"""The programs as users meet them: install, manual pages, --help, --version, wrong use.
+"""The programs as users meet them: install, manual pages, --help, --version, wrong use, the
+modes of the files they write again.
 
 Run by CTest as: /usr/bin/python3 cli_test.py --build DIR --quorvel EXE --db EXE --source DIR
 CliTest.test_X
@@ -102,6 +103,23 @@ class CliTest(unittest.TestCase):
                 self.assertIn(text, out if stream == "stdout" else err)
                 self.assertEqual(err if stream == "stdout" else out, "")
         self.assertEqual(os.listdir(self.dir), [])
+
+    def test_FilesWrittenAgainKeepTheirMode(self):
+        # Under umask 022, `index` and `pack --index` leave the 0664 of a shared folder's
+        # table, memo file and index as it was, and a new index takes its table's mode.
+        tables = os.path.join(self.dir, "tables")
+        self.assertEqual(run(ARGS["db"], "demo", tables).returncode, 0)
+        path = lambda name: os.path.join(tables, name)
+        for name in ("CUSTOMER.DBF", "CUSTOMER.DBT", "CUSTNAME.NTX"):
+            os.chmod(path(name), 0o664)
+        table = path("CUSTOMER.DBF")
+        for step in (["index", table, "NAME", path("CUSTNAME.NTX")],
+                     ["pack", table, "--index", path("CUSTNAME.NTX")],
+                     ["index", table, "CITY", path("NEW.NTX")]):
+            result = run(ARGS["db"], *step, preexec_fn=lambda: os.umask(0o022))
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+        for name in ("CUSTOMER.DBF", "CUSTOMER.DBT", "CUSTNAME.NTX", "NEW.NTX"):
+            self.assertEqual(oct(os.stat(path(name)).st_mode & 0o777), oct(0o664), name)
 
     def test_EditorStartsInTheDirectoryGiven(self):
         tables = os.path.join(self.dir, "tables")
