@@ -154,6 +154,27 @@ TEST_F(PlantedLink, PackAndZapWriteThroughNoLinkAtTheirStepNames) {
     }
 }
 
+// A link at the commit name (or beside it at the memo file's temporary name) is no pack cut
+// short: an open leaves the table and its memo file as they are, and never takes the link
+// for one of them.
+TEST_F(PlantedLink, AnOpenTakesNoLinkAtACommitNameForARewriteToFinish) {
+  for (const bool with_memo_link : {false, true}) {
+    make_table(file("T.DBF"));
+    plant("T.DBF.qvpack");
+    if (with_memo_link) plant("T.DBT.qvtmp");
+    auto t = DbfTable::open(file("T.DBF"), OpenMode::Shared);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->load(2));
+    EXPECT_EQ(t->field_value(4).text(), "memo of BOB");
+    t.reset();
+    expect_own_file("T.DBF");
+    expect_own_file("T.DBT");
+    expect_targets_untouched();
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
+    planted_.clear();
+  }
+}
+
 // --- modes and groups ----------------------------------------------------------------
 
 mode_t mode_of(const std::string& p) {

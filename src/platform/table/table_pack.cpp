@@ -31,6 +31,13 @@ bool exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// A file of the rewrite's own under its name: a link planted there is none (it is never put
+// in place of the table or its memo file).
+bool own_file(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
 class ChunkWriter {
  public:
@@ -79,7 +86,7 @@ bool names_file(const std::string& path, const TableFile& f) {
 
 Look look_once(const std::string& path) {
   const std::string commit = rewrite_commit_name(path);
-  if (!exists(commit)) return Look::Clear;
+  if (!own_file(commit)) return Look::Clear;
   TableFile f;
   try {
     f = TableFile::open_existing(path, true);
@@ -87,11 +94,11 @@ Look look_once(const std::string& path) {
   // The commit still there after the open: the name held the old table when it was
   // opened. Only then is its open mark taken, so that a table already put in place is
   // never held from the stations opening it.
-  if (!exists(commit)) return Look::Moved;
+  if (!own_file(commit)) return Look::Moved;
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return Look::Busy;
   if (!names_file(path, f)) return Look::Moved;  // finished meanwhile by another station
   const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
-  if (exists(memo_temp)) rename_file(memo_temp, memo);
+  if (own_file(memo_temp)) rename_file(memo_temp, memo);
   rename_file(commit, path);  // right after the memo: the pair is mixed for one rename
   sync_directory_of(path);
   return Look::Finished;
@@ -110,7 +117,7 @@ bool recover_interrupted_rewrite(const std::string& path, OsClock& clock) {
   return clear;
 }
 
-bool rewrite_committed(const std::string& path) { return exists(rewrite_commit_name(path)); }
+bool rewrite_committed(const std::string& path) { return own_file(rewrite_commit_name(path)); }
 
 void remove_rewrite_temporaries(const std::string& path) {
   for (const std::string& temp : {rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})

@@ -22,6 +22,8 @@
 //     name still holds the old table, and the name is looked at again once the mark is held,
 //     so that any number of stations opening at once finish it exactly once and none is
 //     refused by another's look. A station that finds it in another's hands waits for it.
+//     Only a file of its own at the commit name (and the memo file's temporary name) counts:
+//     a link planted there is never put in place of the table or its memo file.
 //  4. Temporaries of a rewrite killed before its commit point (NAME.DBT.qvtmp, and the work
 //     files in the folder that no live process holds) are removed by an open once it holds
 //     its own open mark; until then the old pair is whole and they are never read.

@@ -40,12 +40,13 @@ void durable_replace(const std::string& from, const std::string& to) {
 }
 
 // A rename that refuses a taken name; a file system that has no such rename (EINVAL: NFS,
-// for one) gets a hard link and the removal of the old name, which refuse it as well.
+// for one; EOPNOTSUPP) gets a hard link and the removal of the old name, which refuse it as
+// well.
 void durable_place_new(const std::string& from, const std::string& to) {
   sync_path(from);
   if (injected_os_fault(OsOp::Rename, from) != 0) os_fault(to, "create");
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) os_fault(to, "create");
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) os_fault(to, "create");
     if (::link(from.c_str(), to.c_str()) != 0) os_fault(to, "create");
     remove_file(from);
   }
