@@ -86,6 +86,10 @@ std::optional<BackupFile> BackupFile::set_up(Program& p) {
   create_like(p.areas, source, *full);
   frame.at();
   if (!p.areas.use(*full, OpenMode::Shared)) throw Fault(*full + ": in use by another program");
+  if (!p.area().table().opened_own_files()) {
+    p.areas.close();  // nothing is written where the link leads
+    throw Fault(*full + ": replaced by a link before it was opened; no backup written");
+  }
   FieldMap map(source, p.area().table());
   p.areas.select(current);
   return BackupFile(std::move(map));

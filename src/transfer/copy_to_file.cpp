@@ -166,6 +166,8 @@ TransferEnd copy_to_file(Program& p) {
   SpareArea spare(p);
   create_like(p.areas, p.area().table(), temp.path(), target);
   if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
+  if (!spare.area().table().opened_own_files())
+    throw Fault(temp.path() + ": replaced by a link before it was opened; nothing copied");
   const bool whole = copy_scope(p, a, spare.area().table());
   spare.close();
   if (!whole) {

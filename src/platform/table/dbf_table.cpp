@@ -106,6 +106,16 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   return memo;
 }
 
+bool DbfTable::opened_own_files() const {
+  const auto own = [](const std::string& name, const TableFile& f) {
+    try {
+      const TableFile named = TableFile::open_own(name, false);
+      return named.is_open() && named.identity() == f.identity();
+    } catch (const Fault&) { return false; }
+  };
+  return own(path_, file_) && (!memo_.is_open() || own(memo_path_, memo_.file()));
+}
+
 DbfTable::~DbfTable() {
   try {
     close();

@@ -46,6 +46,7 @@ class DbtMemo {
   bool is_open() const { return file_.is_open(); }
   const std::string& name() const { return file_.name(); }
   TableFile& file() { return file_; }
+  const TableFile& file() const { return file_; }
 
   std::string read(std::uint32_t block) const;
   // The length of the text read() would give, read in small pieces (no copy of the text).

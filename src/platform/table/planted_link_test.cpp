@@ -175,6 +175,26 @@ TEST_F(PlantedLink, AnOpenTakesNoLinkAtACommitNameForARewriteToFinish) {
   }
 }
 
+// A table made and then opened by its name tells whether the open reached the files made:
+// a link put at the table's or the memo file's name in between is found.
+TEST_F(PlantedLink, AnOpenTellsWhetherItReachedTheTablesOwnFiles) {
+  make_table(file("U.DBF"));
+  for (const char* swapped : {"", "T.DBF", "T.DBT"}) {
+    SCOPED_TRACE(swapped);
+    make_table(file("T.DBF"));
+    if (*swapped) {
+      fs::remove(file(swapped));
+      fs::create_symlink(file(std::string("U") + (swapped + 1)), file(swapped));
+    }
+    auto t = DbfTable::open(file("T.DBF"), OpenMode::Shared);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->opened_own_files(), !*swapped);
+    t.reset();
+    fs::remove(file("T.DBF"));
+    fs::remove(file("T.DBT"));
+  }
+}
+
 // --- modes and groups ----------------------------------------------------------------
 
 mode_t mode_of(const std::string& p) {
