@@ -257,6 +257,15 @@ TEST_F(PlantedLink, PackKeepsTheModesOfTableAndMemoAndCreateOfTheFileItReplaces)
   EXPECT_EQ(mode_of(file("T.DBT")), 0660u);
   make_table(file("NEW.DBF"));
   EXPECT_EQ(mode_of(file("NEW.DBF")), 0644u);  // nothing replaced: the umask's
+
+  // A table the user reaches through a link of their own: the packed table (a file now)
+  // has the mode of the file packed.
+  DbfTable::create(outside_.file("REAL.DBF"), tt::plain_fields());
+  ASSERT_EQ(::chmod(outside_.file("REAL.DBF").c_str(), 0660), 0);
+  fs::create_symlink(outside_.file("REAL.DBF"), file("L.DBF"));
+  DbfTable::open(file("L.DBF"), OpenMode::Exclusive)->pack();
+  expect_own_file("L.DBF");
+  EXPECT_EQ(mode_of(file("L.DBF")), 0660u);
 }
 
 TEST_F(PlantedLink, NewFilesTakeTheGroupOfTheFileTheyReplace) {

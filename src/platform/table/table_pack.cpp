@@ -156,11 +156,15 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   std::uint32_t kept = 0;
   try {
     out_file = NewFile(commit, {path_});
+    out_file.take_mode_of(file_);  // the file open here, also when the name is a link
     TableFile& out = out_file.file();
     if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, commit) ||
         !hold_convention_locks(out))
       throw Fault(commit + ": cannot lock the new table");
-    if (with_memo) memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
+    if (with_memo) {
+      memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
+      if (memo_.is_open()) memo_file.take_mode_of(memo_.file());
+    }
     TableFile& new_memo = memo_file.file();
     ChunkWriter records(out, h.header_length);
     std::uint32_t next_block = 1;

@@ -55,16 +55,21 @@ TableFile create_work_file(const std::string& pattern_start, const std::string& 
   throw Fault(target + ": cannot create: no free name for the new file");
 }
 
+void take_mode_and_group(TableFile& f, const struct stat& model) {
+  struct stat own {};
+  if (::fstat(f.fd(), &own) == 0 && own.st_gid != model.st_gid)
+    (void)::fchown(f.fd(), static_cast<uid_t>(-1), model.st_gid);  // left as is when refused
+  (void)::fchmod(f.fd(), model.st_mode & 0777);
+}
+
 // Mode and group of the first regular file among `like` (invariant 3).
 void take_mode_and_group(TableFile& f, const std::vector<std::string>& like) {
   for (const std::string& model : like) {
     struct stat st {};
-    if (::lstat(model.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    struct stat own {};
-    if (::fstat(f.fd(), &own) == 0 && own.st_gid != st.st_gid)
-      (void)::fchown(f.fd(), static_cast<uid_t>(-1), st.st_gid);  // left as is when refused
-    (void)::fchmod(f.fd(), st.st_mode & 0777);
-    return;
+    if (::lstat(model.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      take_mode_and_group(f, st);
+      return;
+    }
   }
 }
 
@@ -98,6 +103,11 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 }
 
 NewFile::~NewFile() { discard(); }
+
+void NewFile::take_mode_of(const TableFile& f) {
+  struct stat st {};
+  if (::fstat(f.fd(), &st) == 0) take_mode_and_group(file_, st);
+}
 
 void NewFile::put_in_place() {
   durable_replace(work_, target_);

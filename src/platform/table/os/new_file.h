@@ -54,6 +54,9 @@ class NewFile {
   // The same without replacing: the Fault "TARGET: cannot create: File exists" when the
   // name is taken, and the work file is removed.
   void put_new();
+  // Takes the mode and group of the open file `f` instead (the file it replaces, open here:
+  // also when its name is a link).
+  void take_mode_of(const TableFile& f);
   // Closes and removes the work file (nothing when it was put in place).
   void discard() noexcept;
 
