@@ -97,10 +97,10 @@ void BM_BrowsePaging(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     h.run([&] {
       dbedit(h.console(), area, {&ctx, nullptr, nullptr}, setup, [&](int mode, int) {
-        if (mode == kBrowseKey) return 0;
+        if (mode == kBrowseKey) return BrowseResult::End;
         h.console().say(24, 48, Value::number(area.recno()), "999,999");
         h.console().say(24, 56, Value::number(area.record_count()), "999,999");
-        return 1;
+        return BrowseResult::Continue;
       });
     });
     seconds += seconds_since(start);

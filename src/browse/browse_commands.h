@@ -4,7 +4,8 @@
 // Invariants:
 //  1. USERFUNC never runs a command on an idle call (mode 0..3), whatever the last key.
 //  2. A Fault raised by a command shows the error line, waits for a key, ends the command,
-//     puts the screen back as it was before the command and lets the browse go on (2).
+//     puts the screen back as it was before the command and lets the browse go on
+//     (BrowseResult::Redraw).
 //  3. EDITREC writes only a changed value, only under the record's lock, and only the
 //     edited field: the record is read again when it is locked, so another station's change
 //     to another field survives. After Esc nothing is written.
@@ -16,7 +17,7 @@
 
 namespace qv {
 
-int USERFUNC(Program& p, int MODE, int FLD_PTR);
+BrowseResult USERFUNC(Program& p, int MODE, int FLD_PTR);
 // True when the edit moved the record in the index order (its key changed).
 bool EDITREC(Program& p, const std::string& EDITFIELD);
 

@@ -1,28 +1,34 @@
 // userfunc.cpp: USERFUNC, the procedure the browse control calls, and the status display.
 //
-// Dispatch on the key, in this order (the first match decides):
+// Dispatch on the key, in this order (the first match decides); the result is the browse's
+// BrowseResult: End (0) ends the browse run, Continue (1) reads the current row again and goes
+// on, Redraw (2) reads every row again and goes on:
 //   | Key              | Action                                              | Result      |
 //   |------------------|-----------------------------------------------------|-------------|
-//   | Esc              | LEAVE := true                                       | 0           |
-//   | Enter            | EDITREC                                             | 1 (2 moved) |
-//   | Tab, Shift-Tab   | TAB_KEY                                             | 1           |
-//   | F1               | HELP "USERFUNC", 95, "NULL"; restore                | 1           |
-//   | Shift-F1         | CURSORHELP; restore                                 | 1           |
-//   | F2, Shift-F2     | SEEKREC when the file has an index, else refusal box| 2 / 1       |
-//   | F3               | LOCATEREC; restore; hide                            | 2           |
-//   | F4               | COPYREC; restore; hide                              | 2           |
-//   | F5               | REARRANGE unless it runs already; restore; hide     | 2, 0 if the |
-//   |                  |                                                     | view ended  |
-//   |                  |                                                     | by W, F7, F8|
-//   | F6               | APPENDREC; restore; hide                            | 2           |
-//   | F7               | DELETREC; restore; hide                             | 0 if packed |
-//   | F8               | FILEMENU; then end, rebuild or index text           | 0 / 2       |
-//   | G, g             | GOTOREC; restore                                    | 2           |
-//   | C, c             | Continue when a search succeeded in this run        | 2           |
-//   | W, w             | SWITCH; restore                                     | 0           |
-//   | anything else    | nothing                                             | 1           |
-// "Restore" makes WHITEBLUE current; "hide" hides the cursor. A result of 0 in the
-// rearranged view records the key in VIEWENDKEY, for REARRANGE and the F5 entry.
+//   | Esc              | LEAVE := true                                       | End         |
+//   | Enter            | EDITREC                                             | Continue;   |
+//   |                  |                                                     | Redraw moved|
+//   | Tab, Shift-Tab   | TAB_KEY                                             | Continue    |
+//   | F1               | HELP "USERFUNC", 95, "NULL"; restore                | Continue    |
+//   | Shift-F1         | CURSORHELP; restore                                 | Continue    |
+//   | F2, Shift-F2     | SEEKREC when the file has an index, else refusal box| Redraw /    |
+//   |                  |                                                     | Continue    |
+//   | F3               | LOCATEREC; restore; hide                            | Redraw      |
+//   | F4               | COPYREC; restore; hide                              | Redraw      |
+//   | F5               | REARRANGE unless it runs already; restore; hide     | Redraw; End |
+//   |                  |                                                     | if the view |
+//   |                  |                                                     | ended by W, |
+//   |                  |                                                     | F7 or F8    |
+//   | F6               | APPENDREC; restore; hide                            | Redraw      |
+//   | F7               | DELETREC; restore; hide                             | End if      |
+//   |                  |                                                     | packed      |
+//   | F8               | FILEMENU; then end, rebuild or index text           | End / Redraw|
+//   | G, g             | GOTOREC; restore                                    | Redraw      |
+//   | C, c             | Continue when a search succeeded in this run        | Redraw      |
+//   | W, w             | SWITCH; restore                                     | End         |
+//   | anything else    | nothing                                             | Continue    |
+// "Restore" makes WHITEBLUE current; "hide" hides the cursor. An End in the rearranged view
+// records the key in VIEWENDKEY, for REARRANGE and the F5 entry.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -54,7 +60,7 @@ struct Call {
   void hide() { CURSOR(p.console, "off"); }
 };
 
-using Handler = int (*)(Call&);
+using Handler = BrowseResult (*)(Call&);
 
 struct Entry {
   std::array<int, 2> keys;
@@ -78,53 +84,54 @@ const Entry kDispatch[] = {
     {{K_ESC, K_ESC},
      [](Call& c) {
        c.S().LEAVE = true;
-       return 0;
+       return BrowseResult::End;
      }},
     {{K_ENTER, K_ENTER},
      [](Call& c) {
-       return EDITREC(c.p, c.d.EDITFIELD) ? 2 : 1;  // moved in the order: all rows again
+       // Moved in the order: all rows again.
+       return EDITREC(c.p, c.d.EDITFIELD) ? BrowseResult::Redraw : BrowseResult::Continue;
      }},
     {{K_TAB, K_SHIFT_TAB},
      [](Call& c) {
        TAB_KEY(c.p, c.FLD_PTR, c.d.KEYSTROKE);
-       return 1;
+       return BrowseResult::Continue;
      }},
     {{K_F1, K_F1},
      [](Call& c) {
        HELP(c.p, "USERFUNC", 95, "NULL");
        c.restore();
-       return 1;
+       return BrowseResult::Continue;
      }},
     {{K_SH_F1, K_SH_F1},
      [](Call& c) {
        CURSORHELP(c.p);
        c.restore();
-       return 1;
+       return BrowseResult::Continue;
      }},
     {{K_F2, K_SH_F2},
      [](Call& c) {
        if (!c.S().has_index(c.S().CURRENTFIL)) {
          no_index_refusal(c.p);
-         return 1;
+         return BrowseResult::Continue;
        }
        SEEKREC(c.p, c.d.KEYSTROKE == K_SH_F2);
        c.restore();
        c.hide();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{K_F3, K_F3},
      [](Call& c) {
        LOCATEREC(c.p);
        c.restore();
        c.hide();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{K_F4, K_F4},
      [](Call& c) {
        COPYREC(c.p);
        c.restore();
        c.hide();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{K_F5, K_F5},
      [](Call& c) {
@@ -132,18 +139,18 @@ const Entry kDispatch[] = {
        if (!running) REARRANGE(c.p, c.S().COLHEAD);
        c.restore();
        c.hide();
-       if (running) return 2;
+       if (running) return BrowseResult::Redraw;
        // The rearranged view ended by a key that changed the file or ends the session:
        // this browse ends too, and the session sets it up again or ends.
        const int end = c.S().VIEWENDKEY;
-       return end != 0 && end != K_ESC ? 0 : 2;
+       return end != 0 && end != K_ESC ? BrowseResult::End : BrowseResult::Redraw;
      }},
     {{K_F6, K_F6},
      [](Call& c) {
        APPENDREC(c.p, c.S().COLHEAD);
        c.restore();
        c.hide();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{K_F7, K_F7},
      [](Call& c) {
@@ -151,7 +158,7 @@ const Entry kDispatch[] = {
        DELETREC(c.p, c.d);
        c.restore();
        c.hide();
-       return c.d.PACKED ? 0 : 2;
+       return c.d.PACKED ? BrowseResult::End : BrowseResult::Redraw;
      }},
     {{K_F8, K_F8},
      [](Call& c) {
@@ -161,29 +168,29 @@ const Entry kDispatch[] = {
        if (c.S().NUMFILES == 0 || c.d.DIFF_FILE) {
          c.restore();
          c.hide();
-         return 0;
+         return BrowseResult::End;
        }
        draw_index_text(c.p);
        c.restore();
        c.hide();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{'G', 'g'},
      [](Call& c) {
        GOTOREC(c.p);
        c.restore();
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{'C', 'c'},
      [](Call& c) {
        if (c.S().SEARCHED) CONTINUE(c.p);
-       return 2;
+       return BrowseResult::Redraw;
      }},
     {{'W', 'w'},
      [](Call& c) {
        SWITCH(c.p);
        c.restore();
-       return 0;
+       return BrowseResult::End;
      }},
 };
 
@@ -196,7 +203,7 @@ std::string field_under_highlight(const SessionState& S, int FLD_PTR) {
 
 // Runs one command. A fault ends the command, not the session: the error line, a key,
 // the screen and the work area as they were before, and the browse redraws.
-int run_command(Call& c, Handler run) {
+BrowseResult run_command(Call& c, Handler run) {
   const std::string screen = c.p.console.save_screen_image();
   const int area = c.p.areas.selected();
   try {
@@ -209,7 +216,7 @@ int run_command(Call& c, Handler run) {
     c.p.console.restore_screen_image(screen);
     c.restore();
     c.hide();
-    return 2;
+    return BrowseResult::Redraw;
   }
 }
 
@@ -247,7 +254,7 @@ void status_display(Program& p) {
   p.colour(S.WHITEBLUE);
 }
 
-int USERFUNC(Program& p, int MODE, int FLD_PTR) {
+BrowseResult USERFUNC(Program& p, int MODE, int FLD_PTR) {
   ProcFrame frame(p, "USERFUNC");
   DispatchVars d;
   d.KEYSTROKE = p.console.last_key();
@@ -255,17 +262,17 @@ int USERFUNC(Program& p, int MODE, int FLD_PTR) {
   if (MODE < 4) {
     frame.at();
     status_display(p);
-    return 1;
+    return BrowseResult::Continue;
   }
   Call c{p, d, FLD_PTR};
   for (const Entry& e : kDispatch)
     if (d.KEYSTROKE == e.keys[0] || d.KEYSTROKE == e.keys[1]) {
       frame.at();
-      const int result = run_command(c, e.run);
-      if (result == 0 && p.S.CURRENTVIE == 2) p.S.VIEWENDKEY = d.KEYSTROKE;
+      const BrowseResult result = run_command(c, e.run);
+      if (result == BrowseResult::End && p.S.CURRENTVIE == 2) p.S.VIEWENDKEY = d.KEYSTROKE;
       return result;
     }
-  return 1;
+  return BrowseResult::Continue;
 }
 
 }  // namespace qv

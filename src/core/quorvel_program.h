@@ -15,6 +15,7 @@
 #include <source_location>
 #include <string>
 
+#include "browse_control.h"
 #include "console.h"
 #include "controls.h"
 #include "function_registry.h"
@@ -32,8 +33,8 @@ struct FaultPlace {
 struct Program;
 
 // The browse's user function: MODE is the browse control's state, FLD_PTR the highlighted
-// column (1-based); the answer is 0 (end the browse), 1 (go on) or 2 (redraw and go on).
-using Dispatcher = int (*)(Program& p, int MODE, int FLD_PTR);
+// column (1-based); the answer ends the browse (0), goes on (1) or redraws and goes on (2).
+using Dispatcher = BrowseResult (*)(Program& p, int MODE, int FLD_PTR);
 
 struct Program {
   explicit Program(Controls& controls);

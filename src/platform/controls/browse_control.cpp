@@ -74,7 +74,7 @@ class BrowseRun {
   void to_end(bool last);
   bool handle_movement(int key);
   std::size_t screen_read_ahead() const;
-  bool obey(int result);  // false: the browse ends
+  bool obey(BrowseResult result);  // false: the browse ends
   // Screen.
   void draw();
   void draw_line(int y, const std::string& separator);
@@ -319,15 +319,15 @@ bool BrowseRun::handle_movement(int key) {
   return true;
 }
 
-bool BrowseRun::obey(int result) {
-  if (result == kBrowseEnd) return false;
+bool BrowseRun::obey(BrowseResult result) {
+  if (result == BrowseResult::End) return false;
   const WorkArea::Scan screen(area_, screen_read_ahead());
   const bool at_end = area_.eof();
   const std::uint32_t current = area_.recno();
   int shown = -1;
   for (int i = 0; i < nrows_ && !at_end; ++i)
     if (rows_[i].recno != 0 && rows_[i].recno == current) shown = i;
-  if (result == kBrowseRedraw || shown < 0 || empty_) {
+  if (result == BrowseResult::Redraw || shown < 0 || empty_) {
     fill_around(shown >= 0 ? shown : cur_row_);
   } else {
     area_.skip(0);

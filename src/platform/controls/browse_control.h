@@ -72,9 +72,10 @@ enum BrowseMode {
   kBrowseEmpty = 3,
   kBrowseKey = 4
 };
-enum BrowseResult { kBrowseEnd = 0, kBrowseContinue = 1, kBrowseRedraw = 2 };
+// The user function's answer (above): 0, 1 and 2 by name.
+enum class BrowseResult { End = 0, Continue = 1, Redraw = 2 };
 
-using BrowseUserFunction = std::function<int(int mode, int column)>;
+using BrowseUserFunction = std::function<BrowseResult(int mode, int column)>;
 
 // What the column expressions are compiled against.
 struct ExpressionEnv {

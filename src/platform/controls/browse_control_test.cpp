@@ -50,15 +50,15 @@ class BrowseTest : public ::testing::Test {
   }
 
   // Runs the browse; `on_key` answers mode 4 calls (default: Esc ends, else 1).
-  void run(std::function<int(int key)> on_key = {}) {
+  void run(std::function<BrowseResult(int key)> on_key = {}) {
     const bool ended = h.run([&] {
       dbedit(h.console(), areas.current(), {&ctx, nullptr, nullptr}, setup, [&](int mode, int col) {
         calls.push_back({mode, col, h.console().cursor_row(), h.console().cursor_col(),
                          areas.current().recno()});
-        if (mode != kBrowseKey) return 1;
+        if (mode != kBrowseKey) return BrowseResult::Continue;
         const int key = h.console().last_key();
         if (on_key) return on_key(key);
-        return key == K_ESC ? 0 : 1;
+        return key == K_ESC ? BrowseResult::End : BrowseResult::Continue;
       });
     });
     EXPECT_TRUE(ended) << "the browse did not end by itself";
@@ -257,8 +257,8 @@ TEST_F(BrowseTest, ResultOneAgainstResultTwo) {
   run([&](int key) {
     if (key == 'g') areas.current().go_to(30);
     if (key == 'h') areas.current().go_to(33);
-    if (key == K_ESC) return 0;
-    return key == '2' ? 2 : 1;
+    if (key == K_ESC) return BrowseResult::End;
+    return key == '2' ? BrowseResult::Redraw : BrowseResult::Continue;
   });
   EXPECT_EQ(areas.current().recno(), 33u);
 }
@@ -341,7 +341,7 @@ TEST_F(BrowseTest, HelpThroughTheBindingNeverReachesTheUserFunction) {
     dbedit(h.console(), areas.current(), {&ctx, nullptr, nullptr}, setup,
            [&](int mode, int) {
              calls.push_back({mode, 0, 0, 0, areas.current().recno()});
-             return mode == kBrowseKey ? 0 : 1;
+             return mode == kBrowseKey ? BrowseResult::End : BrowseResult::Continue;
            },
            {"EDITFILE", 50, ""});
   });
@@ -424,8 +424,8 @@ TEST_F(BrowseTest, EntryOverTheHighlightedCellThenResultOne) {
       })
       .keys({K_ESC});
   run([&](int key) {
-    if (key == K_ESC) return 0;
-    if (key != K_ENTER) return 1;
+    if (key == K_ESC) return BrowseResult::End;
+    if (key != K_ENTER) return BrowseResult::Continue;
     WorkArea& a = areas.current();
     Value edited = a.field("NAME");
     fields.add(h.console().cursor_row(), h.console().cursor_col(), "NEWVALUE", &edited);
@@ -434,7 +434,7 @@ TEST_F(BrowseTest, EntryOverTheHighlightedCellThenResultOne) {
     a.replace("NAME", edited);
     a.unlock();
     h.console().push_keys({K_RIGHT});
-    return 1;
+    return BrowseResult::Continue;
   });
   WorkAreas other;
   ASSERT_TRUE(other.use(path));
