@@ -77,9 +77,7 @@ void BM_DeleteAndRecall(benchmark::State& state) {
     return;
   }
   SessionState& S = p.S;
-  S.FILE_PICK[1] = Value::character(path);
-  S.INDEX_PICK[1] = Value::character(" ");
-  S.CURRENTFIL = 1;
+  S.slot(1).FILE_PICK = path;  // no index
   double eval = 0, del = 0, rec = 0;
   std::uint64_t matches = 0;
   for (auto _ : state) {

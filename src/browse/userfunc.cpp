@@ -110,7 +110,7 @@ const Entry kDispatch[] = {
      }},
     {{K_F2, K_SH_F2},
      [](Call& c) {
-       if (!c.S().has_index(c.S().CURRENTFIL)) {
+       if (!c.p.current_file().indexed()) {
          no_index_refusal(c.p);
          return BrowseResult::Continue;
        }

@@ -38,7 +38,7 @@ void draw_index_text(Program& p) {
   // The rearranged view shows the whole key, the full browse its first 30 characters.
   const bool whole = S.CURRENTVIE == 2;
   if (whole) p.console.clear_rect(23, 69, 23, 79);
-  if (S.has_index(S.CURRENTFIL))
+  if (p.current_file().indexed())
     p.say(23, 20, "INDEXED ON: " + index_key(p.area()).substr(0, whole ? std::string::npos : 30));
   else
     p.say(23, 20, "NO ACTIVE INDEX");

@@ -10,6 +10,8 @@
 //     (the outer ones leave it alone), so that the catcher can draw the error line.
 //  4. `dispatch` is the procedure a browse run calls for every key (the session sets it to
 //     USERFUNC before the first run); it answers as the browse control's user function does.
+//  5. The current file, CURRENTFIL(), is the selected work area: selecting an area is the
+//     one way to make another file current.
 #pragma once
 
 #include <source_location>
@@ -55,6 +57,8 @@ struct Program {
   void colour(const std::string& text) { console.set_colour(text); }
   void say(int row, int col, std::string_view text) { console.write(row, col, text); }
   WorkArea& area() { return areas.current(); }
+  int CURRENTFIL() const { return areas.selected(); }
+  FileSlot& current_file() { return S.slot(CURRENTFIL()); }
 };
 
 // Marks a running procedure for the error line; see invariant 3.

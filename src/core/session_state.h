@@ -1,18 +1,25 @@
 // session_state.h: the shared variables of the program, one struct with the names the
-// procedures use, and the small record that the dispatcher makes for one key.
+// procedures use, the five files of the session one struct each, and the small record that
+// the dispatcher makes for one key.
 //
 // Invariants:
-//  1. A pass starts from a default-constructed SessionState (every variable released) and
-//     then sets what the pass sets; nothing survives from one pass to the next.
-//  2. The work-area arrays are 1-based: FILE_PICK[1] .. FILE_PICK[5] describe work areas
-//     1 to 5. A free slot holds the single blank " " in FILE_PICK and INDEX_PICK.
-//  3. FILES1 and INDEXES are lists for the list chooser: it shows them up to their first
+//  1. A pass starts from a default-constructed SessionState (every variable released, every
+//     file slot free) and then sets what the pass sets; nothing survives from one pass to
+//     the next.
+//  2. The file slots are 1-based: slot(1) .. slot(5) (FILE_PICK[1] .. FILE_PICK[5]) describe
+//     work areas 1 to 5; any other number is a Fault. A slot is free exactly when its
+//     FILE_PICK is empty, and has an index exactly when its INDEX_PICK is not.
+//  3. The current file (CURRENTFIL) is the work areas' selected area, held there alone
+//     (Program::CURRENTFIL); the session keeps no copy of it.
+//  4. FILES1 and INDEXES are lists for the list chooser: it shows them up to their first
 //     empty element.
-//  4. Variables that expressions may name (TRUE, TRUEVALUE, and the working variables that
+//  5. Variables that expressions may name (TRUE, TRUEVALUE, and the working variables that
 //     later procedures create by name) are reached through SessionScope, without regard to
 //     case.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +33,17 @@ namespace qv {
 
 inline constexpr int kSlots = 5;  // work areas 1..5 hold the user's files
 
+// One of the five files of the session, in the work area of its number.
+struct FileSlot {
+  std::string FILE_PICK;  // the table's name as picked; empty: the slot is free
+  std::string INDEX_PICK;  // the index in use; empty: none
+  int NUMFIELDS = 0;  // the table's field count, read when it was opened
+  std::uint32_t POSITION = 0;  // the record the browse comes back to (SWITCH)
+
+  bool free() const { return FILE_PICK.empty(); }
+  bool indexed() const { return !INDEX_PICK.empty(); }
+};
+
 struct SessionState {
   // Colour scheme.
   std::string YELLOWBLUE, WHITEBLUE, YELLOWBLAC, YELLOWRED, DEFAULTCOL;
@@ -33,10 +51,10 @@ struct SessionState {
   // Frame texts (eight characters, clockwise from the top-left corner).
   std::string FRAME, SINGLEBOX, TEMPFRAME;
 
-  // Work-area table.
-  ValueArray FILE_PICK{kSlots}, INDEX_PICK{kSlots}, NUMFIELDS{kSlots}, POSITION{kSlots};
+  // The files of the session (invariants 2 and 3).
+  FileSlot& slot(int n);
+  const FileSlot& slot(int n) const;
   int NUMFILES = 0;
-  int CURRENTFIL = 1;
 
   // File lists, and the number of index names found by the scan of this pass.
   ValueArray FILES1{1}, INDEXES{1};
@@ -57,17 +75,22 @@ struct SessionState {
   // expressions name as `true`; evaluating it reads TRUEVALUE.
   Value TRUE;
   Value TRUEVALUE;
-  double RECCOUNT = 0;
-  double ATREC = 0;
+  std::uint64_t RECCOUNT = 0;
+  std::uint32_t ATREC = 0;
 
   // Variables created by name at run time (the working variables of later procedures).
   std::map<std::string, Value, std::less<>> named;
 
-  // Convenience readers of the work-area table.
-  std::string file_pick(int slot) const { return FILE_PICK[slot].text(); }
-  std::string index_pick(int slot) const { return INDEX_PICK[slot].text(); }
-  bool slot_free(int slot) const { return FILE_PICK[slot].text() == " "; }
-  bool has_index(int slot) const { return INDEX_PICK[slot].text() != " "; }
+  // Convenience readers of the file slots.
+  const std::string& file_pick(int n) const { return slot(n).FILE_PICK; }
+  const std::string& index_pick(int n) const { return slot(n).INDEX_PICK; }
+  bool slot_free(int n) const { return slot(n).free(); }
+  bool has_index(int n) const { return slot(n).indexed(); }
+  // FILE_PICK[1..5] as the list chooser shows it: a free slot is the blank entry " ".
+  ValueArray file_pick_list() const;
+
+ private:
+  std::array<FileSlot, kSlots> slots_;
 };
 
 // The per-dispatch variables of USERFUNC, alive for one dispatched key.
@@ -76,8 +99,8 @@ struct DispatchVars {
   std::string EDITFIELD;
   bool PACKED = false;
   bool DIFF_FILE = false;
-  double ATREC = 0;
-  double RECCOUNT = 0;
+  std::uint32_t ATREC = 0;
+  std::uint64_t RECCOUNT = 0;
 };
 
 // The session's variables as the expression language sees them.

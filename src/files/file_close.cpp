@@ -8,8 +8,8 @@
 //  1. The list has one entry per work area 1..5 in area order; a free area is a blank entry,
 //     and picking it changes nothing.
 //  2. The closed file's name goes back to FILES1 right after its head entry; its index name,
-//     if any, goes back to INDEXES and its INDEX_PICK becomes " ", so that a file opened into
-//     that area later is not taken for indexed.
+//     if any, goes back to INDEXES, and the slot is free again with no index, so that a file
+//     opened into that area later is not taken for indexed.
 //  3. Closing the current file makes the lowest open area current (DIFF_FILE true). Closing
 //     the last open file leaves it open with NUMFILES 0: the session ends and the next pass
 //     closes every table.
@@ -29,10 +29,9 @@ int lowest_open_slot(const SessionState& S) {
 
 void forget_slot(SessionState& S, int slot) {
   S.FILES1.insert(2);
-  S.FILES1[2] = S.FILE_PICK[slot];
-  S.FILE_PICK[slot] = Value::character(" ");
+  S.FILES1[2] = Value::character(S.file_pick(slot));
   if (S.has_index(slot)) give_back_index(S, S.index_pick(slot));
-  S.INDEX_PICK[slot] = Value::character(" ");
+  S.slot(slot) = FileSlot{};
 }
 
 }  // namespace
@@ -44,17 +43,16 @@ void close_database_file(Program& p, DispatchVars& d) {
   p.say(7, 42, "Close which file?");
   DRAWBOX(p.console, S.FRAME, 8, 43, 14, 56, S.YELLOWBLUE, false);
   const int CLOSECHOIC =
-      achoice(p.console, 9, 44, 13, 55, S.FILE_PICK, {"FILEMENU", 0, "CLOSECHOIC"});
+      achoice(p.console, 9, 44, 13, 55, S.file_pick_list(), {"FILEMENU", 0, "CLOSECHOIC"});
   if (CLOSECHOIC == 0 || S.slot_free(CLOSECHOIC)) return;
   --S.NUMFILES;
   forget_slot(S, CLOSECHOIC);
   frame.at();
-  if (CLOSECHOIC == S.CURRENTFIL) {
+  if (CLOSECHOIC == p.CURRENTFIL()) {
     const int NEWAREA = lowest_open_slot(S);
     if (NEWAREA == 0) return;
     p.areas.close();
-    p.areas.select(NEWAREA);
-    S.CURRENTFIL = NEWAREA;
+    p.areas.select(NEWAREA);  // CURRENTFIL
     d.DIFF_FILE = true;
     return;
   }

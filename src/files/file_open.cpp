@@ -9,7 +9,7 @@
 // Invariants:
 //  1. The list is FILES1 without its "EXIT TO DOS" head, which names no table.
 //  2. An open refused because another program holds the file puts every variable back as it
-//     was; a file opened gets no index (its area's INDEX_PICK is " ").
+//     was; a file opened gets no index (its slot's INDEX_PICK is empty).
 //  3. The new file does not become current: the area selected before is selected again.
 #include <vector>
 
@@ -110,16 +110,17 @@ void open_database_file(Program& p) {
   const int CURRENTARE = p.areas.selected();
   p.areas.select(NEWAREA);
   const std::string NEWFILE = S.FILES1[OPENNEW].text();
-  S.FILE_PICK[NEWAREA] = Value::character(NEWFILE);
+  FileSlot& slot = S.slot(NEWAREA);
+  slot = FileSlot{};
+  slot.FILE_PICK = NEWFILE;
   if (!use_asking(p, frame, NEWFILE)) {
     in_use_box(p, NEWFILE);
     --S.NUMFILES;
-    S.FILE_PICK[NEWAREA] = Value::character(" ");
+    slot = FileSlot{};
   } else {
     S.FILES1.remove(OPENNEW);
-    S.INDEX_PICK[NEWAREA] = Value::character(" ");
-    S.NUMFIELDS[NEWAREA] = Value::number(p.area().table().field_count());
-    S.POSITION[NEWAREA] = Value::number(p.area().recno());
+    slot.NUMFIELDS = p.area().table().field_count();
+    slot.POSITION = p.area().recno();
   }
   p.areas.select(CURRENTARE);
 }

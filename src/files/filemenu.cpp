@@ -14,7 +14,8 @@
 // Invariants:
 //  1. The whole screen saved on entry is put back on every way out; one item runs, then the
 //     menu ends (F8 again for the next).
-//  2. The area selected on return is CURRENTFIL.
+//  2. An item leaves the area it found selected, except that closing the current file
+//     selects the lowest open one: the selected area is CURRENTFIL.
 #include <array>
 #include <string_view>
 
@@ -71,7 +72,6 @@ void FILEMENU(Program& p, DispatchVars& d) {
   const int FILECHOICE = p.controls.menu_to(1, {"FILEMENU", 0, "FILECHOICE"});
   frame.at();
   run_item(p, d, FILECHOICE);
-  p.areas.select(S.CURRENTFIL);
   p.console.restore_screen_image(FILESCR);
 }
 

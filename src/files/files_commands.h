@@ -14,7 +14,7 @@
 //  1. Every dialog puts the screen back as it found it on every way out, except SWITCH after
 //     a switch (the browse of the new file is drawn afresh) and GOTOREC (the browse's repaint
 //     covers its box).
-//  2. After FILEMENU the selected work area is CURRENTFIL.
+//  2. FILEMENU makes another file current (CURRENTFIL) only by closing the current one.
 //  3. An index name is in exactly one place: INDEX_PICK of the area that uses it, or the free
 //     list INDEXES (a name the list had no room for is dropped from it, never duplicated).
 //  4. REARRANGE leaves VIEWENDKEY at the key that ended its browse (0 when none ran): Esc

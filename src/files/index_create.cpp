@@ -76,7 +76,7 @@ bool open_elsewhere(Program& p, const std::string& INDEXFILE) {
     const OpenMark mark(path, true);
     free = mark.held();
   }
-  if (ours) reopen_index(p, p.S.index_pick(p.S.CURRENTFIL), recno);
+  if (ours) reopen_index(p, p.current_file().INDEX_PICK, recno);
   return !free;
 }
 
@@ -150,9 +150,8 @@ std::optional<std::string> ask_key(Program& p) {
 }
 
 void show_progress(Program& p, const std::string& INDEXKEY, const std::string& INDEXFILE) {
-  SessionState& S = p.S;
   CURSOR(p.console, "OFF");
-  p.say(13, 11, "Indexing " + S.file_pick(S.CURRENTFIL) + " on ");
+  p.say(13, 11, "Indexing " + p.current_file().FILE_PICK + " on ");
   p.say(14, 11, INDEXKEY.substr(0, 48));
   p.say(15, 11, " to " + INDEXFILE);
   p.console.refresh();
@@ -172,7 +171,7 @@ void create_index(Program& p) {
   const std::optional<std::string> INDEXKEY = ask_key(p);
   if (!INDEXKEY) return;
   show_progress(p, *INDEXKEY, *INDEXFILE);
-  const std::string old = S.index_pick(S.CURRENTFIL);
+  const std::string old = p.current_file().INDEX_PICK;
   const std::uint32_t ATREC = p.area().recno();
   try {
     frame.at();
@@ -181,8 +180,8 @@ void create_index(Program& p) {
     reopen_index(p, old, ATREC);
     throw;
   }
-  if (old != " " && !same_file(old, *INDEXFILE)) give_back_index(S, old);
-  S.INDEX_PICK[S.CURRENTFIL] = Value::character(*INDEXFILE);
+  if (!old.empty() && !same_file(old, *INDEXFILE)) give_back_index(S, old);
+  p.current_file().INDEX_PICK = *INDEXFILE;
   p.console.bell();
   p.say(17, 11, "Indexing complete.  <RETURN> ");
   p.console.inkey(10);

@@ -32,7 +32,7 @@ int leading_count(const ValueArray& list) { return static_cast<int>(leading_text
 
 void reopen_index(Program& p, const std::string& name, std::uint32_t recno) {
   close_indexes(p.area());
-  if (name != " ") open_index(p.area(), name, &p.functions);
+  if (!name.empty()) open_index(p.area(), name, &p.functions);
   p.area().go_to(recno);
 }
 
@@ -50,7 +50,7 @@ void change_index(Program& p) {
   p.say(6, 42, "Use which index?");
   DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
   S.ATREC = p.area().recno();
-  const auto ATREC = static_cast<std::uint32_t>(S.ATREC);
+  const std::uint32_t ATREC = S.ATREC;
   int NEWINDEX = 0;
   for (;;) {  // an index that cannot order this file is refused and the list offered again
     NEWINDEX = achoice(p.console, 8, 44, 18, 55, S.INDEXES, {"FILEMENU", 0, "NEWINDEX"});
@@ -65,7 +65,7 @@ void change_index(Program& p) {
   }
   if (NEWINDEX == 0) return;
   const std::string INDEXTOUSE = S.INDEXES[NEWINDEX].text();
-  const std::string old = S.index_pick(S.CURRENTFIL);
+  const std::string old = p.current_file().INDEX_PICK;
   try {
     frame.at();
     open_index(p.area(), INDEXTOUSE, &p.functions);
@@ -73,11 +73,11 @@ void change_index(Program& p) {
     reopen_index(p, old, ATREC);
     throw;
   }
-  if (old == " ")
+  if (old.empty())
     S.INDEXES.remove(NEWINDEX);
   else
     S.INDEXES[NEWINDEX] = Value::character(old);
-  S.INDEX_PICK[S.CURRENTFIL] = Value::character(INDEXTOUSE);
+  p.current_file().INDEX_PICK = INDEXTOUSE;
   frame.at();
   p.area().go_to(ATREC);
 }
@@ -86,12 +86,13 @@ void set_index_off(Program& p) {
   ProcFrame frame(p, "FILEMENU");
   SessionState& S = p.S;
   if (index_order(p.area()) == nullptr) return;
-  if (S.has_index(S.CURRENTFIL)) give_back_index(S, S.index_pick(S.CURRENTFIL));
-  S.INDEX_PICK[S.CURRENTFIL] = Value::character(" ");
+  FileSlot& file = p.current_file();
+  if (file.indexed()) give_back_index(S, file.INDEX_PICK);
+  file.INDEX_PICK.clear();
   S.ATREC = p.area().recno();
   close_indexes(p.area());
   frame.at();
-  p.area().go_to(static_cast<std::uint32_t>(S.ATREC));
+  p.area().go_to(S.ATREC);
 }
 
 }  // namespace qv

@@ -90,9 +90,9 @@ void run_view(Program& p) {
   SessionState& S = p.S;
   p.colour(S.YELLOWBLUE);
   p.say(1, 1, "<RETURN> Allows editing of that field     <ESC> Returns to full fields");
-  p.say(23, 1, "File: " + S.file_pick(S.CURRENTFIL));
+  p.say(23, 1, "File: " + p.current_file().FILE_PICK);
   p.say(23, 20,
-        S.has_index(S.CURRENTFIL) ? "INDEXED ON: " + index_key(p.area()) : "NO ACTIVE INDEX");
+        p.current_file().indexed() ? "INDEXED ON: " + index_key(p.area()) : "NO ACTIVE INDEX");
   p.say(24, 40, "Record: ");
   p.say(24, 1, "<F1> HELP");
   p.colour(S.WHITEBLUE);
@@ -110,7 +110,7 @@ void REARRANGE(Program& p, ValueArray& OLDFIELDS) {
   ViewGuard guard(S);
   S.CURRENTPRO = "REARRANGE";
   S.VIEWENDKEY = 0;
-  const int n = std::min(static_cast<int>(S.NUMFIELDS[S.CURRENTFIL].number()), OLDFIELDS.size());
+  const int n = std::min(p.current_file().NUMFIELDS, OLDFIELDS.size());
   ValueArray WORKFIELDS(n + 1);
   S.NEWFIELDS.emplace(n + 1);
   for (int i = 1; i <= n; ++i) WORKFIELDS[i] = OLDFIELDS[i];

@@ -7,7 +7,7 @@
 //   | 10  | 34     | "------------"                                                   |
 //   | 11..14 | 34..45 | the four other work areas in area order, a free one blank     |
 // Invariants:
-//  1. On a switch only CURRENTFIL, POSITION of the area left and the selected area change,
+//  1. On a switch only the selected area (CURRENTFIL) and POSITION of the area left change,
 //     and the screen is cleared for the browse of the new file.
 //  2. Esc, or a blank entry, changes nothing and puts the screen back.
 #include "files_commands.h"
@@ -23,20 +23,17 @@ void SWITCH(Program& p) {
   DRAWBOX(p.console, S.FRAME, 8, 33, 15, 46, S.YELLOWBLAC, true);
   p.say(9, 34, " Change to: ");
   p.say(10, 34, "------------");
-  ValueArray CHANGEFILE(kSlots);
-  for (int i = 1; i <= kSlots; ++i) CHANGEFILE[i] = S.FILE_PICK[i];
-  CHANGEFILE.remove(S.CURRENTFIL);
+  ValueArray CHANGEFILE = S.file_pick_list();
+  CHANGEFILE.remove(p.CURRENTFIL());
   int CHANGE = achoice(p.console, 11, 34, 14, 45, CHANGEFILE, {"SWITCH", 0, "CHANGE"});
   if (CHANGE == 0 || CHANGEFILE[CHANGE].text() == " ") {
     p.console.clear_screen();
     p.console.restore_screen_image(SWITCHSCR);
     return;
   }
-  if (CHANGE >= S.CURRENTFIL) ++CHANGE;
-  const int LASTFILE = S.CURRENTFIL;
-  S.CURRENTFIL = CHANGE;
-  S.POSITION[LASTFILE] = Value::number(p.area().recno());
-  p.areas.select(CHANGE);
+  if (CHANGE >= p.CURRENTFIL()) ++CHANGE;
+  p.current_file().POSITION = p.area().recno();
+  p.areas.select(CHANGE);  // CURRENTFIL
   p.console.clear_screen();
 }
 

@@ -35,8 +35,8 @@ int column_width(const SessionState& S, int column) {
 void TAB_KEY(Program& p, int& C_FIELD, int& KEY_PRESS) {
   const SessionState& S = p.S;
   const bool right = KEY_PRESS == K_TAB;
-  const int fields = std::min(static_cast<int>(S.NUMFIELDS[S.CURRENTFIL].number()),
-                              std::min(S.COLHEAD.size(), S.FIELDLEN.size()));
+  const int fields =
+      std::min(p.current_file().NUMFIELDS, std::min(S.COLHEAD.size(), S.FIELDLEN.size()));
   int SCREENWIDT = 70;
   int TABS = 0;
   while (SCREENWIDT > 0) {

@@ -369,9 +369,8 @@ void DeleteDialog::finish() {
   p_.console.clear_screen();
   CURSOR(p_.console, "off");
   p_.controls.set_wrap(false);
-  SessionState& S = p_.S;
   if (d_.PACKED) {
-    S.POSITION[S.CURRENTFIL] = Value::number(p_.area().recno());
+    p_.current_file().POSITION = p_.area().recno();
   } else {
     frame.at();
     p_.area().go_to(ATREC);

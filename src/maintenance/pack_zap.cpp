@@ -16,13 +16,12 @@ constexpr auto kSharedRetry = std::chrono::seconds(3);
 
 bool reopen(Program& p, OpenMode mode) {
   ProcFrame frame(p, "DELETREC");
-  SessionState& S = p.S;
-  p.areas.select(S.CURRENTFIL);
+  FileSlot& file = p.current_file();
   frame.at();
-  if (!p.areas.use(S.file_pick(S.CURRENTFIL), mode)) return false;
-  if (S.has_index(S.CURRENTFIL)) {
+  if (!p.areas.use(file.FILE_PICK, mode)) return false;
+  if (file.indexed()) {
     frame.at();
-    open_index(p.area(), S.index_pick(S.CURRENTFIL), &p.functions);
+    open_index(p.area(), file.INDEX_PICK, &p.functions);
   }
   p.area().go_top();
   return true;
@@ -52,8 +51,7 @@ void reopen_shared(Program& p) {
   const auto deadline = std::chrono::steady_clock::now() + kSharedRetry;
   while (!reopen(p, OpenMode::Shared)) {
     if (std::chrono::steady_clock::now() >= deadline)
-      throw Fault(p.S.file_pick(p.S.CURRENTFIL) +
-                  ": another program holds the file for its own use");
+      throw Fault(p.current_file().FILE_PICK + ": another program holds the file for its own use");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

@@ -21,7 +21,7 @@
 
 namespace qv {
 
-// Opens the current file (FILE_PICK[CURRENTFIL]) again in its work area with its index, for
+// Opens the current file (its slot's FILE_PICK) again in its work area with its index, for
 // exclusive use; false when another station has it open (the file is then open for shared
 // use again).
 bool reopen_exclusive(Program& p);

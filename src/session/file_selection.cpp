@@ -76,9 +76,9 @@ bool choose_files(Program& p) {
   while ((MC != 1 || S.NUMFILES == 0) && MC != 2 && S.NUMFILES < kSlots && MC != 0) {
     if (MC != 1) {
       ++S.NUMFILES;
-      S.FILE_PICK[S.NUMFILES] = S.FILES1[MC];
+      S.slot(S.NUMFILES).FILE_PICK = S.FILES1[MC].text();
       p.colour(S.WHITEBLUE);
-      p.say(7 + 2 * (S.NUMFILES - 1), 38, S.FILE_PICK[S.NUMFILES].text());
+      p.say(7 + 2 * (S.NUMFILES - 1), 38, S.file_pick(S.NUMFILES));
       p.colour(S.YELLOWBLUE);
       S.FILES1.remove(MC);
       p.console.clear_rect(7, 9, 21, 20);
@@ -170,7 +170,7 @@ void ask_for_index(Program& p, ProcFrame& frame, int I, const std::string& FILET
       const std::string INDEXTOUSE = S.INDEXES[I_FILE].text();
       const std::string why = open_index_asking(p, frame, INDEXTOUSE);
       if (why.empty()) {
-        S.INDEX_PICK[I] = Value::character(INDEXTOUSE);
+        S.slot(I).INDEX_PICK = INDEXTOUSE;
         S.INDEXES.remove(I_FILE);
         return;
       }
@@ -189,17 +189,17 @@ void open_picked_files(Program& p) {
   const int picked = S.NUMFILES;
   for (int I = 1; I <= picked; ++I) {
     p.areas.select(I);
-    const std::string FILETOUSE = S.FILE_PICK[I].text();
+    const std::string FILETOUSE = S.file_pick(I);
     const Opened opened = open_table(p, frame, FILETOUSE);
     if (opened != Opened::Yes) {  // the slot is freed; the other picks go on
       if (opened == Opened::InUse) in_use_notice(p, FILETOUSE);
-      S.FILE_PICK[I] = Value::character(" ");
+      S.slot(I) = FileSlot{};
       --S.NUMFILES;
       continue;
     }
     ask_for_index(p, frame, I, FILETOUSE);
-    S.NUMFIELDS[I] = Value::number(p.area().table().field_count());
-    S.POSITION[I] = Value::number(p.area().recno());
+    S.slot(I).NUMFIELDS = p.area().table().field_count();
+    S.slot(I).POSITION = p.area().recno();
   }
 }
 

@@ -84,11 +84,7 @@ void start_pass(Program& p) {
   S.TRUE = Value::character("truevalue");
   S.CURRENTPRO = "EDITFILE";
   p.colour(S.YELLOWBLUE);
-  S.NUMFILES = 0;
-  for (int i = 1; i <= kSlots; ++i) {
-    S.INDEX_PICK[i] = Value::character(" ");
-    S.FILE_PICK[i] = Value::character(" ");
-  }
+  S.NUMFILES = 0;  // and every file slot free
 }
 
 namespace {

@@ -28,7 +28,7 @@ namespace {
 
 void fill_columns(Program& p) {
   SessionState& S = p.S;
-  const int n = std::max(1, static_cast<int>(S.NUMFIELDS[S.CURRENTFIL].number()));
+  const int n = std::max(1, p.current_file().NUMFIELDS);
   S.COLHEAD = ValueArray(n);
   S.FIELDLEN = ValueArray(n);
   const auto& fields = p.area().table().fields();
@@ -43,7 +43,7 @@ void draw_browse_frame(Program& p) {
   p.console.clear_screen();
   p.colour(S.YELLOWBLUE);
   p.say(1, 1, "<RETURN> Allows editing of that field     <ESC> Ends edit session");
-  p.say(23, 1, "File: " + S.file_pick(S.CURRENTFIL));
+  p.say(23, 1, "File: " + p.current_file().FILE_PICK);
   draw_index_text(p);
   p.say(24, 40, "Record: ");
   p.say(24, 1, "<F1> HELP");
@@ -59,7 +59,7 @@ void position_table(Program& p) {
   if (a.bof()) {
     while (!a.eof() && a.deleted()) a.skip(1);
   } else {
-    a.go_to(static_cast<std::uint32_t>(p.S.POSITION[p.S.CURRENTFIL].number()));
+    a.go_to(p.current_file().POSITION);
   }
 }
 
@@ -68,12 +68,12 @@ void position_table(Program& p) {
 void run_session(Program& p) {
   ProcFrame frame(p, "QUORVEL");
   SessionState& S = p.S;
-  S.CURRENTFIL = 1;
-  while (S.CURRENTFIL < kSlots && S.slot_free(S.CURRENTFIL)) ++S.CURRENTFIL;
+  int first = 1;
+  while (first < kSlots && S.slot_free(first)) ++first;
+  p.areas.select(first);  // CURRENTFIL
   S.LEAVE = false;
   while (!S.LEAVE) {
     S.CURRENTVIE = 1;
-    p.areas.select(S.CURRENTFIL);
     fill_columns(p);
     draw_browse_frame(p);
     frame.at();

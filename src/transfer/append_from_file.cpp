@@ -80,7 +80,7 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
 }
 
 std::string appended(Program& p) {
-  const auto n = static_cast<long long>(p.S.RECCOUNT);
+  const std::uint64_t n = p.S.RECCOUNT;
   return std::to_string(n) + (n == 1 ? " record appended." : " records appended.");
 }
 

@@ -42,11 +42,11 @@ const Expression& compiled(Program& p, CompiledText& c, const std::string& text)
 }  // namespace
 
 void count_record(Program& p, int row, int col) {
-  p.console.say(row, col, Value::number(++p.S.RECCOUNT), "9999999");
+  p.console.say(row, col, Value::number(static_cast<double>(++p.S.RECCOUNT)), "9999999");
 }
 
 RecordCounter::RecordCounter(Program& p, int row, int col)
-    : p_(p), row_(row), col_(col), n_(static_cast<std::uint64_t>(p.S.RECCOUNT)), drawn_(n_) {}
+    : p_(p), row_(row), col_(col), n_(p.S.RECCOUNT), drawn_(n_) {}
 
 void RecordCounter::draw() noexcept {
   if (n_ == drawn_) return;

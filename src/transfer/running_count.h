@@ -45,7 +45,7 @@ class RecordCounter {
   RecordCounter(const RecordCounter&) = delete;
   RecordCounter& operator=(const RecordCounter&) = delete;
   void add() {
-    p_.S.RECCOUNT = static_cast<double>(++n_);
+    p_.S.RECCOUNT = ++n_;
     if ((n_ & 63) == 0) {
       draw();
       p_.console.touched();

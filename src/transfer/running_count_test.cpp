@@ -60,7 +60,7 @@ TEST_F(RunningCountTest, NumrecsCountsWhenItsTextHoldsAndKeepsTheConditionsValue
     h_.console().clear_screen();
     start_running_count(p_);
     EXPECT_EQ(scan(c.condition), c.held);
-    EXPECT_EQ(p_.S.RECCOUNT, c.counted);
+    EXPECT_EQ(p_.S.RECCOUNT, static_cast<std::uint64_t>(c.counted));
     EXPECT_EQ(h_.screen().text(c.row, c.col, 7), c.drawn);
   }
   EXPECT_THROW(scan("NUMRECS(1,2)"), Fault);
@@ -71,7 +71,7 @@ TEST_F(RunningCountTest, ACountersCellsAreRightWhenItGoes) {
   {
     RecordCounter count(p_, 22, 29);
     for (int i = 0; i < 1234; ++i) count.add();
-    EXPECT_EQ(p_.S.RECCOUNT, 1234);
+    EXPECT_EQ(p_.S.RECCOUNT, 1234u);
   }
   EXPECT_EQ(h_.screen().text(22, 29, 7), "   1234");
   {
@@ -79,7 +79,7 @@ TEST_F(RunningCountTest, ACountersCellsAreRightWhenItGoes) {
     count.add();
   }
   EXPECT_EQ(h_.screen().text(22, 75, 5), "   12");
-  EXPECT_EQ(p_.S.RECCOUNT, 1235);
+  EXPECT_EQ(p_.S.RECCOUNT, 1235u);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(FilesTest, MenuBoxPromptsAndEscLeaveEverythingAsItWas) {
   h().keys({K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.dump(), before);
     EXPECT_EQ(S().NUMFILES, 1);
-    EXPECT_EQ(S().CURRENTFIL, 1);
+    EXPECT_EQ(program().CURRENTFIL(), 1);
   });
   // Esc in the open list and in the close list change nothing either.
   file_menu(1).keys({K_ESC}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), before); });
@@ -85,9 +85,9 @@ TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
     EXPECT_EQ(s.text(24, 48, 7), "      2");
     EXPECT_EQ(S().NUMFILES, 3);
     EXPECT_EQ(S().file_pick(3), "D.DBF");
-    EXPECT_EQ(S().index_pick(3), " ");
-    EXPECT_EQ(S().NUMFIELDS[3].number(), 2);
-    EXPECT_EQ(S().POSITION[3].number(), 1);
+    EXPECT_FALSE(S().has_index(3));
+    EXPECT_EQ(S().slot(3).NUMFIELDS, 2);
+    EXPECT_EQ(S().slot(3).POSITION, 1u);
     EXPECT_EQ(S().FILES1[1].text(), "EXIT TO DOS");
     EXPECT_EQ(S().FILES1[2].text(), "C.DBF");
     EXPECT_FALSE(S().FILES1[3].is_character());
@@ -112,7 +112,7 @@ TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
   });
   pick(2).then([&](const Screen&) {
     EXPECT_EQ(S().file_pick(2), "C.DBF");
-    EXPECT_EQ(S().file_pick(4), " ");
+    EXPECT_TRUE(S().slot_free(4));
     EXPECT_EQ(S().NUMFILES, 3);
   });
   EXPECT_FALSE(run());
@@ -163,7 +163,7 @@ TEST_F(FilesTest, AFileAnotherStationHoldsIsReportedAndEveryVariableStays) {
   h().time_out().then([&](const Screen& s) {
     EXPECT_EQ(s.dump(), before);
     EXPECT_EQ(S().NUMFILES, 1);
-    EXPECT_EQ(S().file_pick(2), " ");
+    EXPECT_TRUE(S().slot_free(2));
     EXPECT_EQ(S().FILES1[2].text(), "B.DBF");
     EXPECT_FALSE(program().areas.area(2).in_use());
   });
@@ -190,9 +190,9 @@ TEST_F(FilesTest, ClosingAnotherFileLeavesTheBrowseAndABlankEntryChangesNothing)
   pick(2).then([&](const Screen& s) {
     EXPECT_EQ(s.dump(), before);
     EXPECT_EQ(S().NUMFILES, 1);
-    EXPECT_EQ(S().file_pick(2), " ");
+    EXPECT_TRUE(S().slot_free(2));
     EXPECT_EQ(S().FILES1[2].text(), "B.DBF");
-    EXPECT_EQ(S().CURRENTFIL, 1);
+    EXPECT_EQ(program().CURRENTFIL(), 1);
     EXPECT_FALSE(program().areas.area(2).in_use());
     EXPECT_TRUE(program().areas.area(1).in_use());
   });
@@ -210,7 +210,7 @@ TEST_F(FilesTest, ClosingTheCurrentFileMakesTheLowestOpenAreaCurrent) {
   pick(3).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
-    EXPECT_EQ(S().CURRENTFIL, 1);
+    EXPECT_EQ(program().CURRENTFIL(), 1);
     EXPECT_EQ(S().NUMFILES, 2);
     EXPECT_FALSE(program().areas.area(3).in_use());
     EXPECT_EQ(program().areas.selected(), 1);
@@ -244,13 +244,13 @@ TEST_F(FilesTest, ClosingAFileGivesItsIndexBackAndTheAreaIsNotTakenForIndexed) {
   h().keys({'W', K_ENTER});
   file_menu(2);
   pick(1).then([&](const Screen&) {
-    EXPECT_EQ(S().index_pick(1), " ");
+    EXPECT_FALSE(S().has_index(1));
     EXPECT_EQ(S().INDEXES[1].text(), "ANAME.NTX");
   });
   file_menu(1);
   pick(2).then([&](const Screen&) {
     EXPECT_EQ(S().file_pick(1), "C.DBF");
-    EXPECT_EQ(S().index_pick(1), " ");
+    EXPECT_FALSE(S().has_index(1));
   });
   // On C.DBF the seek is refused: it has no index.
   h().keys({'W', K_ENTER}).then([](const Screen& s) {

@@ -105,8 +105,8 @@ TEST(TabKey, StuffsOneKeyFewerThanTheColumnsWithinSeventyCharacters) {
     Headless h;
     Controls controls(h.console());
     Program p(controls);
-    p.S.CURRENTFIL = 1;
-    p.S.NUMFIELDS[1] = Value::number(4);
+    p.areas.select(1);  // CURRENTFIL
+    p.S.slot(1).NUMFIELDS = 4;
     p.S.COLHEAD = ValueArray(4);
     p.S.FIELDLEN = ValueArray(4);
     // The first column's width is its name's; the others' their field lengths.
@@ -126,7 +126,7 @@ TEST(TabKey, StuffsOneKeyFewerThanTheColumnsWithinSeventyCharacters) {
   Headless h;
   Controls controls(h.console());
   Program p(controls);
-  p.S.NUMFIELDS[1] = Value::number(2);
+  p.S.slot(1).NUMFIELDS = 2;
   p.S.COLHEAD = ValueArray(2);
   p.S.FIELDLEN = ValueArray(2);
   for (int i = 1; i <= 2; ++i) {

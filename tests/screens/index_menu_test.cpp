@@ -107,7 +107,7 @@ TEST_F(IndexMenuTest, ChangeIndexRefusesAnIndexThatCannotOrderTheFile) {
   pick(1).then([&](const Screen& s) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_TRUE(s.contains("BIG.NTX cannot order A.DBF:")) << s.dump();
-    EXPECT_EQ(S().index_pick(1), " ");
+    EXPECT_FALSE(S().has_index(1));
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {
     EXPECT_FALSE(s.contains("cannot order"));
@@ -129,7 +129,7 @@ TEST_F(IndexMenuTest, SetIndexOffReturnsTheNameSortedAndKeepsTheRecord) {
     const int r = row_of(s, "CHARLIE");
     ASSERT_GT(r, 5);
     EXPECT_EQ(s.text(r - 1, 1, 5), "ALPHA");  // natural order: DELTA, ALPHA, CHARLIE
-    EXPECT_EQ(S().index_pick(1), " ");
+    EXPECT_FALSE(S().has_index(1));
     EXPECT_EQ(free_list()[0], "BYNAME.NTX");
     EXPECT_EQ(free_list()[1], "BYQTY.NTX");
     EXPECT_EQ(free_list()[2], "OTHER.NTX");

@@ -153,7 +153,7 @@ TEST_F(RearrangeTest, WOrF8InTheRearrangedViewSetsUpTheFullBrowseOfTheNewFile) {
     EXPECT_EQ(s.text(1, 43, 23), "<ESC> Ends edit session");
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.text(3, 14, 3), "QTY");
-    EXPECT_EQ(S().CURRENTFIL, 2);
+    EXPECT_EQ(program().CURRENTFIL(), 2);
     EXPECT_EQ(S().CURRENTVIE, 1);
     EXPECT_FALSE(S().LEAVE);
   });
@@ -166,7 +166,7 @@ TEST_F(RearrangeTest, WOrF8InTheRearrangedViewSetsUpTheFullBrowseOfTheNewFile) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.text(3, 12, 4), "CITY");
-    EXPECT_EQ(S().CURRENTFIL, 1);
+    EXPECT_EQ(program().CURRENTFIL(), 1);
     EXPECT_FALSE(S().LEAVE);
   });
   // F8 closing the last file from the rearranged view ends the session.

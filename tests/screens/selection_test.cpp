@@ -107,7 +107,7 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsReportedAndItsSlotFreed) {
   });
   no_index().then([&](const Screen& s) {
     SessionState& S = program().S;
-    EXPECT_EQ(S.file_pick(2), " ");
+    EXPECT_TRUE(S.slot_free(2));
     EXPECT_EQ(S.NUMFILES, 2);
     EXPECT_TRUE(program().areas.area(3).in_use());
     EXPECT_FALSE(program().areas.area(2).in_use());
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, IndexChosenForOneFileIsNotOfferedToTheNext) {
   h().keys({K_ENTER}).then([&](const Screen& s) {
     SessionState& S = program().S;
     EXPECT_EQ(S.index_pick(1), "XBNAME.NTX");
-    EXPECT_EQ(S.index_pick(2), " ");
+    EXPECT_FALSE(S.has_index(2));
     EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: name");
     // The first record in name order.
     WorkArea& a = program().areas.area(1);
@@ -306,7 +306,7 @@ TEST_F(ProgramTest, IndexThatCannotOrderTheTableIsRefusedAndTheListOfferedAgain)
     EXPECT_FALSE(s.contains("cannot order"));  // the screen came back
     EXPECT_EQ(s.text(7, 5, 24), "Choose your index file: ");
     EXPECT_EQ(s.text(9, 9, 11), "FOREIGN.NTX");  // still offered: another table may own it
-    EXPECT_EQ(program().S.index_pick(1), " ");
+    EXPECT_FALSE(program().S.has_index(1));
   });
   h().keys({K_DOWN, K_ENTER}).then([](const Screen& s) {  // NOKEY.NTX
     EXPECT_TRUE(s.contains("NOKEY.NTX cannot order A.DBF:")) << s.dump();
@@ -390,7 +390,7 @@ TEST_F(ProgramTest, MissingMemoFileIsAFailedOpenAndNDropsTheTable) {
   no_index().then([&](const Screen& s) {
     SessionState& S = program().S;
     EXPECT_EQ(S.NUMFILES, 1);
-    EXPECT_EQ(S.file_pick(1), " ");
+    EXPECT_TRUE(S.slot_free(1));
     EXPECT_FALSE(program().areas.area(1).in_use());
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
   });

@@ -30,13 +30,13 @@ TEST_F(FilesTest, SwitchListsTheOtherAreasInOrderAndPicksTheRightArea) {
   });
   h().keys({K_DOWN, K_DOWN, K_ENTER}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: D.DBF");
-    EXPECT_EQ(S().CURRENTFIL, 4);
+    EXPECT_EQ(program().CURRENTFIL(), 4);
     EXPECT_EQ(program().areas.selected(), 4);
   });
   // From area 4 the first entry is area 1.
   h().keys({'W', K_ENTER}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
-    EXPECT_EQ(S().CURRENTFIL, 1);
+    EXPECT_EQ(program().CURRENTFIL(), 1);
   });
   EXPECT_FALSE(run());
 }
@@ -49,18 +49,18 @@ TEST_F(FilesTest, EachFileComesBackOnTheRecordItWasLeftOn) {
   h().keys({'W', K_ENTER, K_DOWN}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: B.DBF");
     EXPECT_EQ(s.text(24, 48, 7), "      2");
-    EXPECT_EQ(S().POSITION[1].number(), 57);
+    EXPECT_EQ(S().slot(1).POSITION, 57u);
   });
   h().keys({'W', K_ENTER}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(24, 48, 7), "     57");
-    EXPECT_EQ(S().POSITION[2].number(), 2);
+    EXPECT_EQ(S().slot(2).POSITION, 2u);
   });
   // Esc keeps the file; the browse is set up again at the record remembered for it.
   h().keys({K_DOWN, 'W', K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
     EXPECT_EQ(s.text(24, 48, 7), "     57");
-    EXPECT_EQ(S().POSITION[1].number(), 57);
+    EXPECT_EQ(S().slot(1).POSITION, 57u);
     EXPECT_FALSE(S().LEAVE);
   });
   EXPECT_FALSE(run());
@@ -75,7 +75,7 @@ TEST_F(FilesTest, WithOneFileOpenEveryEntryIsBlankAndNothingChanges) {
   for (int entry = 1; entry <= 4; ++entry) {
     pick(entry).then([&](const Screen& s) {
       EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
-      EXPECT_EQ(S().CURRENTFIL, 1);
+      EXPECT_EQ(program().CURRENTFIL(), 1);
     });
     if (entry < 4) h().keys({'W'});
   }

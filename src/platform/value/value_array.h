@@ -1,4 +1,4 @@
-// value_array.h: the 1-based, fixed-size arrays of the session (FILE_PICK[1] .. FILE_PICK[5]).
+// value_array.h: the 1-based, fixed-size arrays of the session (FILES1, COLHEAD, ...).
 //
 // Invariants:
 //  1. An array has 1 to 4096 elements, fixed at creation; elements start undefined.
