@@ -16,6 +16,9 @@
 //  5. Variables that expressions may name (TRUE, TRUEVALUE, and the working variables that
 //     later procedures create by name) are reached through SessionScope, without regard to
 //     case.
+//  6. A slot's locate condition was compiled against the table open in its area now: it is
+//     dropped whenever that table closes or is opened again (the slot freed or filled, pack
+//     and zap).
 #pragma once
 
 #include <array>
@@ -26,6 +29,7 @@
 #include <string_view>
 
 #include "expr_context.h"
+#include "expression.h"
 #include "value.h"
 #include "value_array.h"
 
@@ -33,12 +37,19 @@ namespace qv {
 
 inline constexpr int kSlots = 5;  // work areas 1..5 hold the user's files
 
+// The locate condition of a file (F3), kept for Continue (C).
+struct LocateCondition {
+  std::string text;  // the typed text followed by " .AND.NUMRECS(14,35,true)", as stored
+  Expression typed;  // the typed text, compiled once; the locate adds the counter itself
+};
+
 // One of the five files of the session, in the work area of its number.
 struct FileSlot {
   std::string FILE_PICK;  // the table's name as picked; empty: the slot is free
   std::string INDEX_PICK;  // the index in use; empty: none
   int NUMFIELDS = 0;  // the table's field count, read when it was opened
   std::uint32_t POSITION = 0;  // the record the browse comes back to (SWITCH)
+  std::optional<LocateCondition> locate;  // none until a locate (invariant 6)
 
   bool free() const { return FILE_PICK.empty(); }
   bool indexed() const { return !INDEX_PICK.empty(); }

@@ -17,6 +17,7 @@ constexpr auto kSharedRetry = std::chrono::seconds(3);
 bool reopen(Program& p, OpenMode mode) {
   ProcFrame frame(p, "DELETREC");
   FileSlot& file = p.current_file();
+  file.locate.reset();  // it names the fields of the table closed here
   frame.at();
   if (!p.areas.use(file.FILE_PICK, mode)) return false;
   if (file.indexed()) {

@@ -23,7 +23,7 @@ namespace qv {
 
 // Opens the current file (its slot's FILE_PICK) again in its work area with its index, for
 // exclusive use; false when another station has it open (the file is then open for shared
-// use again).
+// use again). Both reopens drop the file's locate condition, compiled on the table closed.
 bool reopen_exclusive(Program& p);
 // Opens it again for shared use with its index; a Fault when another program took the file
 // for its own use meanwhile and keeps it.

@@ -8,13 +8,14 @@
 //   | the condition, 254 characters, "@s40"  | (10,12)         |
 //   | "RECORDS SEARCHED: ", the count        | (14,17), (14,35)|
 //   | "NO MATCHING RECORD FOUND <RETURN>"    | (15,16)         |
-// The stored condition is the typed text followed by the counter call
-// " .AND.NUMRECS(14,35,true)". It is compiled into the typed condition and the counter that
-// the call names, which counts every record examined (its condition is `true`) and draws the
-// count at (14,35): by the locate, and by every continue, over the browse rows (the redraw
-// that follows removes it). Both sides are evaluated for every record, as the call would be,
-// at the cost of one cell write instead of a call that evaluates a text.
-#include <memory>
+// The stored condition (the current file's FileSlot::locate) is the typed text followed by
+// the counter call " .AND.NUMRECS(14,35,true)". The typed text is compiled once, when the
+// entry is checked; the call is the counter kept here, which counts every record examined
+// (its condition is `true`) and draws the count at (14,35): by the locate, and by every
+// continue, over the browse rows (the redraw that follows removes it). Both sides are
+// evaluated for every record, as the call would be, at the cost of one cell write instead of
+// a call that evaluates a text.
+#include <utility>
 
 #include "condition_questions.h"
 #include "keys.h"
@@ -31,15 +32,12 @@ enum class ScanEnd { Found, EndOfFile, Stopped };
 
 constexpr int kCountRow = 14, kCountCol = 35;
 
-// The compiled locate condition of a work area (WorkArea::locate_program).
-struct LocateCondition {
-  Expression typed;
-  bool holds(RecordCounter& count) const {
-    const bool typed_holds = typed.evaluate_condition();
-    count.add();
-    return typed_holds;
-  }
-};
+// The stored condition on the current record: the typed one, and the count of one more.
+bool holds(const LocateCondition& condition, RecordCounter& count) {
+  const bool typed_holds = condition.typed.evaluate_condition();
+  count.add();
+  return typed_holds;
+}
 
 // From the current record on, in the area's order, to the first record where the condition
 // holds; Esc stops the scan.
@@ -49,15 +47,15 @@ ScanEnd scan_for(Program& p, const LocateCondition& condition) {
   WorkArea::Scan scan(area);
   RecordCounter count(p, kCountRow, kCountCol);
   for (std::uint32_t seen = 1; !area.eof(); ++seen) {
-    if (condition.holds(count)) return ScanEnd::Found;
+    if (holds(condition, count)) return ScanEnd::Found;
     if (stop_requested(p, seen)) return ScanEnd::Stopped;
     area.skip();
   }
   return ScanEnd::EndOfFile;
 }
 
-// The typed condition, accepted; nullopt after Esc or an all-blank entry.
-std::optional<std::string> ask_locate_string(Program& p) {
+// The typed condition, accepted and compiled; nullopt after Esc or an all-blank entry.
+std::optional<LocateCondition> ask_locate_condition(Program& p) {
   for (;;) {
     Value LOCSTRING = Value::character(std::string(254, ' '));
     p.controls.fields().add(10, 12, "LOCSTRING", &LOCSTRING, "@s40");
@@ -67,7 +65,9 @@ std::optional<std::string> ask_locate_string(Program& p) {
     if (key == K_ESC || typed.find_first_not_of(' ') == std::string::npos) return std::nullopt;
     // Typed on the screen (code page 437); its literals compare with the table's bytes.
     const std::optional<std::string> text = screen_code_page(p.area().table()).to_table(typed, "");
-    if (text && NUMQUOTE(*text) && compile_condition(p, *text)) return text;
+    if (text && NUMQUOTE(*text))
+      if (std::optional<Expression> compiled = compile_condition(p, *text))
+        return LocateCondition{*text + " .AND.NUMRECS(14,35,true)", std::move(*compiled)};
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);
     CURSOR(p.console, "STD");
@@ -80,25 +80,22 @@ void LOCATEREC(Program& p) {
   ProcFrame frame(p, "LOCATEREC");
   SessionState& S = p.S;
   WorkArea& area = p.area();
+  FileSlot& file = p.current_file();
   const Value LOCSCR = SAVEBOX(p.console, 7, 5, 19, 70);
   DRAWBOX(p.console, S.FRAME, 7, 5, 19, 70, S.YELLOWBLAC, true);
   CURSOR(p.console, "STD");
   p.say(9, 16, "Locate for  (enter entire string) ");
   frame.at();
-  const std::optional<std::string> LOCSTRING = ask_locate_string(p);
-  if (LOCSTRING) {
+  std::optional<LocateCondition> condition = ask_locate_condition(p);
+  if (condition) {
     start_running_count(p);
     p.say(14, 17, "RECORDS SEARCHED: ");
     const std::uint32_t ATREC = area.recno();
     CURSOR(p.console, "OFF");
-    area.locate_text = *LOCSTRING + " .AND.NUMRECS(14,35,true)";
-    frame.at();
-    auto condition = std::make_shared<const LocateCondition>(
-        LocateCondition{Expression::compile(*LOCSTRING, p.data, &p.scope, &p.functions)});
-    area.locate_program = condition;
+    file.locate = std::move(condition);
     area.go_top();
     frame.at();
-    const ScanEnd end = scan_for(p, *condition);
+    const ScanEnd end = scan_for(p, *file.locate);
     if (end == ScanEnd::EndOfFile) {
       p.console.bell();
       p.say(15, 16, "NO MATCHING RECORD FOUND <RETURN>");
@@ -116,16 +113,16 @@ void LOCATEREC(Program& p) {
 void CONTINUE(Program& p) {
   ProcFrame frame(p, "CONTINUE");
   WorkArea& area = p.area();
+  const FileSlot& file = p.current_file();
   const std::uint32_t ATREC = area.recno();
   start_running_count(p);
   area.skip();
-  const auto condition = std::static_pointer_cast<const LocateCondition>(area.locate_program);
-  if (!condition) {
+  if (!file.locate) {
     if (area.eof()) area.go_to(ATREC);
     return;
   }
   frame.at();
-  if (scan_for(p, *condition) != ScanEnd::Found) area.go_to(ATREC);
+  if (scan_for(p, *file.locate) != ScanEnd::Found) area.go_to(ATREC);
 }
 
 }  // namespace qv

@@ -7,11 +7,11 @@
 //     what is typed is sought as the index stores it. Success is "not at end of file".
 //  2. A seek or locate that finds nothing puts the record pointer back where it was and
 //     leaves SEARCHED as it was; a success sets SEARCHED.
-//  3. The locate condition of a work area (WorkArea::locate_text, locate_program) is set
-//     only by LOCATEREC: the typed text followed by " .AND.NUMRECS(14,35,true)", compiled
-//     once (locate_program holds the locate's own compiled form, locaterec.cpp). It is
-//     dropped with the table of its area. CONTINUE evaluates it, or takes every record when
-//     there is none.
+//  3. The locate condition of a file (FileSlot::locate of the session) is set only by
+//     LOCATEREC: the typed text followed by " .AND.NUMRECS(14,35,true)", the typed text
+//     compiled once, when the entry is checked (the counter is the locate's own,
+//     locaterec.cpp). It is dropped with the table of its area. CONTINUE evaluates it, or
+//     takes every record when there is none.
 //  4. A locate or continue scan stops at Esc (records of the scan are looked at, nothing is
 //     changed) and goes back to the record it started from, without a message.
 #pragma once

@@ -294,6 +294,27 @@ TEST_F(DeleteTest, PackRebuildsTheIndexAndTheBrowseStartsAgain) {
   EXPECT_FALSE(run());
 }
 
+// The pack opens the file again: the locate's condition goes with the table it was compiled
+// on, so C after a seek takes the next record in the order.
+TEST_F(DeleteTest, PackDropsTheLocateCondition) {
+  index_on("QTY");
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER, K_F3}).type("QTY > 8").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 15), "      9/     10");
+  });
+  h().keys({K_F7, 'D', 'N', 'M', 'F'});
+  condition("QTY < 4").keys({'Y', K_ENTER});
+  h().keys({K_F2}).type("5").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 15), "      2/      7");  // QTY 5
+  });
+  h().keys({'C'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(24, 48, 15), "      3/      7");  // QTY 6, not the 9 of the locate
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.lock(2));

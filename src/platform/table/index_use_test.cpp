@@ -203,31 +203,6 @@ TEST(FieldFastPaths, AgreeWithFieldValue) {
   EXPECT_TRUE(e.evaluate_condition());
 }
 
-TEST(LocateCondition, DroppedWhenTheAreasTableCloses) {
-  TempDir dir;
-  DbfTable::create(dir.file("A.DBF"), tt::plain_fields());
-  DbfTable::create(dir.file("B.DBF"), tt::plain_fields());
-  WorkAreas areas;
-  TableContext context(areas);
-  for (int how = 0; how < 3; ++how) {
-    SCOPED_TRACE(how);
-    ASSERT_TRUE(areas.use(dir.file("A.DBF")));
-    WorkArea& a = areas.current();
-    a.locate_text = "QTY > 1";
-    a.locate_program = std::make_shared<Expression>(Expression::compile(a.locate_text, context));
-    const std::weak_ptr<const void> program = a.locate_program;
-    if (how == 0) areas.close();
-    if (how == 1) {
-      ASSERT_TRUE(areas.use(dir.file("B.DBF")));  // another table in the same area
-    }
-    if (how == 2) areas.close_all();
-    EXPECT_TRUE(areas.area(1).locate_text.empty());
-    EXPECT_EQ(areas.area(1).locate_program, nullptr);
-    EXPECT_TRUE(program.expired());  // the compiled field references are gone with it
-    areas.close_all();
-  }
-}
-
 TEST(TableCheck, NamesTheFirstProblem) {
   TempDir dir;
   const std::string path = dir.file("T.DBF");

@@ -26,8 +26,6 @@ void WorkArea::detach() {
   order_.reset();
   table_.reset();
   alias_.clear();
-  locate_text.clear();
-  locate_program.reset();
   eof_ = bof_ = true;
   found_ = false;
 }

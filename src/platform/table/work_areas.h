@@ -83,10 +83,6 @@ class WorkArea {
   void set_order(std::unique_ptr<RecordOrder> order);  // nullptr: record-number order
   RecordOrder* order() const { return order_.get(); }
 
-  // --- the locate condition kept with the area ---
-  std::string locate_text;
-  std::shared_ptr<const void> locate_program;  // compiled form, owned by whoever set it
-
  private:
   friend class WorkAreas;
   void attach(std::unique_ptr<DbfTable> table, std::string alias);
