@@ -2,8 +2,9 @@
 // the memo file, and build the indexes given again.
 //
 // Pack moves records, so every index of the table is out of date afterwards unless it is
-// built again: the indexes given are (one line each says so); the output reminds of the
-// others.
+// built again: the indexes given are, from the new records before the pack's commit point,
+// and put in place with the new table, so that a pack cut short leaves the table and them
+// old or new together (one line each says so); the output reminds of the others.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -11,27 +12,12 @@
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "index_order.h"
+#include "index_set.h"
 #include "progress_line.h"
 #include "table_files.h"
 #include "work_areas.h"
 
 namespace qv {
-namespace {
-
-// The indexes given follow the pack through one observer: each builds itself again.
-class Rebuilds final : public TableObserver {
- public:
-  void add(std::unique_ptr<IndexOrder> order) { orders_.push_back(std::move(order)); }
-  void on_table_event(DbfTable& table, TableEvent event) override {
-    for (auto& o : orders_) o->on_table_event(table, event);
-  }
-  const std::vector<std::unique_ptr<IndexOrder>>& orders() const { return orders_; }
-
- private:
-  std::vector<std::unique_ptr<IndexOrder>> orders_;
-};
-
-}  // namespace
 
 int db_pack(const DbArgs& args) {
   std::vector<std::string> names;
@@ -50,10 +36,14 @@ int db_pack(const DbArgs& args) {
   const std::string path = resolve_path(table_file_name(file));
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
-  Rebuilds rebuilds;
+  // The indexes given are built again from the new records and put in place with the table.
+  std::vector<std::unique_ptr<IndexOrder>> orders;
   for (const std::string& name : names)
-    rebuilds.add(std::make_unique<IndexOrder>(*t, resolve_path(index_file_name(name)), nullptr));
-  t->set_observer(&rebuilds);
+    orders.push_back(
+        std::make_unique<IndexOrder>(*t, resolve_path(index_file_name(name)), nullptr));
+  std::unique_ptr<IndexSet> rebuilds;
+  if (!orders.empty()) rebuilds = std::make_unique<IndexSet>(std::move(orders));
+  t->set_observer(rebuilds.get());
   const std::uint32_t before = t->record_count();
   ProgressLine progress("pack " + path);
   t->pack_with_progress(progress.callback());
@@ -62,8 +52,9 @@ int db_pack(const DbArgs& args) {
   t->set_observer(nullptr);
   t->close();
   std::printf("%s: %u records kept, %u removed\n", path.c_str(), after, before - after);
-  for (const auto& order : rebuilds.orders())
-    std::printf("%s: built again\n", order->path().c_str());
+  if (rebuilds)
+    for (const auto& order : rebuilds->indexes())
+      std::printf("%s: built again\n", order->path().c_str());
   std::printf("%s\n", names.empty() ? "indexes of this table are now out of date: build them "
                                       "again (or name them with --index)"
                                     : "indexes of this table not named are now out of date");

@@ -81,9 +81,8 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
     throw Fault(path + ": in use by another program; cannot replace it");
   // Leftovers of an interrupted rewrite of a former table of this name must not be put in
   // place of the new one by the next open.
-  for (const std::string& leftover :
-       {rewrite_commit_name(path), rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
-    remove_file(leftover);
+  remove_file(rewrite_commit_name(path));
+  remove_rewrite_temporaries(path);
   NewFile table(path, {path, mode_like});
   // Held like the old one, so that no open reads the new table before its memo file is in
   // place.

@@ -19,7 +19,8 @@
 //     position (no record) change nothing.
 //  3. Every change passes notify(): TableEvent::Changing with the record as it was in the
 //     buffer, then Changed with the record as written; Appended after a new blank record;
-//     Rewritten after pack or zap. An index keeps itself current through this one hook.
+//     Rewritten after pack or zap, whose new records the observer wrote its files from
+//     before (write_rewritten). An index keeps itself current through this one hook.
 //     Before the write of a changed or appended record, the observer is shown the record
 //     as it will be written (before_write). A Fault from Changing or before_write stops the
 //     change with nothing written; once Changing has returned (or, for an append,
@@ -66,6 +67,13 @@ class TableObserver {
   // The change announced by Changing or before_write ended in a Fault: the event that would
   // have ended it will not come. Must not throw.
   virtual void write_abandoned(DbfTable& table) { (void)table; }
+  // Pack and zap (table_pack.h): the files the observer keeps from the table's records (its
+  // indexes), which the rewrite lists and puts in place together with the new table.
+  virtual std::vector<std::string> rewritten_files() { return {}; }
+  // Before the commit point, the table reading the new records (not yet in place): writes
+  // each file of rewritten_files() anew as rewrite_temp_name(file), whole and synced. A
+  // Fault stops the rewrite with the old files in place. Rewritten follows once they are.
+  virtual void write_rewritten(DbfTable& table) { (void)table; }
 };
 
 class DbfTable {
@@ -198,6 +206,15 @@ class DbfTable {
   // file to read it from is a Fault.
   std::uint32_t memo_block(int index);
   void rewrite(bool keep_records, const Progress& progress);  // pack (true) or zap (false)
+  // The files the table reads from, exchanged with those given (the rewrite's new pair).
+  struct Files {
+    TableFile file;
+    DbtMemo memo;
+    DbfHeader header;
+    std::uint32_t count = 0;
+  };
+  void exchange_files(Files& other);
+  void write_rewritten_from(Files& next);
 
   std::string path_;
   std::string memo_path_;

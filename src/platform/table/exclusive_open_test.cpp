@@ -154,7 +154,7 @@ TEST(ExclusiveOpen, TheTableHeldExclusivelyRefusesTheConventionsLocks) {
   EXPECT_FALSE(foreign_may_lock(p, kLockBase + 10, 1));
   EXPECT_FALSE(foreign_may_lock(p, kLockBase, 1));
   DbfTable::set_rewrite_hook([](int step) {
-    // The name holds the old table until step 3, the new one after.
+    // The name holds the old table until step 5, the new one after.
     const bool refused = !foreign_may_lock(s_path, kLockBase + 10, 1) &&
                          !foreign_may_lock(s_path, kLockBase + 1, kFileLockLength);
     s_seen.push_back(std::to_string(step) + (refused ? " refused" : " taken"));
@@ -162,7 +162,7 @@ TEST(ExclusiveOpen, TheTableHeldExclusivelyRefusesTheConventionsLocks) {
   t->pack();
   DbfTable::set_rewrite_hook(nullptr);
   EXPECT_THAT(s_seen, ::testing::ElementsAre("0 refused", "1 refused", "2 refused", "3 refused",
-                                             "4 refused"));
+                                             "4 refused", "5 refused", "6 refused"));
   EXPECT_FALSE(foreign_may_lock(p, kLockBase + 10, 1));  // the packed table, still exclusive
   t.reset();
   EXPECT_TRUE(foreign_may_lock(p, kLockBase + 10, 1));

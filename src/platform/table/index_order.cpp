@@ -11,6 +11,7 @@
 #include "ofd_lock.h"
 #include "os_clock.h"
 #include "table_files.h"
+#include "table_pack.h"
 
 namespace qv {
 
@@ -324,7 +325,7 @@ void IndexOrder::on_table_event(DbfTable& table, TableEvent event) {
     return;
   }
   if (event == TableEvent::Rewritten) {
-    rebuild(table);
+    reopen(table);
     return;
   }
   // Changed or Appended: the record is written. The index change was made before the write
@@ -385,7 +386,9 @@ void IndexOrder::drop_reservation() noexcept {
   } catch (...) {}
 }
 
-void IndexOrder::rebuild(DbfTable& table) {
+// The whole file again from the table's records, as the pack's new table holds them, beside
+// the index under the pack's name for it; the pack puts it in place with the table.
+void IndexOrder::write_rewritten(DbfTable& table) {
   NtxBuildOptions options;
   options.key_expression = index_->key_expression();
   options.key_decimals = index_->key_decimals();
@@ -393,9 +396,13 @@ void IndexOrder::rebuild(DbfTable& table) {
   const KeyShape shape{key_type_, index_->key_size(), index_->key_decimals()};
   NtxKeyList pairs(shape.size);
   collect_keys(table, key_, shape, pairs, {});
+  build_ntx_staged(path_, rewrite_temp_name(path_), options, pairs, table.path());
+}
+
+// The file the pack put in place of the one open.
+void IndexOrder::reopen(DbfTable& table) {
   index_.reset();
   mark_.reset();
-  build_ntx(path_, options, pairs, table.path());
   mark_ = open_mark(path_, table.exclusive());
   index_ = std::make_unique<NtxIndex>(path_, use_, writable_, table.clock());
 }

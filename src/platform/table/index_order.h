@@ -7,7 +7,8 @@
 //     table (RecordContext): never on the current record of another area.
 //  3. Every change of the table passes the index at once through the table's change hook:
 //     a replace that changes the key moves its entry, append blank inserts one, pack and zap
-//     build the file again.
+//     build the file again from the new records before their commit point, and the rewrite
+//     puts it in place with the new table (table_pack.h).
 //  4. A record's index change comes before its table write and is one step with it for the
 //     other stations: the new key is computed, the index lock taken and the change
 //     committed in before_write, and the lock held until the write is done (Changed,
@@ -37,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expression.h"
 #include "fault.h"
@@ -105,6 +107,8 @@ class IndexOrder final : public RecordOrder {
   void on_table_event(DbfTable& table, TableEvent event) override;
   void before_write(DbfTable& table, TableEvent coming) override;
   void write_abandoned(DbfTable& table) override;
+  std::vector<std::string> rewritten_files() override { return {path_}; }
+  void write_rewritten(DbfTable& table) override;
 
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);
@@ -115,7 +119,7 @@ class IndexOrder final : public RecordOrder {
   bool repair_unfinished(DbfTable& table);
   void find_entry(DbfTable& table, std::uint32_t recno, bool same_walk);
   Fault out_of_date(std::uint32_t recno) const;
-  void rebuild(DbfTable& table);
+  void reopen(DbfTable& table);
   template <class Change>
   void change_index(DbfTable& table, Change change);
   void drop_reservation() noexcept;

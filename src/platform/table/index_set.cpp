@@ -37,6 +37,16 @@ void IndexSet::write_abandoned(DbfTable& table) {
   for (auto& index : indexes_) index->write_abandoned(table);
 }
 
+std::vector<std::string> IndexSet::rewritten_files() {
+  std::vector<std::string> files;
+  for (auto& index : indexes_) files.push_back(index->path());
+  return files;
+}
+
+void IndexSet::write_rewritten(DbfTable& table) {
+  for (auto& index : indexes_) index->write_rewritten(table);
+}
+
 void open_indexes(WorkArea& area, const std::vector<std::string>& names,
                   const FunctionRegistry* functions) {
   DbfTable& table = area.table();

@@ -32,6 +32,9 @@ class IndexSet final : public RecordOrder {
   void on_table_event(DbfTable& table, TableEvent event) override;
   void before_write(DbfTable& table, TableEvent coming) override;
   void write_abandoned(DbfTable& table) override;
+  std::vector<std::string> rewritten_files() override;
+  void write_rewritten(DbfTable& table) override;
+  const std::vector<std::unique_ptr<IndexOrder>>& indexes() const { return indexes_; }
 
  private:
   std::vector<std::unique_ptr<IndexOrder>> indexes_;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "dbf_field.h"
 #include "dbf_table.h"
@@ -68,10 +70,77 @@ class ChunkWriter {
 
 std::string rewrite_temp_name(const std::string& path) { return path + ".qvtmp"; }
 std::string rewrite_commit_name(const std::string& path) { return path + ".qvpack"; }
+std::string rewrite_index_list_name(const std::string& path) { return path + ".qvidx"; }
 
 void DbfTable::set_rewrite_hook(RewriteHook hook) { g_hook = hook; }
 
 namespace {
+
+// --- the list of the rewrite's indexes (NAME.DBF.qvidx) ----------------------------------
+// Each index as a path relative to the table's folder (so that a station that mounts the
+// folder elsewhere finds it), each ended by a NUL byte.
+
+constexpr std::uint64_t kIndexListLimit = 1 << 20;
+
+// Not a link, a folder or a device: one that another user planted under the name is never
+// read or moved (it is only removed).
+bool regular_file(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::filesystem::path folder_of(const std::string& table) {
+  std::error_code error;
+  return std::filesystem::absolute(table, error).parent_path().lexically_normal();
+}
+
+void write_index_list(const std::string& table, const std::vector<std::string>& indexes) {
+  const std::filesystem::path folder = folder_of(table);
+  std::string bytes;
+  for (const std::string& index : indexes) {
+    std::error_code error;
+    const std::filesystem::path at = std::filesystem::absolute(index, error).lexically_normal();
+    const std::filesystem::path relative = at.lexically_relative(folder);
+    bytes += (relative.empty() ? at : relative).string();
+    bytes += '\0';
+  }
+  NewFile list(rewrite_index_list_name(table), {table});
+  list.file().write_at(0, bytes);
+  list.put_in_place();  // synced with its folder: on disk before any index of it is written
+}
+
+std::vector<std::string> read_index_list(const std::string& table) {
+  const std::string list = rewrite_index_list_name(table);
+  if (!regular_file(list)) return {};
+  const TableFile f = TableFile::open_read_only(list);
+  std::string bytes(static_cast<std::size_t>(std::min(f.size(), kIndexListLimit)), '\0');
+  bytes.resize(f.read_at(0, bytes.data(), bytes.size()));
+  const std::filesystem::path folder = folder_of(table);
+  std::vector<std::string> indexes;
+  for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos;
+       start = end + 1)
+    if (end > start) indexes.push_back((folder / bytes.substr(start, end - start)).string());
+  return indexes;
+}
+
+// Step 4: each new index over its old one (those already moved are passed over, anything
+// else under the name is removed), their folders synced, then the list removed.
+void put_indexes_in_place(const std::string& table, const std::vector<std::string>& indexes) {
+  for (const std::string& index : indexes) {
+    const std::string temp = rewrite_temp_name(index);
+    if (regular_file(temp))
+      rename_file(temp, index);
+    else
+      remove_file(temp);
+  }
+  for (const std::string& index : indexes) sync_directory_of(index);
+  remove_file(rewrite_index_list_name(table));
+}
+
+void remove_index_temporaries(const std::string& table, const std::vector<std::string>& indexes) {
+  for (const std::string& index : indexes) remove_file(rewrite_temp_name(index));
+  remove_file(rewrite_index_list_name(table));
+}
 
 // What one look at a rewrite past its commit point found: none, one finished here, one that
 // another holds (a pack putting its pair in place, another station's recovery), or one that
@@ -97,6 +166,7 @@ Look look_once(const std::string& path) {
   if (!own_file(commit)) return Look::Moved;
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return Look::Busy;
   if (!names_file(path, f)) return Look::Moved;  // finished meanwhile by another station
+  put_indexes_in_place(path, read_index_list(path));
   const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
   if (own_file(memo_temp)) rename_file(memo_temp, memo);
   rename_file(commit, path);  // right after the memo: the pair is mixed for one rename
@@ -123,6 +193,7 @@ void remove_rewrite_temporaries(const std::string& path) {
   for (const std::string& temp : {rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
     if (exists(temp)) remove_file(temp);
   sweep_work_files(path);
+  if (exists(rewrite_index_list_name(path))) remove_index_temporaries(path, read_index_list(path));
 }
 
 void DbfTable::pack() { rewrite(true, {}); }
@@ -136,8 +207,11 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
       with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
   const std::string commit = rewrite_commit_name(path_);
   const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
+  const std::vector<std::string> indexes =
+      observer_ ? observer_->rewritten_files() : std::vector<std::string>{};
   remove_file(rewrite_temp_name(path_));  // of an older program's rewrite
   if (with_memo) remove_file(memo_temp);
+  remove_index_temporaries(path_, indexes);
 
   DbfHeader h = header_;
   h.version = with_memo ? kVersionMemo : kVersionPlain;
@@ -238,21 +312,35 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     }
     out.sync();
     step(1);
+    if (!indexes.empty()) {
+      write_index_list(path_, indexes);
+      Files next{std::move(out),
+                 with_memo ? DbtMemo::adopt(std::move(memo_file.file())) : DbtMemo{}, h, kept};
+      write_rewritten_from(next);
+      out = std::move(next.file);
+      if (with_memo) memo_file.file() = std::move(next.memo.file());
+    }
+    step(2);
     out_file.put_in_place();  // the commit point
   } catch (...) {
-    out_file.discard();
-    memo_file.discard();
-    if (with_memo) remove_file(memo_temp);  // when it was put there
+    if (!own_file(commit)) {  // invariant 6: past the rename the new files are the recovery's
+      out_file.discard();
+      memo_file.discard();
+      if (with_memo) remove_file(memo_temp);  // when it was put there
+      if (!indexes.empty()) remove_index_temporaries(path_, indexes);
+    }
     throw;
   }
-  // The two renames follow each other with nothing between (the new table was synced before
-  // the commit), so the old table beside the new memo file lasts one rename.
-  step(2);
-  if (with_memo) rename_file(memo_temp, memo_path);
+  // The last two renames follow each other with nothing between (the new table was synced
+  // before the commit), so the old table beside the new memo file lasts one rename.
   step(3);
+  if (!indexes.empty()) put_indexes_in_place(path_, indexes);
+  step(4);
+  if (with_memo) rename_file(memo_temp, memo_path);
+  step(5);
   rename_file(commit, path_);
   sync_directory_of(path_);
-  step(4);
+  step(6);
 
   TableFile& out = out_file.file();
   out.set_name(path_);
@@ -270,6 +358,29 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   drop_window();
   load(1);
   notify(TableEvent::Rewritten);
+}
+
+// The observer writes its files from the new pair: the table reads `next` meanwhile, and
+// its own files again afterwards (also when the observer faults), at the end of file.
+void DbfTable::write_rewritten_from(Files& next) {
+  exchange_files(next);
+  try {
+    observer_->write_rewritten(*this);
+  } catch (...) {
+    exchange_files(next);
+    load(0);
+    throw;
+  }
+  exchange_files(next);
+  load(0);
+}
+
+void DbfTable::exchange_files(Files& other) {
+  std::swap(file_, other.file);
+  std::swap(memo_, other.memo);
+  std::swap(header_, other.header);
+  std::swap(count_, other.count);
+  drop_window();
 }
 
 }  // namespace qv

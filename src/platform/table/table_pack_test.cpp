@@ -1,5 +1,6 @@
 // Tests of pack and zap: live records kept in order, the memo file compacted, exclusive use
-// required, and a process killed at every step leaving the old table or the new one whole.
+// required, and a process killed at every step leaving the old table or the new one whole,
+// with every index open for the pack agreeing with the table that stands.
 #include "table_pack.h"
 
 #include <sys/wait.h>
@@ -11,12 +12,15 @@
 
 #include "dbf_table.h"
 #include "fault.h"
+#include "index_order.h"
+#include "index_set.h"
 #include "ofd_lock.h"
 #include "os_clock.h"
 #include "os_fault_hook.h"
 #include "table_check.h"
 #include "table_test_util.h"
 #include "temp_dir.h"
+#include "work_areas.h"
 
 namespace qv {
 namespace {
@@ -167,15 +171,20 @@ void exit_at_step(int step) {
   if (step == g_kill_step) _exit(0);
 }
 
-// A pack (or zap) of `p` in a process of its own, killed at `step` of the rewrite; true when
-// it ended there.
-bool killed_at_step(const std::string& p, int step, bool zap) {
+// A pack (or zap) of `p` in a process of its own (working in the folder `folder` when given),
+// with `indexes` open as the editor has them, killed at `step` of the rewrite; true when it
+// ended there.
+bool killed_at_step(const std::string& p, int step, bool zap,
+                    const std::vector<std::string>& indexes = {}, const std::string& folder = "") {
   const pid_t child = fork();
   if (child == 0) {
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(5);
     g_kill_step = step;
     DbfTable::set_rewrite_hook(exit_at_step);
-    auto t = DbfTable::open(p, OpenMode::Exclusive);
-    zap ? t->zap() : t->pack();
+    WorkAreas areas;
+    if (!areas.use(p, OpenMode::Exclusive)) _exit(4);
+    open_indexes(areas.current(), indexes);
+    zap ? areas.current().zap() : areas.current().pack();
     _exit(3);  // not reached
   }
   int status = 0;
@@ -194,20 +203,20 @@ TEST(Pack, ANewTableOfTheSameNameIsNotReplacedByLeftovers) {
 
 TEST(Pack, KilledAtAnyStepLeavesOldOrNewWhole) {
   for (bool zap : {false, true}) {
-    for (int step = 0; step <= 4; ++step) {
+    for (int step = 0; step <= 6; ++step) {
       TempDir dir;
       const std::string p = make_table(dir);
       ASSERT_TRUE(killed_at_step(p, step, zap)) << step;
       const std::vector<std::string> fresh = zap ? std::vector<std::string>{} : kNew;
-      EXPECT_EQ(contents(p), step <= 1 ? kOld : fresh) << "zap " << zap << " step " << step;
+      EXPECT_EQ(contents(p), step <= 2 ? kOld : fresh) << "zap " << zap << " step " << step;
       for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_THAT(e.path().string(), ::testing::Not(::testing::HasSubstr(".qv"))) << step;
     }
   }
 }
 
-// A pack killed before its commit point (step 1: the new files written beside the old
-// pair) or past it (step 2: both renames to do; step 3: the new memo file already beside the
+// A pack killed before its commit point (step 2: the new files written beside the old
+// pair) or past it (step 3: both renames to do; step 5: the new memo file already beside the
 // old table), then eight stations, each in a process of its own, open the table shared at
 // one moment, 60 times each: every open is granted and reads one whole pair, the old one or
 // the new (each record its own memo), and the leftovers are gone. The check finds the pair
@@ -230,13 +239,13 @@ int station(const std::string& p, int fd_start, const std::vector<std::string>& 
 }
 
 TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
-  for (int step : {1, 2, 3}) {
+  for (int step : {2, 3, 5}) {
     SCOPED_TRACE(step);
     TempDir dir;
     const std::string p = make_table(dir);
     ASSERT_TRUE(killed_at_step(p, step, false));
-    EXPECT_EQ(std::filesystem::exists(rewrite_commit_name(p)), step >= 2);
-    EXPECT_EQ(std::filesystem::exists(rewrite_temp_name(dir.file("P.DBT"))), step <= 2);
+    EXPECT_EQ(std::filesystem::exists(rewrite_commit_name(p)), step >= 3);
+    EXPECT_EQ(std::filesystem::exists(rewrite_temp_name(dir.file("P.DBT"))), step <= 4);
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> stations;
@@ -244,7 +253,7 @@ TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
       const pid_t child = fork();
       if (child == 0) {
         ::close(start[1]);
-        _exit(station(p, start[0], step >= 2 ? kNew : kOld));
+        _exit(station(p, start[0], step >= 3 ? kNew : kOld));
       }
       stations.push_back(child);
     }
@@ -268,7 +277,7 @@ TEST(Pack, StationsOpeningAtOnceAfterAKilledPackReadOneWholePair) {
 TEST(Pack, AnOpenWaitsForARewriteInAnothersHandsThenIsRefused) {
   TempDir dir;
   const std::string p = make_table(dir);
-  ASSERT_TRUE(killed_at_step(p, 2, false));
+  ASSERT_TRUE(killed_at_step(p, 3, false));
   {
     TableFile holder = TableFile::open_existing(p, true);  // another station, mid-recovery
     ASSERT_TRUE(try_lock(holder.fd(), kOpenMark, 1, LockKind::Exclusive, p));
@@ -283,6 +292,168 @@ TEST(Pack, AnOpenWaitsForARewriteInAnothersHandsThenIsRefused) {
   EXPECT_TRUE(recover_interrupted_rewrite(p, clock));
   EXPECT_EQ(clock.slept_ms(), 0);
   EXPECT_EQ(contents(p), kNew);
+}
+
+// --- pack and zap with indexes open -----------------------------------------------------
+
+// make_table's table with two indexes built over it: NAME, and AMOUNT (equal keys, so in
+// record order).
+struct IndexedTable {
+  TempDir dir;
+  std::string table = make_table(dir);
+  std::vector<std::string> indexes = {dir.file("BYNAME.NTX"), dir.file("BYAMT.NTX")};
+  IndexedTable() {
+    WorkAreas areas;
+    EXPECT_TRUE(areas.use(table, OpenMode::Exclusive));
+    build_index(areas.current(), "NAME", indexes[0]);
+    build_index(areas.current(), "AMOUNT", indexes[1]);
+  }
+  // The records a fresh open finds (finishing a rewrite cut short), each index checked
+  // against them: "" for each when they agree.
+  std::vector<std::string> state() {
+    std::vector<std::string> out = contents(table);
+    auto t = DbfTable::open(table, OpenMode::Shared);
+    for (const std::string& index : indexes) out.push_back(check_index(*t, index));
+    return out;
+  }
+  std::vector<std::string> agreeing(std::vector<std::string> records) const {
+    records.insert(records.end(), indexes.size(), "");
+    return records;
+  }
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().string().find(".qv") != std::string::npos) out.push_back(e.path());
+    return out;
+  }
+};
+
+// A pack or zap killed at every step of its rewrite, in a process of its own with the
+// table's indexes open: a fresh open finds the old table with the old indexes, or the new
+// table with indexes built over it, never a packed table beside indexes of the old one.
+TEST(PackWithIndexes, KilledAtAnyStepLeavesTableAndIndexesAgreeing) {
+  for (bool zap : {false, true}) {
+    for (int step = 0; step <= 6; ++step) {
+      SCOPED_TRACE("zap " + std::to_string(zap) + " step " + std::to_string(step));
+      IndexedTable f;
+      ASSERT_TRUE(killed_at_step(f.table, step, zap, f.indexes));
+      const std::vector<std::string> fresh = zap ? std::vector<std::string>{} : kNew;
+      EXPECT_EQ(f.state(), f.agreeing(step <= 2 ? kOld : fresh));
+      EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
+// The list names each index relative to the table's folder: a pack made inside the folder
+// with names relative to it (one index in a folder below), killed past its commit point, is
+// finished from elsewhere, its indexes with it.
+TEST(PackWithIndexes, IndexesNamedRelativeToTheFolderAreFoundFromElsewhere) {
+  IndexedTable f;
+  std::filesystem::create_directory(f.dir.file("sub"));
+  std::filesystem::rename(f.indexes[1], f.dir.file("sub/BYAMT.NTX"));
+  f.indexes[1] = f.dir.file("sub/BYAMT.NTX");
+  ASSERT_TRUE(killed_at_step("P.DBF", 3, false, {"BYNAME.NTX", "sub/BYAMT.NTX"}, f.dir.path()));
+  ASSERT_TRUE(std::filesystem::exists(rewrite_temp_name(f.indexes[1])));
+  EXPECT_EQ(f.state(), f.agreeing(kNew));
+  EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(rewrite_temp_name(f.indexes[1])));
+}
+
+// A list and a link planted in a shared folder beside a commit file: the recovery moves no
+// link over the file the list names, and the next open removes what was planted.
+TEST(PackWithIndexes, ALinkPlantedAsAnIndexTemporaryIsNotMoved) {
+  TempDir dir;
+  const std::string p = make_table(dir);
+  qv::tt::write_all(dir.file("VICTIM.TXT"), "kept");
+  qv::tt::write_all(dir.file("OTHER.TXT"), "other");
+  qv::tt::write_all(rewrite_commit_name(p), qv::tt::read_all(p));
+  qv::tt::write_all(rewrite_index_list_name(p), std::string("VICTIM.TXT\0", 11));
+  std::filesystem::create_symlink(dir.file("OTHER.TXT"), rewrite_temp_name(dir.file("VICTIM.TXT")));
+  EXPECT_EQ(contents(p), kOld);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("VICTIM.TXT")));
+  EXPECT_EQ(qv::tt::read_all(dir.file("VICTIM.TXT")), "kept");
+  EXPECT_EQ(qv::tt::read_all(dir.file("OTHER.TXT")), "other");
+  EXPECT_FALSE(std::filesystem::exists(rewrite_index_list_name(p)));
+  EXPECT_FALSE(std::filesystem::is_symlink(rewrite_temp_name(dir.file("VICTIM.TXT"))));
+}
+
+// How the n-th write, sync or rename fails: that one alone; as a full disk (it and every
+// later write fail with ENOSPC, syncs and renames go on); as a kill (it and every later
+// operation fail, as if the process had died there).
+enum class Failing { Once, FullDisk, Kill };
+
+// Counts the writes, syncs and renames of every file; the n-th (1-based) fails as `how` says.
+class FailingOperation {
+ public:
+  FailingOperation(int fail_at, Failing how) : fail_at_(fail_at), how_(how) {
+    set_os_fault_hook([this](OsOp op, const std::string&) { return decide(op); });
+  }
+  ~FailingOperation() { set_os_fault_hook({}); }
+  FailingOperation(const FailingOperation&) = delete;
+  FailingOperation& operator=(const FailingOperation&) = delete;
+  int counted() const { return counted_; }
+
+ private:
+  int decide(OsOp op) {
+    if (failing_ && how_ == Failing::Kill) return EIO;
+    if (failing_ && how_ == Failing::FullDisk) return op == OsOp::Write ? ENOSPC : 0;
+    if (op != OsOp::Write && op != OsOp::Sync && op != OsOp::Rename) return 0;
+    if (++counted_ != fail_at_) return 0;
+    failing_ = true;
+    return op == OsOp::Write ? ENOSPC : EIO;
+  }
+  int fail_at_;
+  Failing how_;
+  int counted_ = 0;
+  bool failing_ = false;
+};
+
+// Pack as the editor makes it (the table in exclusive use, its index open) and as quorvel-db
+// does (two indexes), every write, sync and rename of it failing in turn, once, as a full
+// disk and as a kill: the open that follows finds the table and its indexes agreeing, the
+// old state or the new one, and no leftovers.
+TEST(PackWithIndexes, EveryWriteSyncAndRenameFailingLeavesTableAndIndexesAgreeing) {
+  for (const std::size_t open : {1, 2}) {
+    // The pack with the first `open` indexes, failing as `how` says: whether it packed.
+    const auto pack = [open](IndexedTable& f, int fail_at, Failing how) {
+      f.indexes.resize(open);
+      {
+        WorkAreas areas;
+        EXPECT_TRUE(areas.use(f.table, OpenMode::Exclusive));
+        open_indexes(areas.current(), f.indexes);
+        FailingOperation fail(fail_at, how);
+        try {
+          areas.current().pack();
+        } catch (const Fault&) {}
+        areas.close_all();
+        if (fail_at == 0) return fail.counted();
+      }
+      const std::vector<std::string> now = f.state();
+      EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
+      if (now == f.agreeing(kNew)) return 1;
+      EXPECT_EQ(now, f.agreeing(kOld));
+      return 0;
+    };
+    IndexedTable counting;
+    const int operations = pack(counting, 0, Failing::Once);
+    EXPECT_EQ(counting.state(), counting.agreeing(kNew));
+    ASSERT_GT(operations, 20);
+    const std::pair<Failing, const char*> ways[] = {
+        {Failing::Once, "failure"}, {Failing::FullDisk, "full disk"}, {Failing::Kill, "kill"}};
+    for (const auto& [how, name] : ways) {
+      int packed = 0;
+      for (int k = 1; k <= operations; ++k) {
+        SCOPED_TRACE(std::to_string(open) + " indexes, " + name + " at operation " +
+                     std::to_string(k));
+        IndexedTable f;
+        packed += pack(f, k, how);
+      }
+      // Failures past the commit point: the next open finishes the pack.
+      EXPECT_GT(packed, 0) << name;
+    }
+    std::printf("%d operations of a pack with %zu open indexes, each failing in three ways\n",
+                operations, open);
+  }
 }
 
 }  // namespace

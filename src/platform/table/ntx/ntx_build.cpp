@@ -133,6 +133,12 @@ constexpr const char* kTempPrefix = ".ntx-build-";
 
 std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs,
                         const std::string& mode_like) {
+  return build_ntx_staged(path, path, options, pairs, mode_like);
+}
+
+std::uint64_t build_ntx_staged(const std::string& path, const std::string& staged,
+                               const NtxBuildOptions& options, NtxKeyList& pairs,
+                               const std::string& mode_like) {
   const std::uint16_t key_size = pairs.key_size();
   if (key_size == 0 || key_size > ntx::kMaxKeySize)
     throw Fault(path + ": key size " + std::to_string(key_size) + " not possible in an index");
@@ -153,7 +159,7 @@ std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options,
   pairs.sort();
   sweep_work_files(path, kTempPrefix);  // the files of builds that were killed
   // The mode and group of the index replaced, else of the table.
-  NewFile file(path, {path, mode_like}, kTempPrefix);
+  NewFile file(staged, {path, mode_like}, kTempPrefix);
   file.file().set_name(path);  // faults name the index being built
   Builder builder(path, file.file(), shape, pairs, options.unique);
   const std::uint64_t entries = builder.count_entries();

@@ -2,7 +2,8 @@
 //
 // Invariants:
 //  1. The file is written beside the target under a temporary name and renamed over it at
-//     the end, so the target is either the old file or the complete new one.
+//     the end (or, staged, to the name given), so the target is either the old file or the
+//     complete new one.
 //  2. Pages are written in the order they complete (every page after its children), so
 //     the file grows sequentially and the build holds one page per level in memory.
 //  3. Every leaf is at one depth and every page but the root holds at least half of the
@@ -32,5 +33,11 @@ struct NtxBuildOptions {
 // takes the mode and group of `mode_like` (its table) when it replaces none.
 std::uint64_t build_ntx(const std::string& path, const NtxBuildOptions& options, NtxKeyList& pairs,
                         const std::string& mode_like = {});
+// The same, but the whole new file is put under the name `staged` (beside `path`), not over
+// `path`: a pack puts it in place later, together with its table. It takes the mode and
+// group of `path` (else of `mode_like`), the file it is to replace.
+std::uint64_t build_ntx_staged(const std::string& path, const std::string& staged,
+                               const NtxBuildOptions& options, NtxKeyList& pairs,
+                               const std::string& mode_like = {});
 
 }  // namespace qv
