@@ -11,6 +11,7 @@
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "index_misfit.h"
 #include "index_order.h"
 #include "index_set.h"
 #include "progress_line.h"
@@ -36,6 +37,10 @@ int db_pack(const DbArgs& args) {
   const std::string path = resolve_path(table_file_name(file));
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
+  // An index of another table would be built again over this one: refused before anything
+  // is written, with the reason the fit check gives (index_misfit.h).
+  for (const std::string& name : names)
+    if (const std::string why = index_misfit(*t, name, nullptr); !why.empty()) return db_fail(why);
   // The indexes given are built again from the new records and put in place with the table.
   std::vector<std::unique_ptr<IndexOrder>> orders;
   for (const std::string& name : names)

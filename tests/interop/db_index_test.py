@@ -130,6 +130,35 @@ class DbIndexTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("header counts 401 records, the file holds 400", result.stderr.decode(ENCODING))
 
+    def test_PackRefusesAnIndexOfAnotherTable(self):
+        # S.DBF has 50 records, a fifth of them deleted, and no AMOUNT field. An index of T (400
+        # records) names records S lacks; one over AMOUNT cannot be read over S at all. pack
+        # refuses either before anything is written, as dump and check refuse the index.
+        small = dbf.Table(self.path("S.DBF"), "NAME C(12)", dbf_type="db3", codepage=ENCODING)
+        small.open(mode=dbf.READ_WRITE)
+        for i in range(50):
+            small.append(("S%d" % i,))
+            if i % 5 == 0:
+                dbf.delete(small[-1])
+        small.close()
+        for key, reason in [("NAME", "it names record 400, which the table does not have (50 records)"),
+                            ("AMOUNT", "its key AMOUNT does not fit it")]:
+            with self.subTest(key=key):
+                index = self.path("OF_T.NTX")
+                self.ok("index", self.path("T.DBF"), key, index)
+                before = {f: open(f, "rb").read() for f in (self.path("S.DBF"), index)}
+                result = self.db("pack", self.path("S.DBF"), "--index", index)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                message = result.stderr.decode(ENCODING)
+                self.assertIn("OF_T.NTX cannot order S.DBF", message)
+                self.assertIn(reason, message)
+                self.assertEqual(result.stdout, b"")
+                for f, data in before.items():
+                    self.assertEqual(open(f, "rb").read(), data, f)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["OF_T.NTX", "S.DBF", "T.DBF"])
+                for other in (["dump", self.path("S.DBF"), "--index", index], ["check", self.path("S.DBF"), index]):
+                    self.assertEqual(self.db(*other).returncode, 1, other)
+
     def test_ForeignNumericIndexIsRefused(self):
         # An index of QTY as another library writes one: the numbers as text padded with NULs,
         # in text order, all 60 entries in one leaf. dump --index refuses it before any row
