@@ -2,7 +2,9 @@
 //
 // Exit status 0 and one line per file when everything is sound; otherwise status 1 and a
 // message on standard error that names the first problem (table_check.h lists the checks).
-// A pack that was cut short is finished or undone first, as every open does.
+// What a writer cut short left is put right first, as every open does, with one line for
+// each: a pack past its commit point is finished, and an index change whose writer died
+// before its table write is taken back out of the index.
 #include <cstdio>
 
 #include "db_commands.h"
@@ -20,18 +22,27 @@ int db_check(const DbArgs& args) {
   if (args.empty() || args.size() > 2)
     return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
   const std::string path = resolve_path(table_file_name(args[0]));
-  // A pack cut short leaves its new pair beside the old: put in place, it is no damage to
-  // report.
+  // A pack cut short leaves its new files beside the old: put in place, they are no damage
+  // to report.
+  const bool cut_pack = rewrite_committed(path);
   if (!recover_interrupted_rewrite(path)) return db_fail(path + ": in use by another program");
+  if (cut_pack)
+    std::printf("%s: the pack cut short past its commit point is finished\n", path.c_str());
   ProgressLine progress("check " + path);
   const std::string table_problem = check_table(path, progress.callback());
   progress.finish();
   if (!table_problem.empty()) return db_fail(table_problem);
   auto table = DbfTable::open(path, OpenMode::Shared);
   if (!table) return db_fail(path + ": in use by another program");
+  const std::string index = args.size() == 2 ? resolve_path(index_file_name(args[1])) : "";
+  if (!index.empty())
+    if (const std::uint32_t recno = put_back_unfinished_change(*table, index, nullptr))
+      std::printf(
+          "%s: the change of record %u whose writer stopped before the table write is "
+          "taken back out of the index\n",
+          index.c_str(), recno);
   std::printf("%s: %u records, sound\n", path.c_str(), table->record_count());
-  if (args.size() == 2) {
-    const std::string index = resolve_path(index_file_name(args[1]));
+  if (!index.empty()) {
     ProgressLine index_progress("check " + index);
     const std::string problem = check_index(*table, index, nullptr, index_progress.callback());
     index_progress.finish();

@@ -8,6 +8,11 @@
 //                               appends the rows of standard input to the table FILE (written
 //                               by `write`) through one append batch, and kills itself with
 //                               SIGKILL after the last row, before the batch is finished
+//   interop_engine killed-edit FILE INDEX RECNO NAME
+//                               puts NAME into the NAME field of record RECNO of the table FILE
+//                               with the index INDEX open, as the editor changes a record, and
+//                               kills itself with SIGKILL at the table write, which follows the
+//                               index change
 //
 // A row is one line of tab-separated columns: the deletion mark ("*" or empty), then one
 // column per field: C as its text with trailing blanks removed, N as %.6f, D as YYYYMMDD or
@@ -23,6 +28,9 @@
 #include "append_batch.h"
 #include "dbf_table.h"
 #include "fault.h"
+#include "index_order.h"
+#include "os_fault_hook.h"
+#include "work_areas.h"
 
 namespace {
 
@@ -116,6 +124,23 @@ int killed_batch(const std::string& path) {
   return 1;
 }
 
+int killed_edit(const std::string& path, const std::string& index, std::uint32_t recno,
+                const std::string& name) {
+  qv::WorkAreas areas;
+  if (!areas.use(path, qv::OpenMode::Shared)) throw qv::Fault(path + ": in use");
+  qv::WorkArea& area = areas.current();
+  qv::open_index(area, index);
+  area.go_to(recno);
+  if (!area.lock_record()) throw qv::Fault(path + ": record locked");
+  const std::string table = area.table().path();
+  qv::set_os_fault_hook([table](qv::OsOp op, const std::string& file) {
+    if (op == qv::OsOp::Write && file == table) std::raise(SIGKILL);
+    return 0;
+  });
+  area.replace("NAME", qv::Value::character(name));
+  return 1;  // not reached
+}
+
 int read_table(const std::string& path) {
   auto t = qv::DbfTable::open(path, qv::OpenMode::Shared);
   if (!t) throw qv::Fault(path + ": in use");
@@ -146,12 +171,17 @@ int read_table(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: interop_engine write|read|killed-batch FILE\n");
+  if (argc != 3 && argc != 6) {
+    std::fprintf(stderr,
+                 "usage: interop_engine write|read|killed-batch FILE\n"
+                 "       interop_engine killed-edit FILE INDEX RECNO NAME\n");
     return 2;
   }
   try {
     const std::string op = argv[1];
+    if (op == "killed-edit" && argc == 6)
+      return killed_edit(argv[2], argv[3], static_cast<std::uint32_t>(std::stoul(argv[4])),
+                         argv[5]);
     if (op == "write") return write_table(argv[2]);
     if (op == "read") return read_table(argv[2]);
     if (op == "killed-batch") return killed_batch(argv[2]);

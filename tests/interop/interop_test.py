@@ -302,6 +302,30 @@ class InteropTest(unittest.TestCase):
         self.assertEqual(table[kept].notes.rstrip("\x00"), rows[kept - 1][6])
         table.close()
 
+    def test_CheckPutsBackTheChangeOfAWriterKilledBeforeItsTableWrite(self):
+        # A writer killed between its index change and its table write leaves the index one
+        # change ahead of the table. check, run right after, puts the change back, says so in
+        # one line, and finds table and index sound; run again, it has nothing to put back.
+        stdin = "\n".join(engine_row(r) for r in ROWS).encode(ENCODING) + b"\n"
+        run(ENGINE, "write", self.path("K.DBF"), stdin=stdin)
+        run(DB, "index", self.path("K.DBF"), "NAME", self.path("K.NTX"))
+        table_before = open(self.path("K.DBF"), "rb").read()
+        proc = subprocess.run([ENGINE, "killed-edit", self.path("K.DBF"), self.path("K.NTX"), "4", "AAA FIRST"],
+                              capture_output=True)
+        self.assertEqual(proc.returncode, -signal.SIGKILL, proc.stderr)
+        self.assertEqual(open(self.path("K.DBF"), "rb").read(), table_before)
+        check = subprocess.run([DB, "check", self.path("K.DBF"), self.path("K.NTX")], capture_output=True)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        lines = check.stdout.decode(ENCODING).splitlines()
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(lines[0], self.path("K.NTX") + ": the change of record 4 whose writer stopped before "
+                         "the table write is taken back out of the index")
+        self.assertEqual(lines[1], self.path("K.DBF") + ": 5 records, sound")
+        self.assertTrue(lines[2].startswith(self.path("K.NTX") + ": every record once"), lines)
+        again = subprocess.run([DB, "check", self.path("K.DBF"), self.path("K.NTX")], capture_output=True)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(again.stdout.decode(ENCODING).splitlines(), lines[1:])
+
     def test_Errors(self):
         self.write_with_python_dbf("PY.DBF", ROWS)
         for args in (["nosuch"], ["info"], ["info", self.path("MISSING.DBF")], ["dump", self.path("PY.DBT")]):
@@ -335,7 +359,8 @@ class InteropTest(unittest.TestCase):
         self.interrupted_pack()
         os.replace(self.path("PY.DBT.qvtmp"), self.path("PY.DBT"))
         out = run(DB, "check", self.path("PY.DBF")).decode(ENCODING)
-        self.assertIn("3 records, sound", out)
+        self.assertEqual(out.splitlines(), [self.path("PY.DBF") + ": the pack cut short past its commit point is "
+                                            "finished", self.path("PY.DBF") + ": 3 records, sound"])
         self.assert_packed()
         # Killed at the commit point: both renames to do; `dump` finishes them first.
         shutil.rmtree(self.path("new"))

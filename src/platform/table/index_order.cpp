@@ -135,7 +135,7 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
   // change ahead of the table: the first open that can take the lock puts it back.
   if (writable_ && index_->unfinished_change() && index_->reserve() == ChangeResult::Done) {
     try {
-      settle_unfinished(table, true);
+      put_back_at_open_ = settle_unfinished(table, true);
     } catch (...) {
       index_->cancel_reservation();
       throw;
@@ -150,10 +150,11 @@ IndexOrder::~IndexOrder() = default;
 // table does not have record n with the key that change gave it, its writer died before
 // the write, and the index is put back as it was before that change. Under the index lock.
 // `buffer_free`: the table's buffer may be loaded (at open); else a second open of the
-// table reads the record, so the record about to be written stays in the buffer.
-bool IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
+// table reads the record, so the record about to be written stays in the buffer. Returns
+// the record n of the change put back, 0 when none was.
+std::uint32_t IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
   const auto intent = index_->unfinished_change();
-  if (!intent) return false;
+  if (!intent) return 0;
   bool written = false;
   if (intent->recno <= table.record_count()) {
     std::string key;
@@ -165,8 +166,9 @@ bool IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
     }
     written = NtxIndex::key_hash(key) == intent->key_hash;
   }
-  if (!written) index_->undo_unfinished_change();
-  return !written;
+  if (written) return 0;
+  index_->undo_unfinished_change();
+  return intent->recno;
 }
 
 std::string IndexOrder::checker_key(DbfTable& table, std::uint32_t recno) {
@@ -192,7 +194,7 @@ bool IndexOrder::repair_unfinished(DbfTable& table) {
   if (index_->reserve() != ChangeResult::Done) return false;
   bool undone = false;
   try {
-    undone = settle_unfinished(table, false);
+    undone = settle_unfinished(table, false) != 0;
   } catch (...) {
     index_->cancel_reservation();
     throw;
@@ -416,6 +418,13 @@ std::string index_file_name(std::string_view name) {
   const std::string leaf = slash == std::string::npos ? n : n.substr(slash + 1);
   if (leaf.find('.') == std::string::npos) n += ".NTX";
   return n;
+}
+
+std::uint32_t put_back_unfinished_change(DbfTable& table, const std::string& index_path,
+                                         const FunctionRegistry* functions) {
+  try {
+    return IndexOrder(table, index_path, functions).put_back_at_open();
+  } catch (const Fault&) { return 0; }
 }
 
 IndexOrder* index_order(const WorkArea& area) { return dynamic_cast<IndexOrder*>(area.order()); }

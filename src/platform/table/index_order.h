@@ -97,6 +97,10 @@ class IndexOrder final : public RecordOrder {
   // such record (an index of another table, or a damaged one).
   std::uint32_t entry_record(DbfTable& table);
 
+  // The record of the change this open took back out of the index (a writer that died
+  // between its index change and its table write, indexes.md), 0 when none.
+  std::uint32_t put_back_at_open() const { return put_back_at_open_; }
+
   // How long a change waits for another station's index lock before it is "index busy".
   void set_busy_timeout_ms(int ms) { busy_timeout_ms_ = ms; }
 
@@ -114,7 +118,7 @@ class IndexOrder final : public RecordOrder {
   static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);
   void stand_on(DbfTable& table, std::uint32_t recno);
   std::uint32_t landed(DbfTable& table, const std::function<bool()>& move, bool check);
-  bool settle_unfinished(DbfTable& table, bool buffer_free);
+  std::uint32_t settle_unfinished(DbfTable& table, bool buffer_free);
   std::string checker_key(DbfTable& table, std::uint32_t recno);
   bool repair_unfinished(DbfTable& table);
   void find_entry(DbfTable& table, std::uint32_t recno, bool same_walk);
@@ -137,6 +141,7 @@ class IndexOrder final : public RecordOrder {
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves or lands on
   int busy_timeout_ms_ = 2000;
+  std::uint32_t put_back_at_open_ = 0;
   const FunctionRegistry* functions_;
   // A second open of the table, to read a record without disturbing the buffer.
   struct Checker {
@@ -154,6 +159,13 @@ char key_type_of(const Expression& key);
 // and decimals (invariant 7), into `out`.
 void record_key_text(const Expression& key, char type, std::uint16_t size, std::uint16_t decimals,
                      std::string& out);
+
+// What a reader of an index's files runs first (check): opens the index over the table as
+// every open does, which takes back out a change whose writer died before its table write.
+// Returns the record of that change, 0 when there was none; an index that cannot be opened
+// over the table is left as it is, for the reader to name what is wrong.
+std::uint32_t put_back_unfinished_change(DbfTable& table, const std::string& index_path,
+                                         const FunctionRegistry* functions);
 
 // The file name of an index as typed: ".NTX" added when the last part has no extension.
 std::string index_file_name(std::string_view name);
