@@ -377,6 +377,25 @@ TEST(PackWithIndexes, ALinkPlantedAsAnIndexTemporaryIsNotMoved) {
   EXPECT_FALSE(std::filesystem::is_symlink(rewrite_temp_name(dir.file("VICTIM.TXT"))));
 }
 
+// Links planted at the names a pack with indexes gives its list and its indexes' new files:
+// the pack writes through none of them, and its table and indexes agree.
+TEST(PackWithIndexes, WritesThroughNoLinkPlantedAtItsNames) {
+  IndexedTable f;
+  qv::tt::write_all(f.dir.file("VICTIM.TXT"), "kept");
+  for (const std::string& name : {rewrite_index_list_name(f.table), rewrite_temp_name(f.indexes[0]),
+                                  rewrite_temp_name(f.indexes[1])})
+    std::filesystem::create_symlink(f.dir.file("VICTIM.TXT"), name);
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(f.table, OpenMode::Exclusive));
+    open_indexes(areas.current(), f.indexes);
+    areas.current().pack();
+  }
+  EXPECT_EQ(qv::tt::read_all(f.dir.file("VICTIM.TXT")), "kept");
+  EXPECT_EQ(f.state(), f.agreeing(kNew));
+  EXPECT_EQ(f.leftovers(), std::vector<std::string>{});
+}
+
 // How the n-th write, sync or rename fails: that one alone; as a full disk (it and every
 // later write fail with ENOSPC, syncs and renames go on); as a kill (it and every later
 // operation fail, as if the process had died there).
