@@ -432,7 +432,7 @@ class FailingOperation {
 // disk and as a kill: the open that follows finds the table and its indexes agreeing, the
 // old state or the new one, and no leftovers.
 TEST(PackWithIndexes, EveryWriteSyncAndRenameFailingLeavesTableAndIndexesAgreeing) {
-  for (const std::size_t open : {1, 2}) {
+  for (const std::size_t open : {std::size_t{1}, std::size_t{2}}) {
     // The pack with the first `open` indexes, failing as `how` says: whether it packed.
     const auto pack = [open](IndexedTable& f, int fail_at, Failing how) {
       f.indexes.resize(open);
