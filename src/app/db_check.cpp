@@ -3,11 +3,13 @@
 // Exit status 0 and one line per file when everything is sound; otherwise status 1 and a
 // message on standard error that names the first problem (table_check.h lists the checks).
 // What a writer cut short left is put right first, as every open does, with one line for
-// each: a pack past its commit point is finished, and an index change whose writer died
+// each: a pack past its commit point is finished, a header count that an append cut short
+// left behind its whole records is taken up to them, and an index change whose writer died
 // before its table write is taken back out of the index.
 #include <cstdio>
 
 #include "db_commands.h"
+#include "fault.h"
 #include "dbf_table.h"
 #include "index_order.h"
 #include "progress_line.h"
@@ -17,6 +19,24 @@
 #include "work_areas.h"
 
 namespace qv {
+
+namespace {
+
+// An append whose writer died between its record write and its header write: the count
+// taken up to the records the file holds. A table that does not open is left for the check
+// to report.
+void settle_cut_append(const std::string& path) {
+  std::uint32_t count = 0;
+  try {
+    auto table = DbfTable::open(path, OpenMode::Shared);
+    if (!table || table->settle_count() == 0) return;
+    count = table->record_count();
+  } catch (const Fault&) { return; }
+  std::printf("%s: an append cut short before its header write is finished (%u records)\n",
+              path.c_str(), count);
+}
+
+}  // namespace
 
 int db_check(const DbArgs& args) {
   if (args.empty() || args.size() > 2)
@@ -28,6 +48,7 @@ int db_check(const DbArgs& args) {
   if (!recover_interrupted_rewrite(path)) return db_fail(path + ": in use by another program");
   if (cut_pack)
     std::printf("%s: the pack cut short past its commit point is finished\n", path.c_str());
+  settle_cut_append(path);
   ProgressLine progress("check " + path);
   const std::string table_problem = check_table(path, progress.callback());
   progress.finish();

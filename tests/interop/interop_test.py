@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import tempfile
 import unittest
@@ -370,6 +371,22 @@ class InteropTest(unittest.TestCase):
         self.assertEqual([(r[1].rstrip(), r[6]) for r in parsed[1:]],
                          [(r[1], r[6]) for r in ROWS if not r[0]])
         self.assert_packed()
+
+    def test_AppendCutBeforeItsHeaderWriteIsFinishedByCheck(self):
+        # An appender killed between its record write and its header write: the record is
+        # whole in the file, the header's count one behind, so other programs miss it.
+        self.write_with_python_dbf("PY.DBF", ROWS)
+        with open(self.path("PY.DBF"), "r+b") as f:
+            data = bytearray(f.read())
+            count, header_length, record_length = struct.unpack("<IHH", data[4:12])
+            last = data[header_length + (count - 1) * record_length:header_length + count * record_length]
+            f.seek(header_length + count * record_length)
+            f.write(bytes(last) + b"\x1a")
+        out = run(DB, "check", self.path("PY.DBF")).decode(ENCODING)
+        self.assertEqual(out.splitlines(), [
+            self.path("PY.DBF") + ": an append cut short before its header write is finished (%d records)"
+            % (count + 1), self.path("PY.DBF") + ": %d records, sound" % (count + 1)])
+        self.check_dbfread("PY.DBF", ROWS + [ROWS[-1]])
 
     def test_BigMemoOfPythonDbf(self):
         big = "".join("line %d of a long memo\r\n" % i for i in range(20000))  # 500 KB

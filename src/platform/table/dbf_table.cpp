@@ -445,6 +445,28 @@ void DbfTable::write_appended(std::uint32_t first, std::string_view records, boo
   mark_changed();
 }
 
+std::uint32_t DbfTable::settle_count() {
+  if (!file_.writable()) return 0;
+  const bool shared = mode_ == OpenMode::Shared;
+  if (shared && !try_lock(file_.fd(), kLockBase, 1, LockKind::Exclusive, path_)) return 0;
+  std::uint32_t added = 0;
+  try {
+    const std::uint32_t was = read_dbf_header(file_, file_.size()).count;
+    count_ = was;
+    const std::uint32_t now = count_from_file();
+    if (now > was) {
+      count_ = now;
+      write_header_update(true);
+      added = now - was;
+    }
+  } catch (...) {
+    if (shared) qv::unlock(file_.fd(), kLockBase, 1);
+    throw;
+  }
+  if (shared) qv::unlock(file_.fd(), kLockBase, 1);
+  return added;
+}
+
 // The count is written only by its owner: the exclusive user, or an appending station under
 // the append lock; a shared station closing writes the date alone.
 void DbfTable::write_header_update(bool with_count, WriteUndo* undo) {

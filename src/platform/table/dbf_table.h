@@ -154,6 +154,12 @@ class DbfTable {
   bool append_blank();
   // Writes the header's date (and, in exclusive use, the count) now rather than on close.
   void flush_header() { write_header_update(mode_ == OpenMode::Exclusive); }
+  // A header count behind the whole records the file holds, as an appender killed between
+  // its record write and its header write leaves it: under the append lock (one try) the
+  // count is written as the file gives it. Returns how many records the count took in: 0
+  // when it was right, the append lock is held (an append under way) or the file is read
+  // only. Stale bytes past an end mark where the count says the records end stay out.
+  std::uint32_t settle_count();
 
   // --- locks ---
   bool lock_record();  // the current record; always true when exclusive

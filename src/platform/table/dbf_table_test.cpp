@@ -179,6 +179,49 @@ TEST(DbfTable, DeleteAndRecallWriteTheFlag) {
   EXPECT_EQ(bytes[97 + 18], '*');
 }
 
+// An appender killed between its record write and its header write leaves the count one
+// behind: settle_count takes it up, under the append lock, and leaves alone what is no cut
+// append (a right count, stale bytes past an end mark) and what an append under way holds.
+TEST(DbfTable, SettleCountTakesInWhatACutAppendLeftWhole) {
+  struct Case {
+    const char* what;
+    bool stale_end_mark;  // a 0x1A where the count says the records end
+    bool append_locked;  // another open holds the append lock
+    std::uint32_t header;  // the count written into the header
+    std::uint32_t added, count_after;
+  };
+  const Case cases[] = {
+      {"one record behind", false, false, 2, 1, 3},
+      {"two records behind", false, false, 1, 2, 3},
+      {"the count right", false, false, 3, 0, 3},
+      {"stale bytes past an end mark", true, false, 2, 0, 2},
+      {"an append under way", false, true, 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string p = make_plain(dir, 3);
+    std::string bytes = read_all(p);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((c.header >> (8 * i)) & 0xFF);
+    if (c.stale_end_mark) bytes[97 + 2 * 18] = 0x1A;
+    write_all(p, bytes);
+    TableFile other = TableFile::open_existing(p, true);
+    if (c.append_locked) {
+      ASSERT_TRUE(try_lock(other.fd(), kLockBase, 1, LockKind::Exclusive, p));
+    }
+    auto t = DbfTable::open(p, OpenMode::Shared);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->settle_count(), c.added);
+    t.reset();
+    const std::string after = read_all(p);
+    std::uint32_t count = 0;
+    for (int i = 0; i < 4; ++i)
+      count |= static_cast<std::uint32_t>(static_cast<unsigned char>(after[4 + i])) << (8 * i);
+    EXPECT_EQ(count, c.count_after);
+    if (c.added > 0) { EXPECT_EQ(check_table(p), ""); }
+  }
+}
+
 // Variants of other writers: 0x0D 0x00 after the descriptors, no 0x1A, stale bytes after it.
 TEST(DbfTable, ReadsHeaderVariantsOfOtherWriters) {
   TempDir dir;
