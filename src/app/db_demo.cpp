@@ -5,14 +5,21 @@
 // customer fields and no records; CUSTNAME.NTX (NAME) over the customers and ORDCUST.NTX
 // (CUSTNO) over the orders, built by the engine's own index build. The data are the same on
 // every run (a fixed generator).
+// Invariant: demo writes into a directory that holds none of its files; when DIR holds one
+// of them under any spelling (as the program matches names, without regard to case), or
+// anything else by that name, it is refused with their names and nothing is written.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db_commands.h"
+#include "dbf_header.h"
 #include "dbf_table.h"
 #include "fault.h"
 #include "index_order.h"
@@ -112,6 +119,24 @@ void index(const std::string& dir, const char* table, const char* key, const cha
   build_index(areas.current(), key, dir + ntx);
 }
 
+const char* const kWritten[] = {"CUSTOMER.DBF", "CUSTOMER.DBT", "ORDERS.DBF", "EMPTY.DBF",
+                                "EMPTY.DBT",    "CUSTNAME.NTX", "ORDCUST.NTX"};
+
+// The entries of `dir` (files, links, folders alike) whose names are those of a demo file,
+// sorted.
+std::vector<std::string> taken_names(const std::string& dir) {
+  std::vector<std::string> taken;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* written : kWritten)
+      if (equal_ignoring_case(name, written)) taken.push_back(name);
+  }
+  if (error) throw Fault(dir + ": cannot list the directory: " + error.message());
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
+
 }  // namespace
 
 int db_demo(const DbArgs& args) {
@@ -120,6 +145,12 @@ int db_demo(const DbArgs& args) {
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     return db_fail(dir + ": cannot create the directory");
   if (dir.back() != '/') dir += '/';
+  if (const std::vector<std::string> taken = taken_names(dir); !taken.empty()) {
+    std::string names;
+    for (const std::string& name : taken) names += (names.empty() ? "" : ", ") + name;
+    return db_fail(dir + " already holds " + names + "; demo writes only where none of its " +
+                   "files are (nothing written)");
+  }
   customers(dir + "CUSTOMER.DBF", true);
   orders(dir + "ORDERS.DBF");
   customers(dir + "EMPTY.DBF", false);

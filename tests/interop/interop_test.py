@@ -198,6 +198,38 @@ class InteropTest(unittest.TestCase):
             rows = list(csv.DictReader(io.StringIO(dump, newline="")))
             self.assertEqual([r[key].encode(ENCODING) for r in rows], expected, ntx)
 
+    def test_DemoRefusesADirectoryThatHoldsItsFiles(self):
+        def snapshot(folder):
+            return {n: open(os.path.join(folder, n), "rb").read() for n in sorted(os.listdir(folder))}
+        run(DB, "demo", self.path("demo"))
+        run(DB, "edit", self.path("demo/CUSTOMER.DBF"), stdin=b'set 1 NAME "MINE"\n')
+        cases = [  # (the folder, what is in it before, the names the refusal gives)
+            ("demo", None, "holds CUSTNAME.NTX, CUSTOMER.DBF, CUSTOMER.DBT, EMPTY.DBF, "),
+            ("lower", {"orders.dbf": b"not a table", "notes.txt": b"mine"}, "holds orders.dbf;"),
+            ("memo", {"Empty.Dbt": b"someone's memo"}, "holds Empty.Dbt;"),
+        ]
+        for folder, files, names in cases:
+            with self.subTest(folder):
+                if files is not None:
+                    os.mkdir(self.path(folder))
+                    for name, data in files.items():
+                        with open(self.path(folder + "/" + name), "wb") as f:
+                            f.write(data)
+                before = snapshot(self.path(folder))
+                result = subprocess.run([DB, "demo", self.path(folder)], capture_output=True)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(names, result.stderr.decode())
+                self.assertIn("nothing written", result.stderr.decode())
+                self.assertEqual(snapshot(self.path(folder)), before)
+        rows = list(csv.reader(io.StringIO(run(DB, "dump", self.path("demo/CUSTOMER.DBF")).decode(),
+                                           newline="")))
+        self.assertEqual(rows[1][2].rstrip(), "MINE")
+        # A folder with other files only takes the demo.
+        os.mkdir(self.path("other"))
+        open(self.path("other/README"), "w").close()
+        run(DB, "demo", self.path("other"))
+        self.assertIn("ORDCUST.NTX", os.listdir(self.path("other")))
+
     def test_FixtureOfAnotherWriter(self):
         for name in ("XBCUST.DBF", "XBCUST.DBT"):
             shutil.copy(os.path.join(FIXTURES, name), self.path(name))
