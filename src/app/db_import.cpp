@@ -123,6 +123,14 @@ std::string in_code_page(const CodePage& cp, const std::string& utf8, std::uint6
   return std::move(*bytes);
 }
 
+// The value of `bytes` (in the table's code page) for `field` into `value`; a Fault naming
+// the place, the field and what is wrong when it cannot be stored as given.
+void field_value(const FieldInfo& field, const std::string& bytes, std::uint64_t line,
+                 std::size_t column, Value& value) {
+  if (const std::string problem = import_value(field, bytes, value); !problem.empty())
+    throw Fault(csv_place(line, column) + " (" + field.name + "): " + problem);
+}
+
 void map_headings(const std::vector<std::string>& headings, Plan& plan, bool infer) {
   for (std::size_t i = 0; i < headings.size(); ++i) {
     const auto name = field_name_of(headings[i]);
@@ -176,8 +184,8 @@ Plan check_rows(std::FILE* in, const CodePage& cp, std::vector<FieldInfo> fields
       const FieldInfo& field = plan.fields[static_cast<std::size_t>(f)];
       if (infer) {
         guesses[static_cast<std::size_t>(f)].see(bytes);
-      } else if (std::string problem = import_value(field, bytes, value); !problem.empty()) {
-        throw Fault(csv_place(reader.line(), c + 1) + " (" + field.name + "): " + problem);
+      } else {
+        field_value(field, bytes, reader.line(), c + 1, value);
       }
     }
     if (++plan.rows % kProgressEvery == 0) progress.report(plan.rows, 0);
@@ -224,9 +232,7 @@ void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& 
         if (bytes == "*") record[0] = '*';
         continue;
       }
-      const std::string problem =
-          import_value(plan.fields[static_cast<std::size_t>(f)], bytes, value);
-      if (!problem.empty()) throw Fault(csv_place(reader.line(), c + 1) + ": " + problem);
+      field_value(plan.fields[static_cast<std::size_t>(f)], bytes, reader.line(), c + 1, value);
       if (!value.is_undefined()) batch.set(record, f, value);
     }
     batch.add(record);

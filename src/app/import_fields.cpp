@@ -232,6 +232,10 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out) 
     return "\"" + std::string(text) + "\" does not fit " + type_text(f);
   };
   if (f.type == 'M') {
+    // A memo's text ends at its first 0x1A: one inside would cut it short.
+    if (const std::size_t at = text.find('\x1A'); at != std::string_view::npos)
+      return "the byte 0x1A (at byte " + std::to_string(at + 1) +
+             ") cannot be stored in a memo (it ends the memo)";
     if (!text.empty()) out = Value::memo(std::string(text));
     return "";
   }

@@ -16,7 +16,8 @@
 //   C: trailing blanks dropped; longer than the width: does not fit.
 //   N: blanks around dropped; a number whose digits the field keeps exactly, else does not fit.
 //   D: YYYY-MM-DD or YYYYMMDD, a real day.  L: T F Y N (any case, dots allowed), '?'.
-//   M: any text.  Blank (or empty): the field is left blank.
+//   M: any text without the byte 0x1A (the memo's end mark).  Blank (or empty): the field is
+//   left blank.
 #pragma once
 
 #include <optional>

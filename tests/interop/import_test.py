@@ -153,6 +153,30 @@ class ImportTest(unittest.TestCase):
         self.assertEqual(open(self.path("KEEP.DBF"), "rb").read(), before)
         self.assertEqual(self.listing(), ["KEEP.DBF"])
 
+    def test_AMemoWithTheByte1AIsRefused(self):
+        # 0x1A ends a memo's text: a memo holding one would be stored cut at it.
+        long_memo = "x" * 300 + "\x1a" + "y"  # long enough for a memo field worked out
+        cases = [  # (--fields or None, the rows, what the message says)
+            ("NAME C(5), NOTES M", [["A", "fine"], ["B", "one\x1atwo"]],
+             "line 3, column 2 (NOTES): the byte 0x1A (at byte 4) cannot be stored in a memo"),
+            (None, [["A", "fine"], ["B", long_memo]],
+             "line 3, column 2 (NOTES): the byte 0x1A (at byte 301) cannot be stored in a memo"),
+        ]
+        for fields, rows, message in cases:
+            with self.subTest(message=message):
+                args = ["import", self.path("MEMO.DBF")] + (["--fields", fields] if fields else [])
+                result = run(*args, stdin=to_csv([["NAME", "NOTES"]] + rows), status=1)
+                self.assertIn(message, result.stderr.decode())
+                self.assertEqual(self.listing(), [])
+        run("import", self.path("MEMO.DBF"), "--fields", "NAME C(5), NOTES M",
+            stdin=to_csv([["NAME", "NOTES"], ["A", "kept"]]))
+        before = {n: open(self.path(n), "rb").read() for n in self.listing()}
+        result = run("import", self.path("MEMO.DBF"), "--append",
+                     stdin=to_csv([["NAME", "NOTES"], ["B", "ok"], ["C", "\x1a"]]), status=1)
+        self.assertIn("line 3, column 2 (NOTES): the byte 0x1A (at byte 1) cannot be stored",
+                      result.stderr.decode())
+        self.assertEqual({n: open(self.path(n), "rb").read() for n in self.listing()}, before)
+
     def test_Utf8ToCodePage1252AndBack(self):
         names = ["€ 5 “quoted”", "naïve café", "Œuvre — š"]
         run("import", self.path("WIN.DBF"), "--codepage", "1252",
