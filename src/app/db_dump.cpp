@@ -10,6 +10,12 @@
 // before it is compiled, so its literals compare with the stored bytes.
 // A condition that does not compile, whose value is not logical, or that holds a character
 // the table's code page has no place for is an error exit before any row is written.
+// Standard output that is a terminal gets the text shown inert (escaped_text.h,
+// inert_for_terminal): a field's escape sequence is shown, never acted on. Into a pipe or a
+// file the bytes go as they are. The text is written in whole rows, so a row's CR LF is
+// never split between two writes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -18,6 +24,7 @@
 #include "code_page.h"
 #include "csv_writer.h"
 #include "db_commands.h"
+#include "escaped_text.h"
 #include "expression.h"
 #include "index_order.h"
 #include "progress_line.h"
@@ -55,11 +62,28 @@ std::optional<DumpOptions> parse(const DbArgs& args) {
   return o;
 }
 
+// Standard output: whole rows of UTF-8 text (or, raw, of the table's bytes).
+class DumpOutput {
+ public:
+  explicit DumpOutput(bool raw) : raw_(raw), terminal_(::isatty(STDOUT_FILENO) == 1) {}
+  void write(std::string_view rows) const {
+    if (terminal_) {
+      const std::string shown = inert_for_terminal(rows, !raw_);
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
+    } else {
+      std::fwrite(rows.data(), 1, rows.size(), stdout);
+    }
+  }
+
+ private:
+  bool raw_, terminal_;
+};
+
 // Every record in record order, read a block of records at a time straight from the file
 // (a table without memo fields, no index, no condition); text converted by `code_page`
 // unless it is null (--raw).
 void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
-                 ProgressLine& progress) {
+                 const DumpOutput& output, ProgressLine& progress) {
   constexpr std::uint32_t kBlockBytes = 1 << 20;
   const std::uint32_t per_block =
       std::max<std::uint32_t>(1, kBlockBytes / t.header().record_length);
@@ -69,12 +93,10 @@ void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
   for (std::uint32_t got; (got = t.read_records(done + 1, per_block, block)) > 0; done += got) {
     block.append(16, '\0');  // the bytes rows_of_block may read past the last record
     const std::string_view rows = row.rows_of_block(block.data(), got);
-    if (code_page && !code_page->unchanged_in_utf8(rows)) {
-      const std::string text = code_page->to_utf8(rows);
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else {
-      std::fwrite(rows.data(), 1, rows.size(), stdout);
-    }
+    if (code_page && !code_page->unchanged_in_utf8(rows))
+      output.write(code_page->to_utf8(rows));
+    else
+      output.write(rows);
     progress.report(done + got, total);
   }
   progress.finish();
@@ -118,15 +140,18 @@ int db_dump(const DbArgs& args) {
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
   // Every code page of a table holds a character in one byte, so a chunk ends between two.
+  const DumpOutput output(options->raw);
   auto flush = [&] {
-    const std::string text = options->raw ? std::move(out) : code_page.to_utf8(out);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (options->raw)
+      output.write(out);
+    else
+      output.write(code_page.to_utf8(out));
     out.clear();
   };
   const RecordCsv row(t);
   if (!options->index && !condition && row.plain()) {
     flush();  // the header row
-    dump_blocks(t, row, options->raw ? nullptr : &code_page, progress);
+    dump_blocks(t, row, options->raw ? nullptr : &code_page, output, progress);
     return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
   }
   WorkArea::Scan scan(area);

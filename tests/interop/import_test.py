@@ -14,6 +14,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 import fcntl
 import unittest
 
@@ -43,6 +44,21 @@ def to_csv(rows):
     out = io.StringIO(newline="")
     csv.writer(out, lineterminator="\r\n").writerows(rows)
     return out.getvalue().encode("utf-8")
+
+
+def read_until_closed(leader):
+    """What the program wrote to the terminal of `leader` until its end closed it."""
+    seen = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # the terminal is gone once the program has ended
+            break
+        if not chunk:
+            break
+        seen += chunk
+    os.close(leader)
+    return seen
 
 
 def gdal_rows(path):
@@ -293,16 +309,7 @@ class ProgressTest(unittest.TestCase):
         os.close(follower)
         proc.stdin.write(stdin)
         proc.stdin.close()
-        seen = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:  # the terminal is gone once the program has ended
-                break
-            if not chunk:
-                break
-            seen += chunk
-        os.close(leader)
+        seen = read_until_closed(leader)
         self.assertEqual(proc.wait(), 0, args)
         return seen.decode()
 
@@ -322,6 +329,49 @@ class ProgressTest(unittest.TestCase):
                 self.assertEqual(result.stderr, b"")
                 if name == "pack":
                     os.remove(self.table("MORE.DBF"))
+
+
+class DumpOnATerminalTest(unittest.TestCase):
+    """dump shows a terminal the control bytes of the data inert; a pipe gets them as stored."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qvdumptty")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def on_terminal(self, *args):
+        leader, follower = pty.openpty()
+        tty.setraw(follower)  # no output processing: the bytes as the program wrote them
+        proc = subprocess.Popen([DB, *args], stdin=subprocess.DEVNULL, stdout=follower,
+                                stderr=subprocess.DEVNULL)
+        os.close(follower)
+        seen = read_until_closed(leader)
+        self.assertEqual(proc.wait(), 0, args)
+        return seen
+
+    def test_ControlBytesAreInertOnATerminal(self):
+        clear, clipboard = "\x1b[2J", "\x1b]52;c;aGk=\x07"
+        name = clear + "¢" + clipboard  # ¢ is 0x9B, the C1 CSI byte, in code page 437
+        memo = "one\r\ntwo\rX\x7f\tend"
+        plain = os.path.join(self.dir, "PLAIN.DBF")  # no memo: the block path of dump
+        memos = os.path.join(self.dir, "MEMO.DBF")
+        run("import", plain, "--fields", "NAME C(30)", stdin=to_csv([["NAME"], [name]]))
+        run("import", memos, "--fields", "NAME C(30), NOTES M", stdin=to_csv([["NAME", "NOTES"], [name, memo]]))
+        shown_name = name.ljust(30).replace("\x1b", "\\x1B").replace("\x07", "\\x07")
+        shown_raw = shown_name.replace("¢", "\\x9B").encode("cp437")
+        cases = [  # (arguments, what the terminal shows)
+            ([plain], ("DELETED,NAME\r\n," + shown_name + "\r\n").encode()),
+            ([memos], ("DELETED,NAME,NOTES\r\n," + shown_name +
+                       ",\"one\r\ntwo\\x0DX\\x7F\\x09end\"\r\n").encode()),
+            ([plain, "--raw"], b"DELETED,NAME\r\n," + shown_raw + b"\r\n"),
+        ]
+        for args, shown in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.on_terminal("dump", *args), shown)
+        # Into a pipe the bytes are exactly the stored text.
+        self.assertEqual(run("dump", memos).stdout,
+                         to_csv([["DELETED", "NAME", "NOTES"], ["", name.ljust(30), memo]]))
+        self.assertEqual(run("dump", plain, "--raw").stdout,
+                         to_csv([["DELETED", "NAME"], ["", name.ljust(30)]]).replace("¢".encode(), b"\x9b"))
 
 
 if __name__ == "__main__":
