@@ -7,9 +7,11 @@
 // cannot hold or a malformed row is an error naming its line and column before anything is
 // written. Standard input that is not a regular file is copied to a temporary file first.
 // Invariants:
-//  1. A new table is written in a directory of its own beside FILE and renamed into place
-//     (memo file first, the table last) only when it is whole and on disk; on any error the
-//     directory and everything in it is removed. An existing FILE is never replaced.
+//  1. A new table is written in a work folder of its own beside FILE (import_workshop.h)
+//     and renamed into place (memo file first, the table last) only when it is whole and on
+//     disk; on any error the folder and everything in it is removed. An existing FILE is
+//     never replaced. Every import first removes the work folders in FILE's directory that
+//     no live import holds (those of imports that were killed).
 //  2. The rows go in through one append batch (append_batch.h): whole records written a
 //     block at a time with the header's count after each block. --append opens FILE shared
 //     and holds its append lock for the batch; a busy append lock is tried again for a few
@@ -39,6 +41,7 @@
 #include "db_commands.h"
 #include "fault.h"
 #include "import_fields.h"
+#include "import_workshop.h"
 #include "index_set.h"
 #include "progress_line.h"
 #include "table_files.h"
@@ -258,26 +261,6 @@ std::FILE* rereadable_input() {
   return copy;
 }
 
-// A directory beside the new table, removed with all it holds unless kept.
-class Workshop {
- public:
-  explicit Workshop(const std::string& table_path) {
-    std::string dir = std::filesystem::path(table_path).parent_path().string();
-    std::string pattern = (dir.empty() ? "." : dir) + "/.quorvel-import-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-      throw Fault(table_path + ": cannot make a work directory beside it");
-    path_ = pattern;
-  }
-  ~Workshop() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 std::string structure_text(const std::vector<FieldInfo>& fields) {
   std::string t;
   for (const FieldInfo& f : fields) t += (t.empty() ? "" : ", ") + f.name + " " + type_text(f);
@@ -301,7 +284,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   if (header.has_memo_fields() && file_exists(memo))
     return db_fail(memo + " exists without its table; move it away first");
 
-  Workshop shop(path);
+  ImportWorkshop shop(path);
   const std::string temp = shop.path() + "/" + std::filesystem::path(path).filename().string();
   const std::string temp_memo = DbfTable::create(temp, plan.fields, driver);
   {
@@ -326,6 +309,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
 }
 
 int import_append(const ImportOptions& o, const std::string& path, std::FILE* in) {
+  sweep_import_folders(directory_of_table(path));
   WorkAreas areas;
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
   DbfTable& table = areas.current().table();

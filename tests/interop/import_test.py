@@ -276,6 +276,48 @@ class ImportTest(unittest.TestCase):
         self.assertIn("ended by signal 2", err.decode())
         self.assertEqual(self.listing(), ["big.csv"])
 
+    def test_WorkFoldersThatNoImportHoldsAreRemoved(self):
+        rows = [["NAME", "NOTES"]] + [["N%d" % i, "memo %d" % i] for i in range(300000)]
+        with open(self.path("big.csv"), "wb") as f:
+            f.write(to_csv(rows))
+        # A work folder of an import killed with its work half done.
+        with open(self.path("big.csv"), "rb") as csv_file:
+            proc = subprocess.Popen([DB, "import", self.path("NEW.DBF"), "--fields", "NAME C(10), NOTES M"],
+                                    stdin=csv_file, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 60
+            while not [n for n in os.listdir(self.dir) if n.startswith(".quorvel-import")
+                       and os.path.exists(self.path(n + "/NEW.DBT"))]:
+                self.assertIsNone(proc.poll(), "ended before its rows were written")
+                self.assertLess(time.time(), deadline)
+                time.sleep(0.005)
+            proc.kill()
+            proc.wait()
+        killed = [n for n in os.listdir(self.dir) if n.startswith(".quorvel-import")]
+        self.assertEqual(len(killed), 1)
+        # One made by hand with nothing holding it, one that a live import holds (its hold
+        # file locked), and a link of that name to a folder elsewhere.
+        os.mkdir(self.path(".quorvel-import-unheld"))
+        with open(self.path(".quorvel-import-unheld/T.DBF"), "wb") as f:
+            f.write(b"x" * 100000)
+        os.mkdir(self.path(".quorvel-import-held"))
+        hold = os.open(self.path(".quorvel-import-held/.hold"), os.O_RDWR | os.O_CREAT)
+        fcntl.lockf(hold, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+        elsewhere = tempfile.mkdtemp(prefix="qvelsewhere")
+        self.addCleanup(shutil.rmtree, elsewhere)
+        open(os.path.join(elsewhere, ".hold"), "w").close()
+        open(os.path.join(elsewhere, "MINE.DBF"), "w").close()
+        os.symlink(elsewhere, self.path(".quorvel-import-link"))
+        try:
+            run("import", self.path("SMALL.DBF"), stdin=to_csv([["NAME"], ["A"]]))
+            self.assertEqual(self.listing(), [".quorvel-import-held", ".quorvel-import-link",
+                                              "SMALL.DBF", "big.csv"])
+            self.assertEqual(sorted(os.listdir(elsewhere)), [".hold", "MINE.DBF"])
+        finally:
+            os.close(hold)
+        # Once its holder is gone, the next import (an --append too) removes it.
+        run("import", self.path("SMALL.DBF"), "--append", stdin=to_csv([["NAME"], ["B"]]))
+        self.assertEqual(self.listing(), [".quorvel-import-link", "SMALL.DBF", "big.csv"])
+
 
 class ProgressTest(unittest.TestCase):
     """The progress line is for people at a terminal: present there, absent in a pipe."""
