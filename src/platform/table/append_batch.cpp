@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbf_field.h"
+#include "dbt_memo.h"
 #include "fault.h"
 #include "ofd_lock.h"
 
@@ -38,7 +39,24 @@ bool AppendBatch::try_lock() {
   finished_ = false;
   first_pending_ =
       (table_.mode_ == OpenMode::Shared ? table_.count_from_file() : table_.count_) + 1;
+  note_start();
   return true;
+}
+
+void AppendBatch::note_start() {
+  DbfTable& t = table_;
+  start_.count = first_pending_ - 1;
+  start_.size = t.file_.size();
+  const std::uint64_t end = t.record_offset(first_pending_);
+  start_.tail.resize(start_.size > end ? static_cast<std::size_t>(start_.size - end) : 0);
+  start_.tail.resize(t.file_.read_at(end, start_.tail.data(), start_.tail.size()));
+  start_.date_and_count.resize(7);
+  start_.date_and_count.resize(t.file_.read_at(1, start_.date_and_count.data(), 7));
+  start_.header = t.header_;
+  start_.changed = t.changed_;
+  start_.memo_open = t.memo_.is_open();
+  if (start_.memo_open) start_.memo = t.memo_.extent();
+  memo_blocks_ = 0;
 }
 
 void AppendBatch::set(std::string& record, int index, const Value& value) {
@@ -52,6 +70,7 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
         value.text().empty() ? 0
                              : table_.writable_memo().append(
                                    value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
+    if (block != 0) memo_blocks_ += memo_block_count(value.text().size());
     bytes = memo_field_bytes(block);
   } else {
     bytes = encode_field(f, value, table_.path_);
@@ -134,18 +153,57 @@ void AppendBatch::write_observed(std::string_view record) {
   t.notify(TableEvent::Appended);
 }
 
+void AppendBatch::release_lock() noexcept {
+  locked_ = false;
+  if (table_.mode_ == OpenMode::Shared) qv::unlock(table_.file_.fd(), kLockBase, 1);
+}
+
+// A failed flush keeps the append lock, so that withdraw() can still take the batch back;
+// the destructor (or finish again) then lets it go.
 void AppendBatch::finish() {
   if (!locked_ || finished_) return;
+  flush();
+  finished_ = true;
+  release_lock();
+  if (added_ > 0) table_.load(first_pending_ - 1);
+}
+
+bool AppendBatch::withdraw() {
+  if (!locked_ || finished_) return true;
   finished_ = true;
   struct Release {
     AppendBatch& b;
-    ~Release() {
-      b.locked_ = false;
-      if (b.table_.mode_ == OpenMode::Shared) qv::unlock(b.table_.file_.fd(), kLockBase, 1);
-    }
+    ~Release() { b.release_lock(); }
   } release{*this};
-  flush();
-  if (added_ > 0) table_.load(first_pending_ - 1);
+  pending_.clear();  // never written
+  pending_records_ = 0;
+  DbfTable& t = table_;
+  const std::uint32_t first = start_.count + 1, last = first_pending_ - 1;
+  if (last >= first && t.observer_) t.observer_->withdraw_appended(t, first, last);
+  restore_table();
+  first_pending_ = first;
+  added_ = 0;
+  t.load(t.count_ + 1);
+  // A memo file the batch made (the table had none) keeps what was written to it; so does
+  // one whose allocation lock stays busy. Blocks that stay are unused: no record has them.
+  if (!start_.memo_open) return !t.memo_.is_open();
+  try {
+    return t.memo_.take_back(start_.memo, memo_blocks_, t.mode_ == OpenMode::Shared, *t.clock_);
+  } catch (const Fault&) { return false; }
+}
+
+// In the order that shows other stations the old table at each step: the end mark where
+// the old records end (their count from the file then stops there), the header's count,
+// the cut.
+void AppendBatch::restore_table() {
+  DbfTable& t = table_;
+  t.drop_window();
+  if (!start_.tail.empty()) t.file_.write_at(t.record_offset(start_.count + 1), start_.tail);
+  if (!start_.date_and_count.empty()) t.file_.write_at(1, start_.date_and_count);
+  t.file_.truncate(start_.size);
+  t.count_ = start_.count;
+  t.header_ = start_.header;
+  t.changed_ = start_.changed;
 }
 
 }  // namespace qv

@@ -25,6 +25,14 @@
 //     field as DbfTable::replace would (the same encoding and faults), and writes a memo's
 //     text to the .DBT before the record that points at it is written.
 //  5. After finish() the table's buffer holds the last record appended, without a lock.
+//  6. withdraw() instead of finish() takes the whole batch back, still under the append lock:
+//     first every index entry of the records added (the observer's withdraw_appended), then
+//     the table: the bytes that stood after the last record (its end mark) written back
+//     over the first new record, the header's date and count put back, the file cut to its
+//     old length. The memo file is cut back too unless another station wrote a memo after
+//     the batch's first one (then its blocks stay, unused; take_back in dbt_memo.h). So a
+//     batch whose table and memo no other station wrote leaves them byte for byte as they
+//     were, and every index holding the entries it held.
 #pragma once
 
 #include <cstdint>
@@ -56,14 +64,35 @@ class AppendBatch {
   // The record joins the batch; written with its block (at once with an observer).
   void add(std::string_view record);
   // Writes what is pending, releases the append lock and loads the last record appended.
+  // A Fault keeps the lock, so that withdraw() can still take the batch back.
   void finish();
+  // Takes every record of the batch out again (invariant 6), releases the append lock and
+  // leaves the buffer at the end of the file. Returns false when the memo file keeps the
+  // batch's memo blocks (another station wrote a memo after them). A Fault leaves the records
+  // the batch wrote in the table (with their entries unless the indexes had lost them).
+  bool withdraw();
 
   std::uint32_t added() const { return added_; }
   std::uint32_t last_recno() const { return first_pending_ + pending_records_ - 1; }
 
  private:
+  // What the table was when the batch took the append lock, for withdraw().
+  struct Start {
+    std::uint32_t count = 0;
+    std::uint64_t size = 0;
+    std::string tail;  // the bytes after the last record: the end mark (and what follows it)
+    std::string date_and_count;  // header bytes 1..7
+    DbfHeader header;
+    bool changed = false;
+    bool memo_open = false;
+    DbtMemo::Extent memo;
+  };
+
   void flush();
   void write_observed(std::string_view record);
+  void note_start();
+  void release_lock() noexcept;
+  void restore_table();
 
   DbfTable& table_;
   bool locked_ = false;
@@ -72,6 +101,8 @@ class AppendBatch {
   std::uint32_t first_pending_ = 1;  // the record number the first pending record gets
   std::uint32_t pending_records_ = 0;
   std::uint32_t added_ = 0;
+  Start start_;
+  std::uint32_t memo_blocks_ = 0;  // the blocks of the memos written for the batch's records
 };
 
 }  // namespace qv

@@ -1,14 +1,23 @@
 // Tests of the append batch: blocks under one hold of the append lock, the header's count
-// after each block, the table as other openers see it, and character fields moved by name.
+// after each block, the table as other openers see it, character fields moved by name, and
+// a batch taken back after a failed write.
 #include "append_batch.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "fault.h"
+#include "index_order.h"
+#include "index_set.h"
+#include "ntx_test_util.h"
+#include "os_fault_hook.h"
 #include "table_check.h"
 #include "table_test_util.h"
 #include "table_transfer.h"
 #include "temp_dir.h"
+#include "work_areas.h"
 
 namespace qv {
 namespace {
@@ -101,6 +110,122 @@ TEST(AppendBatch, CharacterFieldsMovedByName) {
   batch.add(r);
   batch.finish();
   EXPECT_EQ(t->record_bytes(), " xyz   ABCD");
+}
+
+// A table with memos and two indexes, its header dated long ago (so that a date put back
+// shows), and what its files hold.
+struct Withdrawn {
+  static constexpr const char* kFiles[] = {"T.DBF", "T.DBT"};
+  static constexpr const char* kIndexes[] = {"BYNAME.NTX", "BYAMOUNT.NTX"};
+
+  static void make(const TempDir& dir) {
+    DbfTable::create(dir.file("T.DBF"), qv::tt::sample_fields());
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(dir.file("T.DBF"), OpenMode::Exclusive));
+    for (int i = 1; i <= 5; ++i) {
+      ASSERT_TRUE(areas.append_blank());
+      areas.current().replace("NAME", Value::character("OLD" + std::to_string(i)));
+      areas.current().replace("AMOUNT", Value::number(i * 10, 8, 2));
+      areas.current().replace("NOTES", Value::memo("old memo " + std::to_string(i)));
+    }
+    build_index(areas.current(), "NAME", dir.file(kIndexes[0]));
+    build_index(areas.current(), "AMOUNT", dir.file(kIndexes[1]));
+    areas.close_all();
+    std::string bytes = qv::tt::read_all(dir.file("T.DBF"));
+    bytes.replace(1, 3, "\x63\x01\x02");
+    qv::tt::write_all(dir.file("T.DBF"), bytes);
+  }
+
+  struct Files {
+    std::vector<std::string> bytes;
+    std::vector<std::vector<qv::ntx_test::Entry>> entries;
+    bool operator==(const Files&) const = default;
+  };
+  static Files files(const TempDir& dir) {
+    Files f;
+    for (const char* name : kFiles) f.bytes.push_back(qv::tt::read_all(dir.file(name)));
+    for (const char* name : kIndexes)
+      f.entries.push_back(qv::ntx_test::walk_file(dir.file(name)).entries);
+    return f;
+  }
+
+  static inline int writes = 0;  // counted by the tests' fault hooks
+  static inline int writes_to_finish = 0;  // the writes of the batch itself (not of the close)
+
+  // Six records, every other one with a memo, through a batch on the table opened shared
+  // (with its indexes when `indexed`); the batch is taken back when anything fails. Returns
+  // whether it failed, and in `memo_back` what withdraw said.
+  static bool append(const TempDir& dir, bool indexed, bool& memo_back) {
+    WorkAreas areas;
+    EXPECT_TRUE(areas.use(dir.file("T.DBF"), OpenMode::Shared));
+    if (indexed) open_indexes(areas.current(), {dir.file(kIndexes[0]), dir.file(kIndexes[1])});
+    AppendBatch batch(areas.current().table());
+    EXPECT_TRUE(batch.locked());
+    try {
+      std::string r;
+      for (int i = 1; i <= 6; ++i) {
+        batch.blank(r);
+        batch.set(r, 0, Value::character("NEW" + std::to_string(i)));
+        batch.set(r, 1, Value::number(i, 8, 2));
+        if (i % 2 == 1) batch.set(r, 4, Value::memo(std::string(600, 'm')));
+        batch.add(r);
+      }
+      batch.finish();
+      writes_to_finish = writes;
+      return false;
+    } catch (const Fault&) {
+      set_os_fault_hook(nullptr);
+      memo_back = batch.withdraw();
+      return true;
+    }
+  }
+};
+
+// A write refused at every point of the batch, the block writes of a batch without an index
+// and the record-by-record writes with indexes alike: the batch taken back leaves the table
+// and the memo file byte for byte as they were and each index with the entries it had.
+TEST(AppendBatch, WithdrawnAfterAFailedWriteLeavesEveryFileAsItWas) {
+  TempDir pristine;
+  Withdrawn::make(pristine);
+  const Withdrawn::Files before = Withdrawn::files(pristine);
+  for (const bool indexed : {false, true}) {
+    int& writes = Withdrawn::writes;
+    writes = 0;
+    {
+      TempDir dir;
+      for (const auto& e : std::filesystem::directory_iterator(pristine.path()))
+        std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
+      set_os_fault_hook(
+          [&](OsOp op, const std::string&) { return op == OsOp::Write ? ++writes, 0 : 0; });
+      bool memo_back = false;
+      EXPECT_FALSE(Withdrawn::append(dir, indexed, memo_back));
+      set_os_fault_hook(nullptr);
+    }
+    const int batch_writes = Withdrawn::writes_to_finish;
+    ASSERT_GT(batch_writes, indexed ? 20 : 4);
+    for (int failing = 1; failing <= batch_writes; ++failing) {
+      SCOPED_TRACE(std::string(indexed ? "indexed" : "plain") + ", write " +
+                   std::to_string(failing));
+      TempDir dir;
+      for (const auto& e : std::filesystem::directory_iterator(pristine.path()))
+        std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
+      writes = 0;
+      set_os_fault_hook([&](OsOp op, const std::string&) {
+        return op == OsOp::Write && ++writes == failing ? ENOSPC : 0;
+      });
+      bool memo_back = false;
+      ASSERT_TRUE(Withdrawn::append(dir, indexed, memo_back));
+      set_os_fault_hook(nullptr);
+      Withdrawn::Files after = Withdrawn::files(dir);
+      EXPECT_EQ(after.bytes[0], before.bytes[0]);
+      EXPECT_EQ(after.bytes[1], before.bytes[1]);
+      EXPECT_EQ(after.entries, before.entries);
+      EXPECT_TRUE(memo_back);
+      auto t = DbfTable::open(dir.file("T.DBF"), OpenMode::Shared);
+      EXPECT_EQ(check_table(dir.file("T.DBF")), "");
+      for (const char* index : Withdrawn::kIndexes) EXPECT_EQ(check_index(*t, dir.file(index)), "");
+    }
+  }
 }
 
 }  // namespace

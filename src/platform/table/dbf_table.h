@@ -74,6 +74,12 @@ class TableObserver {
   // each file of rewritten_files() anew as rewrite_temp_name(file), whole and synced. A
   // Fault stops the rewrite with the old files in place. Rewritten follows once they are.
   virtual void write_rewritten(DbfTable& table) { (void)table; }
+  // Records first..last, appended (each announced by Appended) and now the table's last, are
+  // about to be cut off the table again (append_batch.h, withdraw): every entry for them
+  // goes. A Fault leaves them in the table.
+  virtual void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+    (void)table, (void)first, (void)last;
+  }
 };
 
 class DbfTable {

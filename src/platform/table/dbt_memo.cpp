@@ -51,10 +51,14 @@ std::string encode_dbt_header(std::uint32_t next_free) {
   return h;
 }
 
+std::uint32_t memo_block_count(std::size_t length) {
+  return static_cast<std::uint32_t>((length + 2 + kMemoBlock - 1) / kMemoBlock);
+}
+
 std::string encode_memo_blocks(std::string_view text) {
   std::string out(text);
   out += "\x1A\x1A";
-  out.resize((out.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+  out.resize(std::size_t{memo_block_count(text.size())} * kMemoBlock, '\0');
   return out;
 }
 
@@ -152,6 +156,26 @@ std::uint32_t DbtMemo::append(std::string_view text, bool shared, OsClock& clock
     throw;
   }
   return first;
+}
+
+DbtMemo::Extent DbtMemo::extent() const {
+  Extent e;
+  e.size = file_.size();
+  e.next_free = next_free();
+  e.head.resize(4);
+  e.head.resize(file_.read_at(0, e.head.data(), 4));
+  return e;
+}
+
+// The header first: cut short after it, the file still reads whole (the next free block is
+// never below the file's end).
+bool DbtMemo::take_back(const Extent& before, std::uint32_t blocks, bool shared, OsClock& clock) {
+  AllocationLock lock(file_, shared, clock);
+  if (next_free() != static_cast<std::uint64_t>(before.next_free) + blocks) return false;
+  if (blocks == 0 && file_.size() == before.size) return true;  // nothing was appended
+  file_.write_at(0, before.head);
+  file_.truncate(before.size);
+  return true;
 }
 
 }  // namespace qv

@@ -17,6 +17,9 @@
 //     past the end of the file.
 //  5. A memo append whose write fails is taken back (write_undo.h): the file keeps its size
 //     and its next free block.
+//  6. take_back cuts the file back to an earlier extent only when every block past it is
+//     one of the blocks its caller appended since (the next free block is the earlier one
+//     plus those): another station's memo written meanwhile is never cut off.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,19 @@ class DbtMemo {
   std::uint32_t append(std::string_view text, bool shared, OsClock& clock = system_clock());
   // True when another open (or program) holds the allocation lock: a memo is being written.
   bool allocation_locked_elsewhere() const;
+
+  // The file's length and next free block, to take appended memos back to (take_back).
+  struct Extent {
+    std::uint64_t size = 0;
+    std::uint32_t next_free = 0;
+    std::string head;  // the header's first four bytes (the next free block as stored)
+  };
+  Extent extent() const;
+  // Under the allocation lock (`shared`): when the blocks past `before` are the `blocks`
+  // this caller appended since and no others (invariant 6), puts the header's bytes back and
+  // cuts the file to its old length; true then. Otherwise changes nothing and returns false.
+  bool take_back(const Extent& before, std::uint32_t blocks, bool shared,
+                 OsClock& clock = system_clock());
   void sync() { file_.sync(); }
   void close() { file_.close(); }
 
@@ -73,5 +89,7 @@ class DbtMemo {
 std::string encode_dbt_header(std::uint32_t next_free);
 // `text` followed by 0x1A 0x1A and zero padding to whole blocks.
 std::string encode_memo_blocks(std::string_view text);
+// The number of blocks encode_memo_blocks gives a text of `length` bytes.
+std::uint32_t memo_block_count(std::size_t length);
 
 }  // namespace qv

@@ -1,6 +1,9 @@
 // index_order.cpp: the index of a work area: navigation, the change hook, build and seek.
 #include "index_order.h"
 
+#include <utility>
+#include <vector>
+
 #include "fault.h"
 #include "index_key_form.h"
 #include "ntx_build.h"
@@ -372,6 +375,25 @@ void IndexOrder::write_abandoned(DbfTable&) {
     if (index_ && index_->reserved() && index_->can_undo()) index_->undo_last_change();
   } catch (...) {}  // the index then holds the change the table did not get: check names it
   drop_reservation();
+}
+
+void IndexOrder::withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  for (std::uint32_t n = first; n <= last; ++n) {
+    table.load(n);
+    entries.emplace_back(key_of_buffer(), n);
+  }
+  struct Done {
+    IndexOrder& order;
+    ~Done() { order.drop_reservation(); }
+  } done{*this};
+  change_index(table, [&] {
+    if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+    if (!table.exclusive()) settle_unfinished(table, false);
+    return index_->change([&](NtxEditor& editor) {
+      for (const auto& [key, recno] : entries) editor.erase(key, recno);
+    });
+  });
 }
 
 // Runs an index change, trying for the lock until the busy timeout, once: then it is the

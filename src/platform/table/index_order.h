@@ -113,6 +113,9 @@ class IndexOrder final : public RecordOrder {
   void write_abandoned(DbfTable& table) override;
   std::vector<std::string> rewritten_files() override { return {path_}; }
   void write_rewritten(DbfTable& table) override;
+  // The entries of records first..last (their keys worked out from the records in the table)
+  // taken out in one change under the index lock; "index busy" as for any change.
+  void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
 
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);

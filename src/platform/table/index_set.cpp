@@ -47,6 +47,10 @@ void IndexSet::write_rewritten(DbfTable& table) {
   for (auto& index : indexes_) index->write_rewritten(table);
 }
 
+void IndexSet::withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+  for (auto& index : indexes_) index->withdraw_appended(table, first, last);
+}
+
 void open_indexes(WorkArea& area, const std::vector<std::string>& names,
                   const FunctionRegistry* functions) {
   DbfTable& table = area.table();

@@ -35,6 +35,9 @@ class IndexSet final : public RecordOrder {
   std::vector<std::string> rewritten_files() override;
   void write_rewritten(DbfTable& table) override;
   const std::vector<std::unique_ptr<IndexOrder>>& indexes() const { return indexes_; }
+  // Each index in turn; a Fault from one leaves the entries in it and in those after it,
+  // while the indexes before it have lost theirs.
+  void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
 
  private:
   std::vector<std::unique_ptr<IndexOrder>> indexes_;
