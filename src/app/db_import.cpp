@@ -22,7 +22,11 @@
 //  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
 //     driver byte set to match; with --append the table's own).
 //  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
-//     an error: a new table is not kept, an appended row is whole.
+//     an error.
+//  6. All or nothing: a new table is not kept; with --append, a failure in pass two (a
+//     signal, a row that the table or an index cannot take, a write refused) takes every
+//     row added back out (AppendBatch::withdraw: the indexes' entries, the records, the
+//     memo blocks), and the message says "no rows added", or what could not be taken back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "append_batch.h"
@@ -209,24 +214,14 @@ void lock_patiently(AppendBatch& batch) {
   }
 }
 
-// Pass two: every row appended to the current area's table, in one batch under the append
-// lock (a signal ends it after the rows before, which are in the file).
-void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& areas,
-                ProgressLine& progress) {
-  std::rewind(in);
-  CsvReader reader(in);
+// The rows of pass two into the batch; a Fault names the line it stopped at.
+void add_rows(CsvReader& reader, const CodePage& cp, const Plan& plan, AppendBatch& batch,
+              ProgressLine& progress) {
   std::vector<std::string> row;
-  reader.next(row);  // the headings
-  AppendBatch batch(areas.current().table());
-  lock_patiently(batch);
   Value value;
   std::string record;
   while (reader.next(row)) {
-    if (g_signal != 0) {
-      batch.finish();
-      throw Fault("ended by signal " + std::to_string(g_signal) +
-                  "; rows written: " + std::to_string(batch.added()));
-    }
+    stop_if_signalled("the import stopped");
     batch.blank(record);
     for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
       const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
@@ -236,12 +231,54 @@ void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& 
         continue;
       }
       field_value(plan.fields[static_cast<std::size_t>(f)], bytes, reader.line(), c + 1, value);
-      if (!value.is_undefined()) batch.set(record, f, value);
+      try {
+        if (!value.is_undefined()) batch.set(record, f, value);
+      } catch (const Fault& fault) {
+        throw Fault(csv_place(reader.line(), c + 1) + ": " + fault.message());
+      }
     }
-    batch.add(record);
+    try {
+      batch.add(record);
+    } catch (const Fault& fault) {
+      throw Fault("line " + std::to_string(reader.line()) + ": " + fault.message());
+    }
     if (batch.added() % kProgressEvery == 0) progress.report(batch.added(), plan.rows);
   }
-  batch.finish();
+}
+
+// What an import that failed with `why` left: the batch taken back (withdraw), or what it
+// could not take back.
+std::string withdrawn(AppendBatch& batch, const std::string& why) {
+  const std::string& path = batch.table().path();
+  try {
+    if (batch.withdraw()) return why + "; no rows added (" + path + " is as it was)";
+    return why + "; no rows added (" + batch.table().memo_path() +
+           " keeps their memos' blocks, unused: another station wrote a memo after them)";
+  } catch (const Fault& undo) {
+    return why + "; the rows added could not be taken out again (" + undo.message() +
+           "): some may stay in " + path + "; check it and build its indexes again";
+  }
+}
+
+// Pass two: every row appended to the current area's table, in one batch under the append
+// lock. Any failure (a signal, a row the table or an index cannot take, a write refused)
+// ends it; with `take_back` the batch is taken back out of the table (append_batch.h) and
+// the Fault says so.
+void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& areas,
+                ProgressLine& progress, bool take_back) {
+  std::rewind(in);
+  CsvReader reader(in);
+  std::vector<std::string> row;
+  reader.next(row);  // the headings
+  AppendBatch batch(areas.current().table());
+  lock_patiently(batch);
+  try {
+    add_rows(reader, cp, plan, batch, progress);
+    batch.finish();
+  } catch (const std::exception& e) {
+    if (!take_back) throw;
+    throw Fault(withdrawn(batch, e.what()));
+  }
   progress.report(batch.added(), plan.rows);
 }
 
@@ -290,7 +327,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   {
     WorkAreas areas;
     if (!areas.use(temp, OpenMode::Exclusive)) return db_fail(temp + ": in use by another program");
-    write_rows(in, cp, plan, areas, progress);
+    write_rows(in, cp, plan, areas, progress, false);
     areas.close_all();
   }
   progress.finish();
@@ -324,7 +361,7 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
   open_indexes(areas.current(), o.indexes);
   ProgressLine progress("import " + path);
   const Plan plan = check_rows(in, cp, table.fields(), false, progress);
-  write_rows(in, cp, plan, areas, progress);
+  write_rows(in, cp, plan, areas, progress, true);
   progress.finish();
   std::printf("%s: %llu records added\n", path.c_str(), static_cast<unsigned long long>(plan.rows));
   return 0;

@@ -7,6 +7,7 @@ import datetime
 import io
 import os
 import pty
+import resource
 import signal
 import shutil
 import subprocess
@@ -318,6 +319,57 @@ class ImportTest(unittest.TestCase):
         run("import", self.path("SMALL.DBF"), "--append", stdin=to_csv([["NAME"], ["B"]]))
         self.assertEqual(self.listing(), [".quorvel-import-link", "SMALL.DBF", "big.csv"])
 
+
+    def test_AFailedAppendAddsNothing(self):
+        run("demo", self.path("demo"))
+        table = self.path("demo/CUSTOMER.DBF")
+        # An index whose key cannot be worked out for CUSTNO 302: the row of 302 fails in
+        # the middle, after the row before it is in the table, its memo and both indexes.
+        run("index", table, "STR(1 / (CUSTNO - 302))", self.path("demo/FAILS.NTX"))
+        indexes = [self.path("demo/CUSTNAME.NTX"), self.path("demo/FAILS.NTX")]
+        files = [table, self.path("demo/CUSTOMER.DBT")]
+        with open(table, "r+b") as f:  # a date of last update that is not today
+            f.seek(1)
+            f.write(bytes([99, 1, 2]))
+        def state():
+            return ([open(p, "rb").read() for p in files],
+                    [run("dump", table, "--index", i).stdout for i in indexes])
+        before = state()
+        rows = [["CUSTNO", "NAME", "NOTES"], ["301", "AAA NEW", "a memo of the new row"],
+                ["302", "BBB NEW", ""], ["303", "CCC NEW", "x"]]
+        result = run("import", table, "--append", "--index", indexes[0], "--index", indexes[1],
+                     stdin=to_csv(rows), status=1)
+        err = result.stderr.decode()
+        self.assertIn("line 3: Division by zero", err)
+        self.assertIn("no rows added", err)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(state(), before)
+        for index in indexes:
+            run("check", table, index)
+        self.assertEqual([n for n in os.listdir(self.path("demo")) if n.startswith(".")], [])
+
+
+    def test_AFullDiskInTheMiddleOfAnAppendAddsNothing(self):
+        # A file size limit stands for the full disk: the write of the fourth new order is
+        # refused (EFBIG), after three are in the table and the index.
+        run("demo", self.path("demo"))
+        table, index = self.path("demo/ORDERS.DBF"), self.path("demo/ORDCUST.NTX")
+        def state():
+            return open(table, "rb").read(), run("dump", table, "--index", index).stdout
+        before = state()
+        limit = len(before[0]) + 3 * 60  # 60 bytes an order
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        rows = [["ORDERNO", "CUSTNO", "ITEM"]] + [[str(200000 + i), str(i), "NEW"] for i in range(1, 11)]
+        proc = subprocess.run([DB, "import", table, "--append", "--index", index], input=to_csv(rows),
+                              capture_output=True, preexec_fn=limited)
+        self.assertEqual(proc.returncode, 1)
+        err = proc.stderr.decode()
+        self.assertIn("line 5: ", err)
+        self.assertIn("no rows added", err)
+        self.assertEqual(state(), before)
+        run("check", table, index)
 
 class ProgressTest(unittest.TestCase):
     """The progress line is for people at a terminal: present there, absent in a pipe."""
