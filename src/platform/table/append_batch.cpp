@@ -192,9 +192,9 @@ bool AppendBatch::withdraw() {
   } catch (const Fault&) { return false; }
 }
 
-// In the order that shows other stations the old table at each step: the end mark where
-// the old records end (their count from the file then stops there), the header's count,
-// the cut.
+// The end mark back where the old records end, the header's date and count, then the cut:
+// a kill between them leaves the old records whole, with the end mark or the header's
+// count where they end.
 void AppendBatch::restore_table() {
   DbfTable& t = table_;
   t.drop_window();
