@@ -231,6 +231,10 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out) 
   const auto does_not_fit = [&] {
     return "\"" + std::string(text) + "\" does not fit " + type_text(f);
   };
+  // A NUL reads back as the end of the text in other programs: it is never stored.
+  if (f.type == 'M' || f.type == 'C')
+    if (const std::size_t at = text.find('\0'); at != std::string_view::npos)
+      return "the byte 0x00 (at byte " + std::to_string(at + 1) + ") cannot be stored";
   if (f.type == 'M') {
     // A memo's text ends at its first 0x1A: one inside would cut it short.
     if (const std::size_t at = text.find('\x1A'); at != std::string_view::npos)

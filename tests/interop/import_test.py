@@ -194,6 +194,18 @@ class ImportTest(unittest.TestCase):
                       result.stderr.decode())
         self.assertEqual({n: open(self.path(n), "rb").read() for n in self.listing()}, before)
 
+    def test_ANulInTextIsRefused(self):
+        for fields, row in (("NAME C(5), NOTES M", ["A\x00B", "fine"]),
+                            ("NAME C(5), NOTES M", ["A", "one\x00two"])):
+            with self.subTest(row=row):
+                result = run("import", self.path("NUL.DBF"), "--fields", fields,
+                             stdin=to_csv([["NAME", "NOTES"], ["OK", "x"], row]), status=1)
+                column = 1 if "\x00" in row[0] else 2
+                self.assertIn("line 3, column %d" % column, result.stderr.decode())
+                self.assertIn("the byte 0x00 (at byte %d) cannot be stored"
+                              % (row[column - 1].index("\x00") + 1), result.stderr.decode())
+                self.assertEqual(self.listing(), [])
+
     def test_Utf8ToCodePage1252AndBack(self):
         names = ["€ 5 “quoted”", "naïve café", "Œuvre — š"]
         run("import", self.path("WIN.DBF"), "--codepage", "1252",
