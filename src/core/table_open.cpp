@@ -13,7 +13,7 @@ bool use_table(Program& p, const std::string& name) {
   const std::string text =
       table.path() + ": the memo file " + memo_path_for(table.path()) + " is missing";
   p.areas.close();
-  throw Fault(text);
+  throw Fault(FaultKind::NotFound, text);
 }
 
 }  // namespace qv

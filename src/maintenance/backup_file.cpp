@@ -85,7 +85,8 @@ std::optional<BackupFile> BackupFile::set_up(Program& p) {
   frame.at();
   create_like(p.areas, source, *full);
   frame.at();
-  if (!p.areas.use(*full, OpenMode::Shared)) throw Fault(*full + ": in use by another program");
+  if (!p.areas.use(*full, OpenMode::Shared))
+    throw Fault(FaultKind::InUse, *full + ": in use by another program");
   if (!p.area().table().opened_own_files()) {
     p.areas.close();  // nothing is written where the link leads
     throw Fault(*full + ": replaced by a link before it was opened; no backup written");

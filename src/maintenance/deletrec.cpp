@@ -288,8 +288,8 @@ void DeleteDialog::zap_question() {
       frame.at();
       // Nothing is zapped unless every record is in the backup.
       if (!backup_->copy_current(p_))
-        throw Fault("nothing zapped: another program holds the lock of " +
-                    p_.areas.area(kBackupArea).table().path());
+        throw Fault(FaultKind::InUse, "nothing zapped: another program holds the lock of " +
+                                          p_.areas.area(kBackupArea).table().path());
     }
   });
   if (!zapped) {

@@ -52,7 +52,8 @@ void reopen_shared(Program& p) {
   const auto deadline = std::chrono::steady_clock::now() + kSharedRetry;
   while (!reopen(p, OpenMode::Shared)) {
     if (std::chrono::steady_clock::now() >= deadline)
-      throw Fault(p.current_file().FILE_PICK + ": another program holds the file for its own use");
+      throw Fault(FaultKind::InUse,
+                  p.current_file().FILE_PICK + ": another program holds the file for its own use");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }

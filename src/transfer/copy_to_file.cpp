@@ -174,7 +174,8 @@ TransferEnd copy_to_file(Program& p) {
     p.say(20, 19, "Stopped: no file written.");
     return TransferEnd::Done;
   }
-  if (in_use(p, target)) throw Fault(target + ": in use by another program; not replaced");
+  if (in_use(p, target))
+    throw Fault(FaultKind::InUse, target + ": in use by another program; not replaced");
   temp.rename_over(target);
   return TransferEnd::Done;
 }

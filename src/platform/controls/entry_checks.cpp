@@ -44,7 +44,7 @@ EntryCheck expression_check(std::string text, std::string variable, const Expres
 void add_entry(EntryRead& read, int row, int col, const std::string& name, const ExpressionEnv& env,
                const std::string& picture, const std::string& valid) {
   Value* variable = env.variables ? env.variables->find(name) : nullptr;
-  if (!variable) throw Fault("Unknown variable " + upper(name));
+  if (!variable) throw Fault(FaultKind::UnknownName, "Unknown variable " + upper(name));
   read.add(row, col, name, variable, picture,
            valid.empty() ? EntryCheck{} : expression_check(valid, name, env));
 }

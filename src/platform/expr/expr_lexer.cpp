@@ -22,7 +22,9 @@ bool same_word(std::string_view a, std::string_view upper_b) {
 
 }  // namespace
 
-void syntax_error(int column) { throw Fault("Syntax error at " + std::to_string(column)); }
+void syntax_error(int column) {
+  throw Fault(FaultKind::Syntax, "Syntax error at " + std::to_string(column));
+}
 
 void Lexer::error(std::size_t at) const { syntax_error(static_cast<int>(at) + 1); }
 

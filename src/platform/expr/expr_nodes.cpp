@@ -21,7 +21,7 @@ int depth_of(const std::vector<CallArgNode>& args) {
 namespace {
 
 bool logical_operand(const Cell& c) {
-  if (!c.is(ValueType::Logical)) throw Fault("Type mismatch");
+  if (!c.is(ValueType::Logical)) throw Fault(FaultKind::Type, "Type mismatch");
   return c.logical;
 }
 
@@ -75,7 +75,7 @@ class VariableNode final : public Node {
   explicit VariableNode(std::string name) : name_(std::move(name)) {}
   const Cell& eval(const Frame& f) override {
     const Value* v = f.variables ? f.variables->find(name_) : nullptr;
-    if (!v) throw Fault("Unknown variable " + name_);
+    if (!v) throw Fault(FaultKind::UnknownName, "Unknown variable " + name_);
     out_.assign(*v);
     return out_;
   }
@@ -121,7 +121,7 @@ class Unary final : public Node {
       return out_;
     }
     const Cell& v = operand_->eval(f);
-    if (!v.is(ValueType::Numeric)) throw Fault("Type mismatch");
+    if (!v.is(ValueType::Numeric)) throw Fault(FaultKind::Type, "Type mismatch");
     out_.set_number(kind_ == Negate ? -v.number : v.number, v.width, v.decimals);
     return out_;
   }
@@ -150,7 +150,7 @@ class NativeCall final : public Node {
     for (auto& a : args_) {
       if (!a.reference.empty()) {
         Value* target = f.variables ? f.variables->find(a.reference) : nullptr;
-        if (!target) throw Fault("Unknown variable " + a.reference);
+        if (!target) throw Fault(FaultKind::UnknownName, "Unknown variable " + a.reference);
         call_.push_back(CallArg::reference(target));
       } else if (a.node) {
         call_.push_back(CallArg::plain(a.node->eval(f).to_value()));

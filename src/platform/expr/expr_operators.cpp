@@ -21,7 +21,7 @@ int compare_text(std::string_view left, std::string_view right) {
 
 namespace {
 
-[[noreturn]] void mismatch() { throw Fault("Type mismatch"); }
+[[noreturn]] void mismatch() { throw Fault(FaultKind::Type, "Type mismatch"); }
 
 int compare_cells(const Cell& a, const Cell& b) {
   if (a.is_text() && b.is_text()) return compare_text(a.text, b.text);

@@ -64,8 +64,9 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
   std::string bytes;
   if (f.type == 'M') {
     if (!value.is_text())
-      throw Fault(table_.path_ + ": type mismatch: field " + f.name + " is M, the value is " +
-                  std::string(1, value.type_letter()));
+      throw Fault(FaultKind::Type, table_.path_ + ": type mismatch: field " + f.name +
+                                       " is M, the value is " +
+                                       std::string(1, value.type_letter()));
     const std::uint32_t block =
         value.text().empty() ? 0
                              : table_.writable_memo().append(
@@ -79,7 +80,7 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
 }
 
 void AppendBatch::add(std::string_view record) {
-  if (!locked_) throw Fault(table_.path_ + ": the append lock is not held");
+  if (!locked_) throw Fault(FaultKind::Lock, table_.path_ + ": the append lock is not held");
   if (record.size() != table_.header_.record_length)
     throw Fault(table_.path_ + ": a record of " + std::to_string(record.size()) + " bytes, not " +
                 std::to_string(table_.header_.record_length));

@@ -12,8 +12,9 @@ namespace qv {
 namespace {
 
 [[noreturn]] void mismatch(const FieldInfo& f, const Value& v, const std::string& file) {
-  throw Fault(file + ": type mismatch: field " + f.name + " is " + std::string(1, f.type) +
-              ", the value is " + std::string(1, v.type_letter()));
+  throw Fault(FaultKind::Type, file + ": type mismatch: field " + f.name + " is " +
+                                   std::string(1, f.type) + ", the value is " +
+                                   std::string(1, v.type_letter()));
 }
 
 std::string plain_number(double v) {
@@ -114,9 +115,11 @@ std::uint32_t memo_block_of(std::string_view bytes, const std::string& file) {
       continue;
     }
     if (c < '0' || c > '9')
-      throw Fault(file + ": damaged table: memo field holds \"" + escaped_bytes(bytes) + "\"");
+      throw Fault(FaultKind::Damaged,
+                  file + ": damaged table: memo field holds \"" + escaped_bytes(bytes) + "\"");
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (n > 0xFFFFFFFFULL) throw Fault(file + ": damaged table: memo block number too large");
+    if (n > 0xFFFFFFFFULL)
+      throw Fault(FaultKind::Damaged, file + ": damaged table: memo block number too large");
     any = true;
   }
   return static_cast<std::uint32_t>(n);

@@ -25,7 +25,7 @@ void put32(char* p, std::uint32_t v) {
 }
 
 [[noreturn]] void damaged(const std::string& file, const std::string& what) {
-  throw Fault(file + ": damaged table: " + what);
+  throw Fault(FaultKind::Damaged, file + ": damaged table: " + what);
 }
 
 bool valid_name(std::string_view name) {
@@ -105,7 +105,7 @@ DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
   if (out.version != kVersionPlain && out.version != kVersionMemo) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", h[0]);
-    throw Fault(name + ": not a dBase III table (version byte " + hex + ")");
+    throw Fault(FaultKind::Damaged, name + ": not a dBase III table (version byte " + hex + ")");
   }
   out.year = 1900 + h[1];
   out.month = h[2];

@@ -78,7 +78,7 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   TableFile old = TableFile::open_own(path, true);
   if (old.is_open() &&
       (!try_lock(old.fd(), kOpenMark, 1, LockKind::Exclusive, path) || !hold_convention_locks(old)))
-    throw Fault(path + ": in use by another program; cannot replace it");
+    throw Fault(FaultKind::InUse, path + ": in use by another program; cannot replace it");
   // Leftovers of an interrupted rewrite of a former table of this name must not be put in
   // place of the new one by the next open.
   remove_file(rewrite_commit_name(path));
@@ -88,7 +88,7 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   // place.
   if (!try_lock(table.file().fd(), kOpenMark, 1, LockKind::Exclusive, path) ||
       !hold_convention_locks(table.file()))
-    throw Fault(path + ": cannot lock the new table");
+    throw Fault(FaultKind::InUse, path + ": cannot lock the new table");
   table.file().write_at(0, encode_dbf_header(h) + kEndOfFile);
   std::string memo;
   NewFile memo_file;
@@ -257,7 +257,8 @@ Value DbfTable::field_value(int index) {
 std::uint32_t DbfTable::memo_block(int index) {
   const std::uint32_t block = memo_block_of(field_bytes(index), path_);
   if (block != 0 && !memo_.is_open())
-    throw Fault(path_ + ": the memo file " + memo_path_for(path_) + " is missing");
+    throw Fault(FaultKind::NotFound,
+                path_ + ": the memo file " + memo_path_for(path_) + " is missing");
   return block;
 }
 
@@ -293,7 +294,7 @@ void DbfTable::notify_abandoned() noexcept {
 void DbfTable::require_write_lock() const {
   if (mode_ == OpenMode::Exclusive || file_locked_) return;
   if (locked_record_ != 0 && locked_record_ == recno_) return;
-  throw Fault("lock required");
+  throw Fault(FaultKind::Lock, "lock required");
 }
 
 void DbfTable::mark_changed() { changed_ = true; }
@@ -305,7 +306,7 @@ DbtMemo& DbfTable::writable_memo() {
     memo_path_ = memo;
     memo_ = DbtMemo::create(memo, path_);  // a table with memo fields but no memo file yet
   } else if (!memo_.file().writable()) {
-    throw Fault(memo_path_ + ": the memo file is read-only");
+    throw Fault(FaultKind::ReadOnly, memo_path_ + ": the memo file is read-only");
   }
   return memo_;
 }
@@ -317,8 +318,9 @@ void DbfTable::replace(int index, const Value& value) {
   std::string bytes;
   if (f.type == 'M') {
     if (!value.is_text())
-      throw Fault(path_ + ": type mismatch: field " + f.name + " is M, the value is " +
-                  std::string(1, value.type_letter()));
+      throw Fault(FaultKind::Type, path_ + ": type mismatch: field " + f.name +
+                                       " is M, the value is " +
+                                       std::string(1, value.type_letter()));
     const std::uint32_t block =
         value.text().empty()
             ? 0
@@ -495,7 +497,7 @@ void DbfTable::release_locks() {
 }
 
 void DbfTable::require_writable() const {
-  if (!file_.writable()) throw Fault(path_ + ": the file is read-only");
+  if (!file_.writable()) throw Fault(FaultKind::ReadOnly, path_ + ": the file is read-only");
 }
 
 bool DbfTable::lock_record() {

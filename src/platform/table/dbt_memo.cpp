@@ -29,7 +29,7 @@ class AllocationLock {
           return try_lock(f_.fd(), kAllocationLock, 1, LockKind::Exclusive, f_.name());
         }))
       return;
-    throw Fault(f_.name() + ": memo file busy (another station keeps it locked)");
+    throw Fault(FaultKind::Busy, f_.name() + ": memo file busy (another station keeps it locked)");
   }
   ~AllocationLock() {
     if (held_) unlock(f_.fd(), kAllocationLock, 1);
@@ -96,8 +96,8 @@ void DbtMemo::scan_text(std::uint32_t block, std::size_t chunk, Piece piece) con
   const std::uint64_t size = file_.size();
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
   if (block == 0 || start >= size)
-    throw Fault(file_.name() + ": damaged memo file: block " + std::to_string(block) +
-                " is past the end of the file");
+    throw Fault(FaultKind::Damaged, file_.name() + ": damaged memo file: block " +
+                                        std::to_string(block) + " is past the end of the file");
   char buf[kScanChunk];
   chunk = std::min(chunk, sizeof buf);
   for (std::uint64_t pos = start; pos < size;) {

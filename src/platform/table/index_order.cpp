@@ -178,7 +178,7 @@ std::string IndexOrder::checker_key(DbfTable& table, std::uint32_t recno) {
   if (!checker_) {
     auto checker = std::make_unique<Checker>();
     checker->table = DbfTable::open(table.path(), OpenMode::Shared);
-    if (!checker->table) throw Fault("index busy: " + path_);
+    if (!checker->table) throw Fault(FaultKind::Busy, "index busy: " + path_);
     checker->context = std::make_unique<RecordContext>(*checker->table);
     checker->key.emplace(
         Expression::compile(index_->key_expression(), *checker->context, nullptr, functions_));
@@ -212,11 +212,12 @@ void IndexOrder::refuse_foreign_keys() { qv::refuse_foreign_keys(*index_, key_ty
 
 std::unique_ptr<OpenMark> IndexOrder::open_mark(const std::string& path, bool exclusive_table) {
   auto mark = std::make_unique<OpenMark>(path, false);
-  if (!mark->held()) throw Fault("index in use: " + path + " is being built elsewhere");
+  if (!mark->held())
+    throw Fault(FaultKind::InUse, "index in use: " + path + " is being built elsewhere");
   // A table held exclusively changes its index without the index lock: not beside another
   // program that keeps to that lock but not to the open mark.
   if (exclusive_table && mark->changing_elsewhere())
-    throw Fault("index in use: " + path + " is being changed by another program");
+    throw Fault(FaultKind::InUse, "index in use: " + path + " is being changed by another program");
   return mark;
 }
 
@@ -233,9 +234,10 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
     retry_until(table.clock(), busy_timeout_ms_,
                 [&] { return recno <= table.record_count() || !index_->writer_active(); });
   if (recno == 0 || recno > table.record_count())
-    throw Fault(path_ + ": the index names record " + std::to_string(recno) +
-                ", which the table does not have; the index belongs to another table or is " +
-                "damaged: build it again");
+    throw Fault(FaultKind::OutOfDate,
+                path_ + ": the index names record " + std::to_string(recno) +
+                    ", which the table does not have; the index belongs to another table or is " +
+                    "damaged: build it again");
   return recno;
 }
 
@@ -285,8 +287,9 @@ void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk
 }
 
 Fault IndexOrder::out_of_date(std::uint32_t recno) const {
-  return Fault(path_ + ": the index is out of date: record " + std::to_string(recno) +
-               " is not in it under the key it has now; build the index again");
+  return Fault(FaultKind::OutOfDate,
+               path_ + ": the index is out of date: record " + std::to_string(recno) +
+                   " is not in it under the key it has now; build the index again");
 }
 
 std::uint32_t IndexOrder::first(DbfTable& table) {
@@ -401,7 +404,7 @@ void IndexOrder::withdraw_appended(DbfTable& table, std::uint32_t first, std::ui
 template <class Change>
 void IndexOrder::change_index(DbfTable& table, Change change) {
   if (!retry_until(table.clock(), busy_timeout_ms_, [&] { return change() == ChangeResult::Done; }))
-    throw Fault("index busy: " + path_);
+    throw Fault(FaultKind::Busy, "index busy: " + path_);
 }
 
 void IndexOrder::drop_reservation() noexcept {
@@ -455,7 +458,7 @@ void open_index(WorkArea& area, const std::string& name, const FunctionRegistry*
   DbfTable& table = area.table();
   area.set_order(nullptr);
   const std::string path = resolve_path(index_file_name(name));
-  if (!file_exists(path)) throw Fault("open error " + name);
+  if (!file_exists(path)) throw Fault(FaultKind::NotFound, "open error " + name);
   auto order = std::make_unique<IndexOrder>(table, path, functions);
   refuse_foreign_keys(order->index(), order->key_type());
   area.set_order(std::move(order));
@@ -485,14 +488,16 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
   std::unique_ptr<OpenMark> old_mark;
   if (file_exists(path)) {
     old_mark = std::make_unique<OpenMark>(path, true);
-    if (!old_mark->held()) throw Fault("index in use: " + path + " is open elsewhere");
+    if (!old_mark->held())
+      throw Fault(FaultKind::InUse, "index in use: " + path + " is open elsewhere");
   }
 
   // A shared table is read under the file lock, so no record changes while its key is read.
   // A read-only file takes no locks (and this station cannot change it).
   const bool lock_here = !table.exclusive() && !table.file_locked() && table.writable();
   if (lock_here && !table.lock_file())
-    throw Fault("file is in use: " + table.path() + " cannot be locked to build " + path);
+    throw Fault(FaultKind::InUse,
+                "file is in use: " + table.path() + " cannot be locked to build " + path);
   std::uint64_t written = 0;
   try {
     const KeyShape shape = shape_of_key(table, key);
@@ -516,15 +521,15 @@ bool seek(WorkArea& area, const Value& value, bool soft) {
   NtxIndex& index = order->index();
   std::string text;
   if (value.is_number()) {
-    if (order->key_type() != 'N') throw Fault("Type mismatch");
+    if (order->key_type() != 'N') throw Fault(FaultKind::Type, "Type mismatch");
     text = numeric_key(value.number(), index.key_size(), index.key_decimals());
   } else if (value.is_date()) {
-    if (order->key_type() != 'D') throw Fault("Type mismatch");
+    if (order->key_type() != 'D') throw Fault(FaultKind::Type, "Type mismatch");
     append_key_text(value, text);
   } else if (value.is_text()) {
     text = value.text();
   } else {
-    throw Fault("Type mismatch");
+    throw Fault(FaultKind::Type, "Type mismatch");
   }
   const SeekResult r = index.seek(text, soft);
   area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));

@@ -60,7 +60,7 @@ void open_indexes(WorkArea& area, const std::vector<std::string>& names,
   for (const std::string& name : names) {
     const std::string path = resolve_path(index_file_name(name));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw Fault("open error " + name);
+    if (::stat(path.c_str(), &st) != 0) throw Fault(FaultKind::NotFound, "open error " + name);
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     bool again = false;
     for (const auto& s : seen) again = again || s == id;

@@ -201,7 +201,7 @@ void DbfTable::pack_with_progress(const Progress& progress) { rewrite(true, prog
 void DbfTable::zap() { rewrite(false, {}); }
 
 void DbfTable::rewrite(bool keep_records, const Progress& progress) {
-  if (mode_ != OpenMode::Exclusive) throw Fault("exclusive required");
+  if (mode_ != OpenMode::Exclusive) throw Fault(FaultKind::Lock, "exclusive required");
   const bool with_memo = header_.has_memo_fields();
   const std::string memo_path =
       with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
@@ -234,7 +234,7 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     TableFile& out = out_file.file();
     if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, commit) ||
         !hold_convention_locks(out))
-      throw Fault(commit + ": cannot lock the new table");
+      throw Fault(FaultKind::InUse, commit + ": cannot lock the new table");
     if (with_memo) {
       memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
       if (memo_.is_open()) memo_file.take_mode_of(memo_.file());
@@ -253,7 +253,7 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
       const std::uint32_t n = std::min(per_chunk, count - first + 1);
       chunk.resize(static_cast<std::size_t>(n) * rl);
       if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
-        throw Fault(path_ + ": damaged table: records end before the count");
+        throw Fault(FaultKind::Damaged, path_ + ": damaged table: records end before the count");
       // Live records are moved to the front of the chunk a run at a time (the records
       // between two deleted ones in one move).
       std::size_t kept_bytes = 0;
@@ -282,7 +282,8 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
               continue;
             }
             if (!memo_.is_open())
-              throw Fault(path_ + ": the memo file " + memo_path + " is missing");
+              throw Fault(FaultKind::NotFound,
+                          path_ + ": the memo file " + memo_path + " is missing");
             const std::string blocks = encode_memo_blocks(memo_.read(block));
             std::memcpy(rec + f.offset, memo_field_bytes(next_block).data(), 10);
             next_block += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);

@@ -120,7 +120,8 @@ bool WorkArea::deleted() const { return table_ && table_->at_record() && table_-
 
 int WorkArea::field_index(std::string_view name) {
   const int i = table().field_index(name);
-  if (i < 0) throw Fault(table_->path() + ": no field " + std::string(name));
+  if (i < 0)
+    throw Fault(FaultKind::UnknownName, table_->path() + ": no field " + std::string(name));
   return i;
 }
 

@@ -48,7 +48,7 @@ void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
 }
 
 void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
-  if (!writable_) throw Fault(path_ + ": index opened read-only");
+  if (!writable_) throw Fault(FaultKind::ReadOnly, path_ + ": index opened read-only");
   file_.write_at(offset, buf, n);
   if (offset + n > size_) size_ = offset + n;
 }
@@ -183,7 +183,7 @@ std::shared_ptr<const Node> File::node(std::uint32_t offset) {
 }
 
 bool File::lock() {
-  if (!writable_) throw Fault(path_ + ": index opened read-only");
+  if (!writable_) throw Fault(FaultKind::ReadOnly, path_ + ": index opened read-only");
   if (locked()) return true;
   if (!shared()) {
     held_ = true;
@@ -204,7 +204,7 @@ void File::unlock() noexcept {
 }
 
 void File::begin_change() {
-  if (!locked()) throw Fault(path_ + ": index change without the index lock");
+  if (!locked()) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
   if (changing_) return;
   if (header_.max_items < 2)
     throw Fault(path_ + ": cannot change an index of fewer than two keys per page");
@@ -232,7 +232,7 @@ void File::abort() noexcept {
 }
 
 void File::write_node(const Node& node) {
-  if (!changing_) throw Fault(path_ + ": index change without the index lock");
+  if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
   if (node.items.empty() || node.count() > shape_.max_items)
     throw Fault(path_ + ": internal: page overfull");
   staged_[node.offset] = std::make_shared<Node>(node);
@@ -252,7 +252,7 @@ std::uint32_t File::fresh_page() {
 }
 
 std::uint32_t File::allocate() {
-  if (!changing_) throw Fault(path_ + ": index change without the index lock");
+  if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
   const std::uint32_t page = fresh_page();
   fresh_.insert(page);
   return page;
@@ -313,8 +313,8 @@ std::vector<std::uint32_t> File::place_staged() {
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> placed;
   for (const auto& [offset, page] : staged_) {
     // A page staged by write_node is this change's own; one only touched is the cache's.
-    auto copy = page.use_count() == 1 ? std::const_pointer_cast<Node>(page)
-                                      : std::make_shared<Node>(*page);
+    auto copy =
+        page.use_count() == 1 ? std::const_pointer_cast<Node>(page) : std::make_shared<Node>(*page);
     copy->offset = map(offset);
     for (Item& item : copy->items)
       if (item.child) item.child = map(item.child);

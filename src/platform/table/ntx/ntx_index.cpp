@@ -364,9 +364,10 @@ ChangeResult NtxIndex::replace(std::string_view old_key, std::string_view new_ke
                                std::uint32_t recno) {
   return change([&](NtxEditor& e) {
     if (!e.erase(old_key, recno))
-      throw Fault(path() + ": record " + std::to_string(recno) +
-                  " is not in the index under the key it had: the index is out of date; " +
-                  "build it again");
+      throw Fault(FaultKind::OutOfDate,
+                  path() + ": record " + std::to_string(recno) +
+                      " is not in the index under the key it had: the index is out of date; " +
+                      "build it again");
     e.insert(new_key, recno);
   });
 }

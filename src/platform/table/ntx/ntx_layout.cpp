@@ -30,8 +30,9 @@ int compare_keys(std::string_view a, std::string_view b) {
 }
 
 void damaged(const std::string& file, const std::string& what, std::uint32_t page) {
-  throw Fault(file + ": index damaged: " + what +
-              (page ? " (page at offset " + std::to_string(page) + ")" : std::string()));
+  throw Fault(FaultKind::Damaged,
+              file + ": index damaged: " + what +
+                  (page ? " (page at offset " + std::to_string(page) + ")" : std::string()));
 }
 
 bool shape_fits(std::uint16_t item_size, std::uint16_t max_items) {

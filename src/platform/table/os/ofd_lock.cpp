@@ -28,14 +28,14 @@ bool try_lock(int fd, std::uint64_t offset, std::uint64_t length, LockKind kind,
   struct flock fl = range(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, offset, length);
   if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
   if (errno == EAGAIN || errno == EACCES) return false;
-  throw Fault(file_name + ": cannot lock: " + std::strerror(errno));
+  throw Fault(FaultKind::Io, file_name + ": cannot lock: " + std::strerror(errno));
 }
 
 bool locked_elsewhere(int fd, std::uint64_t offset, std::uint64_t length,
                       const std::string& file_name) {
   struct flock fl = range(F_WRLCK, offset, length);
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
-    throw Fault(file_name + ": cannot test a lock: " + std::strerror(errno));
+    throw Fault(FaultKind::Io, file_name + ": cannot test a lock: " + std::strerror(errno));
   return fl.l_type != F_UNLCK;
 }
 

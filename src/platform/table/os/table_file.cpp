@@ -15,7 +15,7 @@
 namespace qv {
 
 void os_fault(const std::string& file, const char* verb) {
-  throw Fault(file + ": cannot " + verb + ": " + std::strerror(errno));
+  throw Fault(FaultKind::Io, file + ": cannot " + verb + ": " + std::strerror(errno));
 }
 
 TableFile::TableFile(TableFile&& other) noexcept
@@ -90,7 +90,7 @@ std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t l
 }
 
 void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
-  if (!writable_) throw Fault(name_ + ": the file is read-only");
+  if (!writable_) throw Fault(FaultKind::ReadOnly, name_ + ": the file is read-only");
   const OsFault injected = injected_write_fault(name_);
   // An injected fault writes what it lets through (nothing, or the start of a short write)
   // and then fails.
