@@ -74,8 +74,7 @@ std::string EditSession::run(const std::vector<std::string>& w) {
     return "busy: " + b.why;
   } catch (const Fault& f) {
     table_.unlock();
-    const std::string m = f.message();
-    return (m.rfind("index busy", 0) == 0 ? "busy: " : "error: ") + m;
+    return (f.kind() == FaultKind::Busy ? "busy: " : "error: ") + std::string(f.message());
   }
 }
 

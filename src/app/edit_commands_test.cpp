@@ -12,6 +12,8 @@
 
 #include "code_page.h"
 #include "index_order.h"
+#include "ofd_lock.h"
+#include "os_clock.h"
 #include "os_fault_hook.h"
 #include "table_check.h"
 #include "temp_dir.h"
@@ -139,6 +141,29 @@ TEST(EditCommands, EachLineStoresItsValueExactlyOrIsRefused) {
   EXPECT_EQ(s.table->record_count(), 2u);  // the refused append added nothing
   EXPECT_EQ(check_table(f.table), "");
   EXPECT_EQ(check_index(*s.table, f.index), "");
+}
+
+// The index lock and the memo file's allocation lock, kept by another station past the wait
+// for them: the line is "busy" naming the file, and the record stays as it was.
+TEST(EditCommands, ALockAnotherStationKeepsPastTheWaitIsBusyWithNothingWritten) {
+  Files f;
+  Station s(f);
+  VirtualOsClock clock;
+  s.table->set_clock(clock);
+  const std::pair<std::string, std::string> cases[] = {
+      {f.index, "set 1 NAME CHANGED"},
+      {f.memo, "set 1 NOTES changed"},
+  };
+  for (const auto& [held, line] : cases) {
+    TableFile other = TableFile::open_existing(held, true);
+    ASSERT_TRUE(try_lock(other.fd(), 1'000'000'000, 1, LockKind::Exclusive, held));
+    const std::string result = s.line(line);
+    EXPECT_EQ(result.rfind("busy: ", 0), 0u) << result;
+    EXPECT_NE(result.find(held), std::string::npos) << result;
+  }
+  EXPECT_EQ(file_bytes(f.table), f.saved[0]);
+  EXPECT_EQ(file_bytes(f.memo), f.saved[1]);
+  EXPECT_EQ(file_bytes(f.index), f.saved[2]);
 }
 
 TEST(EditCommands, AnAppendIsWrittenWholeWithItsMemoAndIndexEntry) {

@@ -32,8 +32,7 @@ std::optional<Expression> compile_condition(Program& p, const std::string& text)
     try {
       if (!e.evaluate().is_logical()) return std::nullopt;
     } catch (const Fault& f) {
-      const std::string_view why = f.message();
-      if (why.starts_with("Unknown") || why.starts_with("Type mismatch")) return std::nullopt;
+      if (f.kind() == FaultKind::UnknownName || f.kind() == FaultKind::Type) return std::nullopt;
     }
     return e;
   } catch (const Fault&) { return std::nullopt; }
