@@ -16,10 +16,6 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-struct Busy {
-  std::string why;
-};
-
 std::string ok(std::uint32_t recno) { return "ok " + std::to_string(recno); }
 
 }  // namespace
@@ -69,9 +65,6 @@ std::string EditSession::run(const std::vector<std::string>& w) {
       return ok(mark(record(w[1]), w[0] == "delete"));
     return "error: usage: set RECNO FIELD VALUE | append FIELD VALUE ... | delete RECNO | "
            "recall RECNO";
-  } catch (const Busy& b) {
-    table_.unlock();
-    return "busy: " + b.why;
   } catch (const Fault& f) {
     table_.unlock();
     return (f.kind() == FaultKind::Busy ? "busy: " : "error: ") + std::string(f.message());
@@ -141,7 +134,8 @@ Value EditSession::value_for(int index, const std::string& text) {
 void EditSession::lock(std::uint32_t recno) {
   table_.load(recno);
   if (!retry_until(system_clock(), wait_ms_, [&] { return table_.lock_record(); }))
-    throw Busy{"record " + std::to_string(recno) + " is locked by another station"};
+    throw Fault(FaultKind::Busy,
+                "record " + std::to_string(recno) + " is locked by another station");
 }
 
 std::uint32_t EditSession::set(std::uint32_t recno, const std::string& name,
@@ -175,7 +169,7 @@ std::uint32_t EditSession::append(const std::vector<std::string>& w) {
   });  // a field that does not fit is refused before any memo is written
   AppendBatch batch(table_);
   if (!retry_until(system_clock(), wait_ms_, [&] { return batch.try_lock(); }))
-    throw Busy{"the table's append lock is held by another station"};
+    throw Fault(FaultKind::Busy, "the table's append lock is held by another station");
   std::string record;
   batch.blank(record);
   for (const auto& [i, v] : values) batch.set(record, i, v);

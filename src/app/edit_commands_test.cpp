@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "append_batch.h"
 #include "code_page.h"
 #include "index_order.h"
 #include "ofd_lock.h"
@@ -143,24 +144,37 @@ TEST(EditCommands, EachLineStoresItsValueExactlyOrIsRefused) {
   EXPECT_EQ(check_index(*s.table, f.index), "");
 }
 
-// The index lock and the memo file's allocation lock, kept by another station past the wait
-// for them: the line is "busy" naming the file, and the record stays as it was.
+// A lock another station keeps past the wait for it (the record lock, the append lock, the
+// index lock, the memo file's allocation lock): the line is "busy" saying which, and the
+// files stay as they were.
 TEST(EditCommands, ALockAnotherStationKeepsPastTheWaitIsBusyWithNothingWritten) {
   Files f;
   Station s(f);
   VirtualOsClock clock;
   s.table->set_clock(clock);
-  const std::pair<std::string, std::string> cases[] = {
+  auto other = DbfTable::open(f.table, OpenMode::Shared);
+  ASSERT_TRUE(other->load(1));
+  ASSERT_TRUE(other->lock_record());
+  EXPECT_EQ(s.line("set 1 NAME CHANGED"), "busy: record 1 is locked by another station");
+  other->unlock();
+  {
+    AppendBatch batch(*other);
+    ASSERT_TRUE(batch.try_lock());
+    EXPECT_EQ(s.line("append NAME NEW"),
+              "busy: the table's append lock is held by another station");
+  }
+  const std::pair<std::string, std::string> held_bytes[] = {
       {f.index, "set 1 NAME CHANGED"},
       {f.memo, "set 1 NOTES changed"},
   };
-  for (const auto& [held, line] : cases) {
-    TableFile other = TableFile::open_existing(held, true);
-    ASSERT_TRUE(try_lock(other.fd(), 1'000'000'000, 1, LockKind::Exclusive, held));
+  for (const auto& [held, line] : held_bytes) {
+    TableFile holder = TableFile::open_existing(held, true);
+    ASSERT_TRUE(try_lock(holder.fd(), 1'000'000'000, 1, LockKind::Exclusive, held));
     const std::string result = s.line(line);
     EXPECT_EQ(result.rfind("busy: ", 0), 0u) << result;
     EXPECT_NE(result.find(held), std::string::npos) << result;
   }
+  other->close();
   EXPECT_EQ(file_bytes(f.table), f.saved[0]);
   EXPECT_EQ(file_bytes(f.memo), f.saved[1]);
   EXPECT_EQ(file_bytes(f.index), f.saved[2]);
