@@ -6,8 +6,11 @@
 // Invariants:
 //  1. Every failure is a qv::Fault whose message fits the error line ("Syntax error at 7",
 //     "Unknown variable NAME", "Unknown function FOO", "Argument error: SUBSTR",
-//     "Type mismatch", "Division by zero", "Condition not logical", ...). No input text can
-//     crash the compiler or the evaluator or make either read past the text.
+//     "Type mismatch", "Division by zero", "Condition not logical", ...). Its kind (fault.h)
+//     is Syntax for a text that does not parse (an empty one too), UnknownName for a field,
+//     function or variable that does not exist and Type for "Type mismatch"; every other
+//     failure is General. No input text can crash the compiler or the evaluator or make
+//     either read past the text.
 //  2. Before compiling, every &name (and &name.) whose variable holds a text is replaced by
 //     that text (macro_substitute); the substituted text is not scanned again.
 //  3. The DataContext, the scope and the registry must outlive the Expression. The
