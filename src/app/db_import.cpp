@@ -234,13 +234,13 @@ void add_rows(CsvReader& reader, const CodePage& cp, const Plan& plan, AppendBat
       try {
         if (!value.is_undefined()) batch.set(record, f, value);
       } catch (const Fault& fault) {
-        throw Fault(csv_place(reader.line(), c + 1) + ": " + fault.message());
+        throw Fault(fault.kind(), csv_place(reader.line(), c + 1) + ": " + fault.message());
       }
     }
     try {
       batch.add(record);
     } catch (const Fault& fault) {
-      throw Fault("line " + std::to_string(reader.line()) + ": " + fault.message());
+      throw Fault(fault.kind(), "line " + std::to_string(reader.line()) + ": " + fault.message());
     }
     if (batch.added() % kProgressEvery == 0) progress.report(batch.added(), plan.rows);
   }

@@ -37,8 +37,9 @@
 //  3. A Fault made from a text alone is General. General says that no caller acts on the
 //     fault, not that its cause is unknown: "Condition not logical" and "Argument error: X"
 //     stay General, so a condition check keeps such a condition for the scan to report.
-//  4. A Fault caught and thrown again (throw;, std::rethrow_exception) keeps its kind; code
-//     that makes a new Fault from a caught one passes the kind on.
+//  4. A Fault caught and thrown again (throw;, std::rethrow_exception) keeps its kind, and
+//     so does one that only puts a place before a caught Fault's text (the line and column
+//     of an input); a Fault that reports something new about a caught one is of its own kind.
 #pragma once
 
 #include <stdexcept>
