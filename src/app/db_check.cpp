@@ -38,9 +38,8 @@ void settle_cut_append(const std::string& path) {
 
 }  // namespace
 
-int db_check(const DbArgs& args) {
-  if (args.empty() || args.size() > 2)
-    return db_fail("usage: quorvel-db check FILE [INDEX.NTX]", 2);
+int db_check(const ParsedLine& line) {
+  const std::vector<std::string>& args = line.arguments();
   const std::string path = resolve_path(table_file_name(args[0]));
   // A pack cut short leaves its new files beside the old: put in place, they are no damage
   // to report.

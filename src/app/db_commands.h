@@ -1,34 +1,40 @@
 // db_commands.h: the subcommands of quorvel-db.
 //
-// Each subcommand takes its arguments (after the subcommand's name) and returns the exit
-// status. Faults thrown by the engine are reported by main on standard error with status 1;
-// a subcommand reports a wrong use itself with status 2.
+// main reads the words after a subcommand's name against the subcommand's syntax
+// (command_line.h) and hands the parsed line to it; a subcommand returns the exit status.
+// Faults thrown by the engine are reported by main on standard error with status 1; a wrong
+// command line is status 2.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "command_line.h"
 
 namespace qv {
-
-using DbArgs = std::vector<std::string>;
 
 struct DbCommand {
   const char* name;
   const char* usage;  // the arguments, for the usage text
   const char* summary;
-  int (*run)(const DbArgs& args);
+  CommandSyntax syntax;
+  int (*run)(const ParsedLine& line);
 };
 
-int db_info(const DbArgs& args);
-int db_dump(const DbArgs& args);
-int db_index(const DbArgs& args);
-int db_check(const DbArgs& args);
-int db_pack(const DbArgs& args);
-int db_edit(const DbArgs& args);
-int db_demo(const DbArgs& args);
-int db_import(const DbArgs& args);
+int db_info(const ParsedLine& line);
+int db_dump(const ParsedLine& line);
+int db_index(const ParsedLine& line);
+int db_check(const ParsedLine& line);
+int db_pack(const ParsedLine& line);
+int db_edit(const ParsedLine& line);
+int db_demo(const ParsedLine& line);
+int db_import(const ParsedLine& line);
 
 // Writes "quorvel-db: <message>" on standard error and returns `status`.
 int db_fail(const std::string& message, int status = 1);
+
+// A wrong command line: "quorvel-db COMMAND: <message>" and the command's usage line on
+// standard error; returns 2.
+int db_wrong_line(std::string_view command, const std::string& message);
 
 }  // namespace qv

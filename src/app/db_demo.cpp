@@ -139,9 +139,8 @@ std::vector<std::string> taken_names(const std::string& dir) {
 
 }  // namespace
 
-int db_demo(const DbArgs& args) {
-  if (args.size() != 1) return db_fail("usage: quorvel-db demo DIR", 2);
-  std::string dir = args[0];
+int db_demo(const ParsedLine& line) {
+  std::string dir = line.arguments()[0];
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     return db_fail(dir + ": cannot create the directory");
   if (dir.back() != '/') dir += '/';

@@ -43,23 +43,8 @@ struct DumpOptions {
   bool raw = false;
 };
 
-std::optional<DumpOptions> parse(const DbArgs& args) {
-  DumpOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--index" && i + 1 < args.size()) {
-      o.index = args[++i];
-    } else if (args[i] == "--for" && i + 1 < args.size()) {
-      o.condition = args[++i];
-    } else if (args[i] == "--raw") {
-      o.raw = true;
-    } else if (o.file.empty() && args[i].rfind("--", 0) != 0) {
-      o.file = args[i];
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (o.file.empty()) return std::nullopt;
-  return o;
+DumpOptions options_of(const ParsedLine& line) {
+  return {line.arguments()[0], line.value("--index"), line.value("--for"), line.has("--raw")};
 }
 
 // Standard output: whole rows of UTF-8 text (or, raw, of the table's bytes).
@@ -104,30 +89,28 @@ void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
 
 }  // namespace
 
-int db_dump(const DbArgs& args) {
-  const auto options = parse(args);
-  if (!options)
-    return db_fail("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw]", 2);
+int db_dump(const ParsedLine& line) {
+  const DumpOptions options = options_of(line);
   WorkAreas areas;
-  const std::string path = resolve_path(table_file_name(options->file));
+  const std::string path = resolve_path(table_file_name(options.file));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
   WorkArea& area = areas.current();
   DbfTable& t = area.table();
-  if (options->index) open_index(area, *options->index);
+  if (options.index) open_index(area, *options.index);
 
   const CodePage code_page(table_code_page(t.header().language));
   TableContext context(areas);
   std::optional<Expression> condition;
-  if (options->condition) {
+  if (options.condition) {
     std::size_t bad = 0;
-    const auto text = code_page.from_utf8(*options->condition, &bad);
+    const auto text = code_page.from_utf8(*options.condition, &bad);
     if (!text)
-      return db_fail(*options->condition + ": the character at byte " + std::to_string(bad + 1) +
+      return db_fail(*options.condition + ": the character at byte " + std::to_string(bad + 1) +
                      " is not UTF-8 or has no place in code page " +
                      std::to_string(code_page.number()));
     condition.emplace(Expression::compile(*text, context));
     if (!condition->evaluate().is_logical())  // on the first record (or the blank one)
-      return db_fail(*options->condition + ": Condition not logical");
+      return db_fail(*options.condition + ": Condition not logical");
   }
 
   std::string out = "DELETED";
@@ -140,18 +123,18 @@ int db_dump(const DbArgs& args) {
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
   // Every code page of a table holds a character in one byte, so a chunk ends between two.
-  const DumpOutput output(options->raw);
+  const DumpOutput output(options.raw);
   auto flush = [&] {
-    if (options->raw)
+    if (options.raw)
       output.write(out);
     else
       output.write(code_page.to_utf8(out));
     out.clear();
   };
   const RecordCsv row(t);
-  if (!options->index && !condition && row.plain()) {
+  if (!options.index && !condition && row.plain()) {
     flush();  // the header row
-    dump_blocks(t, row, options->raw ? nullptr : &code_page, output, progress);
+    dump_blocks(t, row, options.raw ? nullptr : &code_page, output, progress);
     return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
   }
   WorkArea::Scan scan(area);
@@ -166,7 +149,7 @@ int db_dump(const DbArgs& args) {
   progress.finish();
   if (std::fflush(stdout) != 0) return db_fail("cannot write standard output");
   // An index walk that did not meet every record once: the index missed changes.
-  if (options->index && visited != t.record_count())
+  if (options.index && visited != t.record_count())
     return db_fail(index_order(area)->path() + ": the index is out of date: it holds " +
                    std::to_string(visited) + " entries for " + std::to_string(t.record_count()) +
                    " records; build the index again");

@@ -42,54 +42,38 @@ class IndexSet final : public TableObserver {
   std::vector<std::unique_ptr<IndexOrder>> orders_;
 };
 
-struct EditOptions {
-  std::string file;
-  std::vector<std::string> indexes;
-  int wait_ms = 2000;
-};
-
-std::optional<EditOptions> parse_options(const DbArgs& args) {
-  EditOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--index" && i + 1 < args.size()) {
-      o.indexes.push_back(args[++i]);
-    } else if (args[i] == "--wait" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const double seconds = std::strtod(args[++i].c_str(), &end);
-      if (*end || !(seconds >= 0) || seconds > 86400) return std::nullopt;
-      o.wait_ms = static_cast<int>(std::lround(seconds * 1000));
-    } else if (o.file.empty() && args[i].rfind("--", 0) != 0) {
-      o.file = args[i];
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (o.file.empty()) return std::nullopt;
-  return o;
+// The milliseconds of a --wait of 0 to 86400 seconds, or nothing for another text.
+std::optional<int> wait_ms_of(const std::string& seconds_text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(seconds_text.c_str(), &end);
+  if (*end || !(seconds >= 0) || seconds > 86400) return std::nullopt;
+  return static_cast<int>(std::lround(seconds * 1000));
 }
 
 }  // namespace
 
-int db_edit(const DbArgs& args) {
-  const auto options = parse_options(args);
-  if (!options)
-    return db_fail("usage: quorvel-db edit FILE [--index INDEX.NTX ...] [--wait SECONDS]", 2);
-  const std::string path = resolve_path(table_file_name(options->file));
+int db_edit(const ParsedLine& line) {
+  const std::optional<std::string> seconds = line.value("--wait");
+  const std::optional<int> wait_ms = seconds ? wait_ms_of(*seconds) : 2000;
+  if (!wait_ms)
+    return db_wrong_line("edit",
+                         "--wait: " + *seconds + " is not a number of seconds from 0 to 86400");
+  const std::string path = resolve_path(table_file_name(line.arguments()[0]));
   auto table = DbfTable::open(path, OpenMode::Shared);
   if (!table) return db_fail(path + ": in use by another program");
   IndexSet indexes;
-  for (const std::string& name : options->indexes) {
+  for (const std::string& name : line.values("--index")) {
     auto order = std::make_unique<IndexOrder>(*table, resolve_path(index_file_name(name)), nullptr);
-    order->set_busy_timeout_ms(options->wait_ms);
+    order->set_busy_timeout_ms(*wait_ms);
     order->refuse_foreign_keys();  // changes would make it worse
     indexes.add(std::move(order));
   }
   table->set_observer(&indexes);
-  EditSession session(*table, options->wait_ms);
+  EditSession session(*table, *wait_ms);
   bool all_ok = true;
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    const auto result = session.line(line);
+  std::string input;
+  while (std::getline(std::cin, input)) {
+    const auto result = session.line(input);
     if (!result) continue;
     all_ok = all_ok && result->rfind("ok ", 0) == 0;
     std::printf("%s\n", result->c_str());

@@ -91,29 +91,11 @@ struct ImportOptions {
   std::vector<std::string> indexes;
 };
 
-std::optional<ImportOptions> parse(const DbArgs& args) {
-  ImportOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool has_value = i + 1 < args.size();
-    if (args[i] == "--fields" && has_value) {
-      o.fields = args[++i];
-    } else if (args[i] == "--codepage" && has_value) {
-      const std::string& v = args[++i];
-      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 5)
-        return std::nullopt;
-      o.code_page = std::stoi(v);
-    } else if (args[i] == "--index" && has_value) {
-      o.indexes.push_back(args[++i]);
-    } else if (args[i] == "--append") {
-      o.append = true;
-    } else if (o.file.empty() && args[i].rfind("--", 0) != 0) {
-      o.file = args[i];
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (o.file.empty()) return std::nullopt;
-  return o;
+// The number a --codepage text of at most five digits gives, or nothing for another text.
+std::optional<int> code_page_number(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(text);
 }
 
 // The structure of the import and where each CSV column goes.
@@ -369,21 +351,20 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
 
 }  // namespace
 
-int db_import(const DbArgs& args) {
-  const auto o = parse(args);
-  const char* usage =
-      "usage: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append [--index "
-      "INDEX.NTX]...] < data.csv";
-  if (!o) return db_fail(usage, 2);
-  if (!o->indexes.empty() && !o->append) return db_fail("--index goes with --append", 2);
-  if (o->fields && o->append)
+int db_import(const ParsedLine& line) {
+  const std::optional<std::string> code_page = line.value("--codepage");
+  const ImportOptions o{line.arguments()[0], line.value("--fields"),
+                        code_page ? code_page_number(*code_page) : std::nullopt,
+                        line.has("--append"), line.values("--index")};
+  if (!o.indexes.empty() && !o.append) return db_fail("--index goes with --append", 2);
+  if (o.fields && o.append)
     return db_fail("--append takes the table's own fields; drop --fields", 2);
-  if (o->code_page && driver_of_code_page(*o->code_page) == 0)
+  if (code_page && (!o.code_page || driver_of_code_page(*o.code_page) == 0))
     return db_fail("--codepage: one of 437, 850, 852, 860, 863, 865, 866, 1252", 2);
-  const std::string path = resolve_path(table_file_name(o->file));
+  const std::string path = resolve_path(table_file_name(o.file));
   SignalGuard signals;
   std::FILE* in = rereadable_input();
-  const int status = o->append ? import_append(*o, path, in) : import_new(*o, path, in);
+  const int status = o.append ? import_append(o, path, in) : import_new(o, path, in);
   return status == 0 && std::fflush(stdout) != 0 ? db_fail("cannot write standard output") : status;
 }
 

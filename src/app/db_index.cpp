@@ -12,8 +12,8 @@
 
 namespace qv {
 
-int db_index(const DbArgs& args) {
-  if (args.size() != 3) return db_fail("usage: quorvel-db index FILE KEYEXPR OUT.NTX", 2);
+int db_index(const ParsedLine& line) {
+  const std::vector<std::string>& args = line.arguments();
   WorkAreas areas;
   const std::string path = resolve_path(table_file_name(args[0]));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");

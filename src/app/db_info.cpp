@@ -11,9 +11,8 @@
 
 namespace qv {
 
-int db_info(const DbArgs& args) {
-  if (args.size() != 1) return db_fail("usage: quorvel-db info FILE", 2);
-  const std::string path = resolve_path(table_file_name(args[0]));
+int db_info(const ParsedLine& line) {
+  const std::string path = resolve_path(table_file_name(line.arguments()[0]));
   auto t = DbfTable::open(path, OpenMode::Shared);
   if (!t) return db_fail(path + ": in use by another program");
   const DbfHeader& h = t->header();

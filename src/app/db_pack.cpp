@@ -20,21 +20,9 @@
 
 namespace qv {
 
-int db_pack(const DbArgs& args) {
-  std::vector<std::string> names;
-  std::string file;
-  bool wrong = false;
-  for (std::size_t i = 0; i < args.size() && !wrong; ++i) {
-    if (args[i] == "--index" && i + 1 < args.size())
-      names.push_back(args[++i]);
-    else if (file.empty() && args[i].rfind("--", 0) != 0)
-      file = args[i];
-    else
-      wrong = true;
-  }
-  if (wrong || file.empty())
-    return db_fail("usage: quorvel-db pack FILE [--index INDEX.NTX ...]", 2);
-  const std::string path = resolve_path(table_file_name(file));
+int db_pack(const ParsedLine& line) {
+  const std::vector<std::string>& names = line.values("--index");
+  const std::string path = resolve_path(table_file_name(line.arguments()[0]));
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   if (!t) return db_fail(path + ": in use by another program; pack needs exclusive use");
   // An index of another table would be built again over this one: refused before anything
@@ -43,6 +31,7 @@ int db_pack(const DbArgs& args) {
     if (const std::string why = index_misfit(*t, name, nullptr); !why.empty()) return db_fail(why);
   // The indexes given are built again from the new records and put in place with the table.
   std::vector<std::unique_ptr<IndexOrder>> orders;
+  orders.reserve(names.size());
   for (const std::string& name : names)
     orders.push_back(
         std::make_unique<IndexOrder>(*t, resolve_path(index_file_name(name)), nullptr));

@@ -104,6 +104,41 @@ class CliTest(unittest.TestCase):
                 self.assertEqual(err if stream == "stdout" else out, "")
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_WrongCommandLineNamesTheFault(self):
+        # The fault named after the command's name, then the command's usage line: status 2,
+        # nothing on standard output, nothing written.
+        dump = "usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw]\n"
+        cases = [  # arguments, standard error
+            (["dump", "X.DBF", "--bogus"], "quorvel-db dump: unknown option --bogus\n" + dump),
+            (["dump", "X.DBF", "--index"], "quorvel-db dump: missing value for --index\n" + dump),
+            (["dump", "--raw"], "quorvel-db dump: missing argument FILE\n" + dump),
+            (["index", "T.DBF", "NAME"], "quorvel-db index: missing argument OUT.NTX\n"
+             "usage: quorvel-db index FILE KEYEXPR OUT.NTX\n"),
+            (["check", "T.DBF", "I.NTX", "J"], "quorvel-db check: extra argument J\n"
+             "usage: quorvel-db check FILE [INDEX.NTX]\n"),
+            (["info", "--bogus"], "quorvel-db info: unknown option --bogus\n"
+             "usage: quorvel-db info FILE\n"),
+            (["demo", "D", "--force"], "quorvel-db demo: unknown option --force\n"
+             "usage: quorvel-db demo DIR\n"),
+            (["pack", "T.DBF", "--index"], "quorvel-db pack: missing value for --index\n"
+             "usage: quorvel-db pack FILE [--index INDEX.NTX ...]\n"),
+            (["edit", "T.DBF", "--wait", "x"], "quorvel-db edit: --wait: x is not a number of "
+             "seconds from 0 to 86400\n"
+             "usage: quorvel-db edit FILE [--index INDEX.NTX ...] [--wait SECONDS]\n"),
+            (["import", "T.DBF", "--append", "--bogus", "x"], "quorvel-db import: unknown option "
+             "--bogus\nusage: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append "
+             "[--index INDEX.NTX]...] < CSV\n"),
+            (["import", "T.DBF", "--codepage", "x"], "quorvel-db: --codepage: one of 437, 850, "
+             "852, 860, 863, 865, 866, 1252\n"),
+            (["dump", "X.DBF", "--\x1b[2J"], "quorvel-db dump: unknown option --\\x1B[2J\n" + dump),
+        ]
+        for args, err in cases:
+            with self.subTest(args=args):
+                result = run(ARGS["db"], *args, cwd=self.dir, stdin=subprocess.DEVNULL)
+                self.assertEqual((result.returncode, result.stdout.decode(), result.stderr.decode()),
+                                 (2, "", err))
+        self.assertEqual(os.listdir(self.dir), [])
+
     def test_FilesWrittenAgainKeepTheirMode(self):
         # Under umask 022, `index` and `pack --index` leave the 0664 of a shared folder's
         # table, memo file and index as it was, and a new index takes its table's mode.
