@@ -33,10 +33,7 @@ void too_long_notice(Program& p, const std::string& name, std::uint64_t length) 
                             " BYTES; IT IS LEFT AS IT IS.";
   const PlacedText lines[] = {{11, 9, what}, {12, 9, limit}, {13, 9, "<RETURN> TO CONTINUE"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 10,
-                  .left = 7,
-                  .bottom = 14,
-                  .right = 72,
+                  .box = {10, 7, 14, 72},
                   .lines = lines,
                   .bell = true,
                   .then_colour = p.S.WHITEBLUE});

@@ -71,10 +71,7 @@ void no_index_refusal(Program& p) {
   static constexpr PlacedText kLines[] = {
       {11, 31, "  No active index"}, {12, 31, " Cannot do a seek"}, {13, 31, "     <RETURN>"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 10,
-                  .left = 30,
-                  .bottom = 14,
-                  .right = 49,
+                  .box = {10, 30, 14, 49},
                   .lines = kLines,
                   .seconds = 15,
                   .then_colour = p.S.WHITEBLUE});

@@ -39,9 +39,11 @@ void draw_index_text(Program& p) {
   const bool whole = S.CURRENTVIE == 2;
   if (whole) p.console.clear_rect(23, 69, 23, 79);
   if (p.current_file().indexed())
-    p.say(23, 20, "INDEXED ON: " + index_key(p.area()).substr(0, whole ? std::string::npos : 30));
+    p.say(kIndexedOn.row, kIndexedOn.col,
+          std::string(kIndexedOn.text) +
+              index_key(p.area()).substr(0, whole ? std::string::npos : 30));
   else
-    p.say(23, 20, "NO ACTIVE INDEX");
+    p.say(kNoActiveIndex);
 }
 
 }  // namespace qv

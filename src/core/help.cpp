@@ -1,10 +1,6 @@
 // help.cpp: HELP, the box of the browse commands, and CURSORHELP, the box of the movement
 // keys. Both save what they cover, wait for a key or a time-out, and put it back exactly.
-//
-//   | Box        | Rows, columns   | Texts at column | Wait       |
-//   |------------|-----------------|-----------------|------------|
-//   | HELP       | 4..23, 10..70   | 11              | 20 seconds |
-//   | CURSORHELP | 2..24, 7..66    | 8               | 45 seconds |
+// HELP waits 20 seconds, CURSORHELP 45.
 // Both leave YELLOWRED current; the caller sets its own colour again. Their waits do not
 // honour key bindings, so F1 in the help box closes it instead of opening another.
 #include "help_box.h"
@@ -13,23 +9,12 @@
 namespace qv {
 
 void HELP(Program& p, const std::string&, int, const std::string&) {
-  show_notice(p, {.frame = p.S.FRAME,
-                  .top = 4,
-                  .left = 10,
-                  .bottom = 23,
-                  .right = 70,
-                  .lines = kHelpLines,
-                  .seconds = 20});
+  show_notice(p, {.frame = p.S.FRAME, .box = kHelpBox, .lines = kHelpLines, .seconds = 20});
 }
 
 void CURSORHELP(Program& p) {
-  show_notice(p, {.frame = p.S.FRAME,
-                  .top = 2,
-                  .left = 7,
-                  .bottom = 24,
-                  .right = 66,
-                  .lines = kCursorHelpLines,
-                  .seconds = 45});
+  show_notice(
+      p, {.frame = p.S.FRAME, .box = kCursorHelpBox, .lines = kCursorHelpLines, .seconds = 45});
 }
 
 }  // namespace qv

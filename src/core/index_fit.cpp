@@ -9,19 +9,17 @@
 namespace qv {
 
 void index_refusal(Program& p, const std::string& why) {
-  constexpr int kTop = 9, kLeft = 25, kRight = 78, kMostLines = 10;
-  std::vector<std::string> text = wrap_text(why, kRight - kLeft - 3);
-  if (text.size() > kMostLines) text.resize(kMostLines);
+  Box box = kIndexRefusalBox;
+  std::vector<std::string> text = wrap_text(why, box.right - box.left - 3);
+  if (text.size() > kIndexRefusalMostLines) text.resize(kIndexRefusalMostLines);
   text.emplace_back();
-  text.emplace_back("<RETURN>");
+  text.emplace_back(kIndexRefusalLast);
   std::vector<PlacedText> lines;
   for (std::size_t i = 0; i < text.size(); ++i)
-    lines.push_back({kTop + 1 + static_cast<int>(i), kLeft + 2, text[i]});
+    lines.push_back({box.top + 1 + static_cast<int>(i), box.left + 2, text[i]});
+  box.bottom = box.top + static_cast<int>(text.size()) + 1;
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = kTop,
-                  .left = kLeft,
-                  .bottom = kTop + static_cast<int>(text.size()) + 1,
-                  .right = kRight,
+                  .box = box,
                   .lines = lines,
                   .seconds = 0,
                   .bell = true,

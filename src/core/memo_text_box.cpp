@@ -12,10 +12,11 @@ std::optional<std::string> memo_text_box(Program& p, const std::string& name,
   SessionState& S = p.S;
   const std::string text = memo_text_from_stored(stored);
   const ScreenCodePage& code_page = screen_code_page(p.area().table());
-  const Value screen = SAVEBOX(p.console, 4, 5, 20, 74);
-  DRAWBOX(p.console, S.FRAME, 4, 5, 20, 74, S.YELLOWBLAC, true);
-  p.say(5, 7, "Memo: " + name);
-  p.say(19, 7, "<Ctrl-W> saves the memo     <ESC> leaves it unchanged");
+  const Box& box = kMemoBox;
+  const Value screen = SAVEBOX(p.console, box.top, box.left, box.bottom, box.right);
+  p.draw_box(S.FRAME, box, S.YELLOWBLAC, true);
+  p.say(kMemoTitle.row, kMemoTitle.col, std::string(kMemoTitle.text) + name);
+  p.say(kMemoKeys);
   CURSOR(p.console, "STD");
   // A text with a character the table's code page cannot hold is not saved: the editor
   // comes back on it, after the bell and a line that says why.
@@ -23,7 +24,7 @@ std::optional<std::string> memo_text_box(Program& p, const std::string& name,
   while ((saved = run_memo_editor(p.console, {6, 6, 13, 68}, *saved, {procedure, 0, "MEMO"})) &&
          !(typed = code_page.to_table(*saved, text))) {
     p.console.bell();
-    p.say(19, 7, "A character typed has no place in this file's code page   ");
+    p.say(kMemoNoPlace);
   }
   RESTBOX(p.console, screen);
   if (!saved || *typed == text) return std::nullopt;

@@ -1,4 +1,4 @@
-// notice_box.cpp: the notice box.
+// notice_box.cpp: the notice box, and the "already in use" box.
 #include "notice_box.h"
 
 #include "screen_functions.h"
@@ -8,11 +8,22 @@ namespace qv {
 void show_notice(Program& p, const Notice& n) {
   const std::string screen = n.restore ? p.console.save_screen_image() : std::string();
   if (n.bell) p.console.bell();
-  DRAWBOX(p.console, n.frame, n.top, n.left, n.bottom, n.right, p.S.YELLOWRED, true);
-  for (const PlacedText& line : n.lines) p.say(line.row, line.col, line.text);
+  p.draw_box(n.frame, n.box, p.S.YELLOWRED, true);
+  for (const PlacedText& line : n.lines) p.say(line);
   if (!n.then_colour.empty()) p.colour(std::string(n.then_colour));
   p.console.inkey(n.seconds);
   if (n.restore) p.console.restore_screen_image(screen);
+}
+
+void in_use_notice(Program& p, std::string_view name, std::string_view frame,
+                   std::string_view then_colour) {
+  const std::string text = std::string(name) + std::string(kInUseText.text);
+  const PlacedText lines[] = {{kInUseText.row, kInUseText.col, text}};
+  show_notice(p, {.frame = frame,
+                  .box = kInUseBox,
+                  .lines = lines,
+                  .seconds = 15,
+                  .then_colour = then_colour});
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // notice_box.h: a framed box of fixed lines shown over the screen until a key or a time-out,
 // for the program's short notices ("already in use", "No active index", the lock failure)
-// and the help boxes.
+// and the help boxes; and the "already in use" box itself, which the file selection and the
+// file menu both show.
 //
 //   | Step | What                                                                 |
 //   |------|----------------------------------------------------------------------|
@@ -26,7 +27,7 @@ namespace qv {
 
 struct Notice {
   std::string_view frame;  // FRAME or SINGLEBOX
-  int top, left, bottom, right;
+  Box box;
   std::span<const PlacedText> lines;
   double seconds = 0;
   bool bell = false;
@@ -35,5 +36,10 @@ struct Notice {
 };
 
 void show_notice(Program& p, const Notice& notice);
+
+// NAME followed by " already in use" in kInUseBox for up to 15 seconds, in FRAME or
+// SINGLEBOX as the caller draws its boxes; `then_colour` as in Notice.
+void in_use_notice(Program& p, std::string_view name, std::string_view frame,
+                   std::string_view then_colour = {});
 
 }  // namespace qv

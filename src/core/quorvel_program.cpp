@@ -4,8 +4,14 @@
 #include <exception>
 
 #include "register_program_functions.h"
+#include "screen_functions.h"
 
 namespace qv {
+
+void Program::draw_box(std::string_view frame, const Box& box, std::string_view colour,
+                       bool clear) {
+  DRAWBOX(console, frame, box.top, box.left, box.bottom, box.right, colour, clear);
+}
 
 Program::Program(Controls& c) : console(c.console()), controls(c) {
   register_program_functions(*this);

@@ -23,6 +23,7 @@
 #include "function_registry.h"
 #include "session_state.h"
 #include "table_context.h"
+#include "screen_texts.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -56,6 +57,9 @@ struct Program {
   // Helpers used by every procedure.
   void colour(const std::string& text) { console.set_colour(text); }
   void say(int row, int col, std::string_view text) { console.write(row, col, text); }
+  void say(const PlacedText& t) { say(t.row, t.col, t.text); }
+  // DRAWBOX of the box's corners.
+  void draw_box(std::string_view frame, const Box& box, std::string_view colour, bool clear);
   WorkArea& area() { return areas.current(); }
   int CURRENTFIL() const { return areas.selected(); }
   FileSlot& current_file() { return S.slot(CURRENTFIL()); }

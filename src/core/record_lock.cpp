@@ -13,15 +13,9 @@ namespace qv {
 namespace {
 
 void lock_failure_box(Program& p) {
-  static constexpr PlacedText kLines[] = {{11, 27, "RECORD LOCKED BY ANOTHER."},
-                                          {12, 27, "TRY AGAIN LATER."},
-                                          {13, 27, "<RETURN> TO CONTINUE"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 10,
-                  .left = 25,
-                  .bottom = 14,
-                  .right = 55,
-                  .lines = kLines,
+                  .box = kLockFailureBox,
+                  .lines = kLockFailureLines,
                   .bell = true,
                   .then_colour = p.S.WHITEBLUE});
   CURSOR(p.console, "OFF");
@@ -39,16 +33,14 @@ std::string box_line(const Value& v, std::size_t width) {
 
 void changed_meanwhile_box(Program& p, const Value& now) {
   // The stored text in the screen's code page, as the browse shows it.
-  const std::string value = screen_code_page(p.area().table()).to_screen(box_line(now, 62));
-  const PlacedText lines[] = {{10, 9, "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT."},
-                              {11, 9, "NOTHING WAS WRITTEN. IT HOLDS NOW:"},
-                              {12, 9, value},
-                              {13, 9, "<RETURN> TO CONTINUE, THEN EDIT IT AGAIN IF NEED BE."}};
+  const std::string value =
+      screen_code_page(p.area().table()).to_screen(box_line(now, kChangedMeanwhileWidth));
+  const PlacedText lines[] = {kChangedMeanwhileHead[0],
+                              kChangedMeanwhileHead[1],
+                              {kChangedMeanwhileValue.row, kChangedMeanwhileValue.col, value},
+                              kChangedMeanwhileTail};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 9,
-                  .left = 7,
-                  .bottom = 14,
-                  .right = 72,
+                  .box = kChangedMeanwhileBox,
                   .lines = lines,
                   .bell = true,
                   .then_colour = p.S.WHITEBLUE});
@@ -76,7 +68,7 @@ bool write_under_lock(Program& p, const std::string& name, const Value& value,
     now = p.area().field(name);
     if (now == shown_before_edit) {
       p.colour(S.YELLOWBLUE);
-      p.say(24, 60, "LOCKED");
+      p.say(kLockedMark);
       p.colour(S.WHITEBLUE);
       p.console.refresh();
       frame.at();

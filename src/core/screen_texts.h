@@ -1,5 +1,8 @@
 // screen_texts.h: the fixed texts of the program's screens: the title logo and credits, the
-// start-up and selection texts, and the two help boxes.
+// version line, the two help boxes, and the boxes and texts the core draws for every command
+// (the notice boxes, the memo box, the index line of the browse). Each command folder keeps
+// the texts of its own dialogs in a catalogue of the same kind (`<folder>_texts.h`); the code
+// draws from these and the screen tests read what they expect from them.
 //
 // Invariants:
 //  1. Every text is code page 437 bytes, written as it stands (trailing blanks included).
@@ -7,9 +10,13 @@
 //     hanging letters at columns 52 to 79; rows 15 to 24 hold only the hanging letters, from
 //     column 52. Only the box characters 218, 196, 191, 179, 192, 217 and blanks are used.
 //  3. Credit lines fit between column 13 and the hanging letters (at most 39 characters).
+//  4. A PlacedText whose text goes with a variable part (a name, a count) holds the fixed part
+//     alone; the code writes the two together at the text's place, in the order its comment
+//     gives. Rows and columns are 0-based.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace qv {
@@ -20,6 +27,14 @@ struct PlacedText {
   std::string_view text;
 };
 
+// The corners of a box.
+struct Box {
+  int top;
+  int left;
+  int bottom;
+  int right;
+};
+
 extern const std::array<PlacedText, 24> kLogo;
 extern const std::array<std::string_view, 5> kCredits;  // rows 19 to 23, column 13
 inline constexpr std::string_view kVersionLine =
@@ -27,5 +42,51 @@ inline constexpr std::string_view kVersionLine =
 
 extern const std::array<PlacedText, 17> kHelpLines;  // column 11
 extern const std::array<PlacedText, 19> kCursorHelpLines;  // column 8
+inline constexpr Box kHelpBox{4, 10, 23, 70};
+inline constexpr Box kCursorHelpBox{2, 7, 24, 66};
+
+// A file another program holds: its name, then this text.
+inline constexpr Box kInUseBox{10, 25, 12, 55};
+inline constexpr PlacedText kInUseText{11, 26, " already in use"};
+
+// A record lock refused.
+inline constexpr Box kLockFailureBox{10, 25, 14, 55};
+inline constexpr auto kLockFailureLines = std::to_array<PlacedText>({
+    {11, 27, "RECORD LOCKED BY ANOTHER."},
+    {12, 27, "TRY AGAIN LATER."},
+    {13, 27, "<RETURN> TO CONTINUE"},
+});
+// The field changed by another station while it was edited: the two head lines, the stored
+// value at kChangedMeanwhileValue (cut to kChangedMeanwhileWidth), the last line.
+inline constexpr Box kChangedMeanwhileBox{9, 7, 14, 72};
+inline constexpr auto kChangedMeanwhileHead = std::to_array<PlacedText>({
+    {10, 9, "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT."},
+    {11, 9, "NOTHING WAS WRITTEN. IT HOLDS NOW:"},
+});
+inline constexpr PlacedText kChangedMeanwhileValue{12, 9, ""};
+inline constexpr std::size_t kChangedMeanwhileWidth = 62;
+inline constexpr PlacedText kChangedMeanwhileTail{
+    13, 9, "<RETURN> TO CONTINUE, THEN EDIT IT AGAIN IF NEED BE."};
+// The lock taken for a write, on the browse's status line.
+inline constexpr PlacedText kLockedMark{24, 60, "LOCKED"};
+
+// Why an index cannot order a table: the reason wrapped into lines from row kTop + 1, column
+// kLeft + 2, at most kIndexRefusalMostLines of them, a blank line, then kIndexRefusalLast;
+// the box grows down to hold them.
+inline constexpr Box kIndexRefusalBox{9, 25, 0, 78};  // bottom: from the lines
+inline constexpr std::size_t kIndexRefusalMostLines = 10;
+inline constexpr std::string_view kIndexRefusalLast = "<RETURN>";
+
+// The memo box: the field's name after kMemoTitle; the editor's window inside it.
+inline constexpr Box kMemoBox{4, 5, 20, 74};
+inline constexpr PlacedText kMemoTitle{5, 7, "Memo: "};
+inline constexpr PlacedText kMemoKeys{19, 7,
+                                      "<Ctrl-W> saves the memo     <ESC> leaves it unchanged"};
+inline constexpr PlacedText kMemoNoPlace{
+    19, 7, "A character typed has no place in this file's code page   "};
+
+// The browse's index line: the key after kIndexedOn, or kNoActiveIndex.
+inline constexpr PlacedText kIndexedOn{23, 20, "INDEXED ON: "};
+inline constexpr PlacedText kNoActiveIndex{23, 20, "NO ACTIVE INDEX"};
 
 }  // namespace qv

@@ -30,25 +30,10 @@ void five_files_notice(Program& p) {
       {13, 31, "close a file to "}, {14, 31, "open a new one! "},
   };
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 9,
-                  .left = 30,
-                  .bottom = 15,
-                  .right = 47,
+                  .box = {9, 30, 15, 47},
                   .lines = kLines,
                   .seconds = 10,
                   .bell = true});
-}
-
-void in_use_box(Program& p, const std::string& NEWFILE) {
-  const std::string text = NEWFILE + " already in use";
-  const PlacedText lines[] = {{11, 26, text}};
-  show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 10,
-                  .left = 25,
-                  .bottom = 12,
-                  .right = 55,
-                  .lines = lines,
-                  .seconds = 15});
 }
 
 // The names that can be opened, with their places in FILES1.
@@ -114,7 +99,7 @@ void open_database_file(Program& p) {
   slot = FileSlot{};
   slot.FILE_PICK = NEWFILE;
   if (!use_asking(p, frame, NEWFILE)) {
-    in_use_box(p, NEWFILE);
+    in_use_notice(p, NEWFILE, S.SINGLEBOX);
     --S.NUMFILES;
     slot = FileSlot{};
   } else {

@@ -51,10 +51,7 @@ void create_database_notice(Program& p) {
   static constexpr PlacedText kLines[] = {{12, 31, "Not implemented yet"},
                                           {13, 31, "    <Return>       "}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 11,
-                  .left = 30,
-                  .bottom = 14,
-                  .right = 50,
+                  .box = {11, 30, 14, 50},
                   .lines = kLines,
                   .seconds = 10,
                   .bell = true});

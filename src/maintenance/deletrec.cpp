@@ -335,13 +335,7 @@ void DeleteDialog::lock_failure_box(const char* first_line) {
       std::string("CANNOT ") + (deleting() ? "DELETE." : "RECALL.") + " TRY AGAIN LATER.";
   const PlacedText lines[] = {
       {11, 27, first_line}, {12, 27, second}, {13, 27, "<RETURN> TO CONTINUE"}};
-  show_notice(p_, {.frame = p_.S.SINGLEBOX,
-                   .top = 10,
-                   .left = 25,
-                   .bottom = 14,
-                   .right = 57,
-                   .lines = lines,
-                   .bell = true});
+  show_notice(p_, {.frame = p_.S.SINGLEBOX, .box = {10, 25, 14, 57}, .lines = lines, .bell = true});
 }
 
 void DeleteDialog::finish() {

@@ -125,28 +125,12 @@ std::string open_index_asking(Program& p, ProcFrame& frame, const std::string& n
   }
 }
 
-void in_use_notice(Program& p, const std::string& FILETOUSE) {
-  const std::string text = FILETOUSE + " already in use";
-  const PlacedText lines[] = {{11, 26, text}};
-  show_notice(p, {.frame = p.S.FRAME,
-                  .top = 10,
-                  .left = 25,
-                  .bottom = 12,
-                  .right = 55,
-                  .lines = lines,
-                  .seconds = 15,
-                  .then_colour = p.S.YELLOWBLUE});
-}
-
 // The box stays: the next question or the browse screen covers it.
 void no_index_notice(Program& p) {
   static constexpr PlacedText kLines[] = {
       {9, 8, "No index files"}, {10, 8, "available."}, {11, 8, "<RETURN>"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .top = 8,
-                  .left = 7,
-                  .bottom = 12,
-                  .right = 22,
+                  .box = {8, 7, 12, 22},
                   .lines = kLines,
                   .seconds = 20,
                   .bell = true,
@@ -192,7 +176,7 @@ void open_picked_files(Program& p) {
     const std::string FILETOUSE = S.file_pick(I);
     const Opened opened = open_table(p, frame, FILETOUSE);
     if (opened != Opened::Yes) {  // the slot is freed; the other picks go on
-      if (opened == Opened::InUse) in_use_notice(p, FILETOUSE);
+      if (opened == Opened::InUse) in_use_notice(p, FILETOUSE, S.FRAME, S.YELLOWBLUE);
       S.slot(I) = FileSlot{};
       --S.NUMFILES;
       continue;

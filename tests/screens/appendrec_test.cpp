@@ -147,7 +147,7 @@ TEST_F(AddRecordsTest, PgDnTypedAheadStopsPlacingFields) {
 TEST_F(AddRecordsTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
   table("A.DBF", {{"NOTES", 'M', 10, 0, 0}, {"LONG", 'C', 100, 0, 0}}, {});
   browse_entry(3).keys({K_F6}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 13, 4), "memo"); });
-  h().keys({K_ENTER}).then([](const Screen& s) { EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES"); });
+  h().keys({K_ENTER}).then([](const Screen& s) { EXPECT_TRUE(shows(s, kMemoTitle, "NOTES")); });
   h().type("a note").keys({K_CTRL_END}).then([](const Screen& s) {
     EXPECT_EQ(s.text(5, 13, 4), "MEMO");  // the box is gone, the form is back
     EXPECT_EQ(s.cursor_row(), 6);
@@ -177,7 +177,7 @@ TEST_F(AddRecordsTest, TypedTextIsStoredInTheTablesCodePage) {
   h().keys({K_HOME, ctl::kCtrlY})
       .type("caf\x82")
       .keys({K_ENTER, K_ENTER})
-      .then([](const Screen& s) { EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES"); });
+      .then([](const Screen& s) { EXPECT_TRUE(shows(s, kMemoTitle, "NOTES")); });
   h().type("\x82t\x82").keys({K_CTRL_END}).then([&](const Screen&) {
     Station t(path("A.DBF"));
     ASSERT_EQ(t.count(), 1u);

@@ -32,7 +32,7 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
     EXPECT_EQ(s.ch(5, 13), 186);  // column separator after C(12)
     EXPECT_EQ(s.attr(6, 1), standard("w+/b"));
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
     EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
     EXPECT_EQ(s.text(24, 10, 30), std::string(30, ' '));  // no warning on a local disk
     EXPECT_EQ(s.text(24, 40, 8), "Record: ");

@@ -328,9 +328,9 @@ TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.ch(10, 25), 218);
     EXPECT_EQ(s.ch(14, 57), 217);
-    EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
+    EXPECT_TRUE(shows(s, kLockFailureLines[0]));
     EXPECT_EQ(s.text(12, 27, 30), "CANNOT DELETE. TRY AGAIN LATER");
-    EXPECT_EQ(s.text(13, 27, 20), "<RETURN> TO CONTINUE");
+    EXPECT_TRUE(shows(s, kLockFailureLines[2]));
     EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {

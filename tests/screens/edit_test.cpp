@@ -195,8 +195,8 @@ TEST_F(EditTest, AChangeAnotherStationMadeDuringTheEditIsNotOverwritten) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.ch(9, 7), 218);
     EXPECT_EQ(s.ch(14, 72), 217);
-    EXPECT_EQ(s.text(10, 9, 55), "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT.");
-    EXPECT_EQ(s.text(11, 9, 34), "NOTHING WAS WRITTEN. IT HOLDS NOW:");
+    EXPECT_TRUE(shows(s, kChangedMeanwhileHead[0]));
+    EXPECT_TRUE(shows(s, kChangedMeanwhileHead[1]));
     EXPECT_EQ(s.text(12, 9, 13), "BBBA ADLER   ");
     EXPECT_EQ(s.attr(12, 9), parse_colour_text("gr++/r+").standard);
     EXPECT_FALSE(s.contains("LOCKED"));
@@ -253,9 +253,9 @@ TEST_F(EditTest, LockHeldByAnotherStationRefusesTheEdit) {
       EXPECT_EQ(s.bells(), 1);
       EXPECT_EQ(s.ch(10, 25), 218);
       EXPECT_EQ(s.ch(14, 55), 217);
-      EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
-      EXPECT_EQ(s.text(12, 27, 16), "TRY AGAIN LATER.");
-      EXPECT_EQ(s.text(13, 27, 20), "<RETURN> TO CONTINUE");
+      EXPECT_TRUE(shows(s, kLockFailureLines[0]));
+      EXPECT_TRUE(shows(s, kLockFailureLines[1]));
+      EXPECT_TRUE(shows(s, kLockFailureLines[2]));
       EXPECT_EQ(s.attr(11, 27), parse_colour_text("gr++/r+").standard);
       EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
     });
@@ -332,7 +332,7 @@ TEST_F(MemoTest, MemoShowsAMarkerAndEnterOpensItsBox) {
   h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(4, 5), 201);
     EXPECT_EQ(s.ch(20, 74), 188);
-    EXPECT_EQ(s.text(5, 7, 11), "Memo: NOTES");
+    EXPECT_TRUE(shows(s, kMemoTitle, "NOTES"));
     EXPECT_EQ(s.text(6, 6, 11), "first line ");
     EXPECT_EQ(s.text(7, 6, 11), "second line");
     EXPECT_TRUE(s.cursor_visible());
@@ -417,7 +417,7 @@ TEST_F(MemoTest, MemoOfAnotherStationsLockedRecordIsNotWritten) {
   other.table().load(1);
   ASSERT_TRUE(other.table().lock_record());
   open_memo().type("mine").keys({K_CTRL_END}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(11, 27, 25), "RECORD LOCKED BY ANOTHER.");
+    EXPECT_TRUE(shows(s, kLockFailureLines[0]));
   });
   h().keys({K_ENTER}).then([&](const Screen&) { EXPECT_EQ(stored_memo(), ""); });
   EXPECT_FALSE(run());
@@ -429,7 +429,7 @@ TEST_F(MemoTest, AMemoAnotherStationChangedWhileTheBoxWasOpenIsNotOverwritten) {
     Station(path("M.DBF")).write(1, "NOTES", Value::memo("theirs\r\nsecond line"));
   });
   h().type("x").keys({K_CTRL_END}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(10, 9, 55), "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT.");
+    EXPECT_TRUE(shows(s, kChangedMeanwhileHead[0]));
     EXPECT_EQ(s.text(12, 9, 7), "theirs ");  // the first line of the memo stored now
     EXPECT_EQ(stored_memo(), "theirs\r\nsecond line");
   });

@@ -155,7 +155,7 @@ TEST_F(FilesTest, AFileAnotherStationHoldsIsReportedAndEveryVariableStays) {
   file_menu(1).keys({K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(10, 25), 218);
     EXPECT_EQ(s.ch(12, 55), 217);
-    EXPECT_EQ(s.text(11, 26, 20), "B.DBF already in use");
+    EXPECT_TRUE(shows(s, kInUseText.row, kInUseText.col, "B.DBF" + std::string(kInUseText.text)));
     EXPECT_EQ(s.attr(11, 26), standard_of("gr++/r+"));
     EXPECT_EQ(s.wait_limit_ms(), 15000);
     EXPECT_EQ(s.text(6, 42, 16), "Open which file?");  // the region under the box only
@@ -255,7 +255,7 @@ TEST_F(FilesTest, ClosingAFileGivesItsIndexBackAndTheAreaIsNotTakenForIndexed) {
   // On C.DBF the seek is refused: it has no index.
   h().keys({'W', K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.text(23, 1, 11), "File: C.DBF");
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
   });
   h().keys({K_F2}).then(
       [](const Screen& s) { EXPECT_EQ(s.text(11, 31, 17), "  No active index"); });

@@ -67,7 +67,7 @@ TEST_F(IndexMenuTest, ChangeIndexTakesTheNameFromTheListAndStaysOnTheRecord) {
     EXPECT_EQ(s.text(10, 44, 12), "OTHER.NTX   ");
   });
   pick(2).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: QTY ");
+    EXPECT_TRUE(shows(s, kIndexedOn, "QTY "));
     EXPECT_EQ(s.text(24, 48, 7), "      3");
     const int r = row_of(s, "CHARLIE");
     ASSERT_GT(r, 4);
@@ -81,7 +81,7 @@ TEST_F(IndexMenuTest, ChangeIndexTakesTheNameFromTheListAndStaysOnTheRecord) {
   // index: on A.DBF its entries are not A's records, which the engine reports.)
   file_menu(4);
   pick(1).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 17), "INDEXED ON: NAME ");
+    EXPECT_TRUE(shows(s, kIndexedOn, "NAME "));
     EXPECT_EQ(s.text(24, 48, 7), "      3");
     EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
     EXPECT_EQ(free_list()[0], "BYQTY.NTX");
@@ -114,7 +114,7 @@ TEST_F(IndexMenuTest, ChangeIndexRefusesAnIndexThatCannotOrderTheFile) {
     EXPECT_EQ(s.text(6, 42, 16), "Use which index?");  // the list again
   });
   pick(2).then([&](const Screen& s) {  // BYNAME.NTX fits
-    EXPECT_EQ(s.text(23, 20, 17), "INDEXED ON: NAME ");
+    EXPECT_TRUE(shows(s, kIndexedOn, "NAME "));
     EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
   });
   EXPECT_FALSE(run());
@@ -124,7 +124,7 @@ TEST_F(IndexMenuTest, SetIndexOffReturnsTheNameSortedAndKeepsTheRecord) {
   open_indexed(2).keys({K_DOWN});  // BYQTY.NTX: DELTA, CHARLIE
   h().then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "      3"); });
   file_menu(5).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 17), "NO ACTIVE INDEX  ");
+    EXPECT_TRUE(shows(s, kNoActiveIndex, "  "));
     EXPECT_EQ(s.text(24, 48, 7), "      3");
     const int r = row_of(s, "CHARLIE");
     ASSERT_GT(r, 5);
@@ -311,7 +311,7 @@ TEST_F(IndexMenuTest, AnIndexOpenAtAnotherStationOrInAnotherAreaIsNotReplaced) {
   // The file's own index may be built again: no copy of its name joins the list.
   file_menu(6).type("BYNAME").keys({K_ENTER, K_ENTER}).type("QTY").keys({K_ENTER, K_ENTER});
   h().then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: QTY ");
+    EXPECT_TRUE(shows(s, kIndexedOn, "QTY "));
     EXPECT_EQ(S().index_pick(1), "BYNAME.ntx");
     for (const std::string& name : free_list()) EXPECT_NE(name, "BYNAME.NTX");
     EXPECT_EQ(check_index(program().area().table(), path("BYNAME.NTX")), "");
@@ -330,7 +330,7 @@ TEST_F(IndexMenuTest, ABuildThatFailsKeepsTheIndexInUse) {
     EXPECT_TRUE(s.contains("in use")) << s.dump();
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 17), "INDEXED ON: NAME ");
+    EXPECT_TRUE(shows(s, kIndexedOn, "NAME "));
     EXPECT_EQ(S().index_pick(1), "BYNAME.NTX");
     ASSERT_NE(index_order(program().area()), nullptr);
     EXPECT_EQ(index_order(program().area())->expression(), "NAME");

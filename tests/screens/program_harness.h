@@ -1,7 +1,9 @@
 // program_harness.h: the whole program on the headless console, in a temporary directory.
 //
 // Each test gets a fresh directory, made current for the test's length, with the tables it
-// writes there; the program runs from QUORVEL on with the test's script of keys.
+// writes there; the program runs from QUORVEL on with the test's script of keys. The texts
+// the tests expect come from the screen catalogues the program draws from; `shows` compares
+// one of them with the screen at its place.
 // Invariants:
 //  1. The directory is removed and the previous current directory restored afterwards.
 //  2. Tables are written through the engine (exclusive opens, closed before the program
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls.h"
@@ -24,6 +27,7 @@
 #include "keys.h"
 #include "quorvel.h"
 #include "quorvel_program.h"
+#include "screen_texts.h"
 #include "temp_dir.h"
 
 namespace qv::screens {
@@ -32,6 +36,20 @@ struct Row {
   std::vector<Value> values;
   bool deleted = false;
 };
+
+// Whether the screen holds `text` from (row, col) on.
+inline ::testing::AssertionResult shows(const Screen& s, int row, int col, std::string_view text) {
+  const std::string there = s.text(row, col, static_cast<int>(text.size()));
+  if (there == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "at (" << row << ", " << col << ") \"" << there << "\" in place of \"" << text << "\"";
+}
+// Whether the screen holds the catalogue's text at its place, followed by `after` (the
+// variable part the code writes after it).
+inline ::testing::AssertionResult shows(const Screen& s, const PlacedText& t,
+                                        std::string_view after = {}) {
+  return shows(s, t.row, t.col, std::string(t.text) + std::string(after));
+}
 
 class ProgramTest : public ::testing::Test {
  protected:

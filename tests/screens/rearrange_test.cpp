@@ -46,7 +46,7 @@ TEST_F(RearrangeTest, ChosenNamesGoToTheirPlacesAndBecomeTheColumnsInThatOrder) 
     EXPECT_EQ(s.text(3, 29, 4), "CITY");
     EXPECT_EQ(s.text(5, 1, 6), "BOSTON");
     EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
     EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
     EXPECT_EQ(s.text(24, 40, 15), "Record:       1");
     EXPECT_EQ(S().CURRENTVIE, 2);

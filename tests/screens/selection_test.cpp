@@ -95,7 +95,7 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsReportedAndItsSlotFreed) {
   choose(3);
   edit_mode();
   no_index().then([](const Screen& s) {
-    EXPECT_EQ(s.text(11, 26, 20), "B.DBF already in use");
+    EXPECT_TRUE(shows(s, kInUseText.row, kInUseText.col, "B.DBF" + std::string(kInUseText.text)));
     EXPECT_EQ(s.ch(10, 25), 201);
     EXPECT_EQ(s.ch(12, 55), 188);
     EXPECT_EQ(s.attr(11, 26), standard("gr++/r+"));
@@ -152,7 +152,7 @@ TEST_F(ProgramTest, IndexChosenForOneFileIsNotOfferedToTheNext) {
     SessionState& S = program().S;
     EXPECT_EQ(S.index_pick(1), "XBNAME.NTX");
     EXPECT_FALSE(S.has_index(2));
-    EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: name");
+    EXPECT_TRUE(shows(s, kIndexedOn, "name"));
     // The first record in name order.
     WorkArea& a = program().areas.area(1);
     const std::string first = a.field("NAME").text();
@@ -176,7 +176,7 @@ TEST_F(ProgramTest, YesWithoutIndexFilesShowsTheNotice) {
     EXPECT_EQ(s.text(11, 8, 8), "<RETURN>");
     EXPECT_EQ(s.wait_limit_ms(), 20000);
   });
-  h().time_out().then([&](const Screen& s) { EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX"); });
+  h().time_out().then([&](const Screen& s) { EXPECT_TRUE(shows(s, kNoActiveIndex)); });
   EXPECT_FALSE(run());
 }
 
@@ -205,7 +205,7 @@ TEST_F(ProgramTest, EscInTheIndexQuestionOpensWithoutIndex) {
   // The browse starts with the Esc of the question as the last key: its idle calls must
   // not take it for the Esc that ends the session.
   h().keys({K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
     EXPECT_FALSE(program().S.LEAVE);
     EXPECT_EQ(program().S.INDEXES[1].text(), "XBNAME.NTX");
   });
@@ -313,7 +313,7 @@ TEST_F(ProgramTest, IndexThatCannotOrderTheTableIsRefusedAndTheListOfferedAgain)
     EXPECT_TRUE(s.contains("CUSTNAME")) << s.dump();
   });
   h().keys({K_ENTER, K_DOWN, K_DOWN, K_ENTER}).then([&](const Screen& s) {  // OWN.NTX
-    EXPECT_EQ(s.text(23, 20, 16), "INDEXED ON: NAME");
+    EXPECT_TRUE(shows(s, kIndexedOn, "NAME"));
     EXPECT_EQ(program().S.index_pick(1), "OWN.NTX");
     EXPECT_EQ(program().S.INDEXES[1].text(), "FOREIGN.NTX");
   });
@@ -343,7 +343,7 @@ TEST_F(ProgramTest, IndexWithNumericKeysStoredAsTextIsRefusedAtThePick) {
     EXPECT_NE(box.find("\"); build the index again"), std::string::npos) << box;
   });
   h().keys({K_ENTER, K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
     EXPECT_FALSE(program().S.has_index(1));
   });
   EXPECT_FALSE(run());
@@ -356,7 +356,7 @@ TEST_F(ProgramTest, EscAfterARefusedIndexOpensTheTableWithoutIndex) {
   choose(3);
   edit_mode();
   h().keys({K_ENTER, K_ENTER, K_ENTER, K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 20, 15), "NO ACTIVE INDEX");
+    EXPECT_TRUE(shows(s, kNoActiveIndex));
     EXPECT_EQ(s.text(5, 1, 13), "NAME1       \xBA");
     EXPECT_FALSE(program().S.has_index(1));
   });
