@@ -85,6 +85,11 @@ inline constexpr PlacedText kMemoKeys{19, 7,
 inline constexpr PlacedText kMemoNoPlace{
     19, 7, "A character typed has no place in this file's code page   "};
 
+// The browse screen's frame: the file's name after kBrowseFile, the status display after
+// kBrowseRecord.
+inline constexpr PlacedText kBrowseFile{23, 1, "File: "};
+inline constexpr PlacedText kBrowseRecord{24, 40, "Record: "};
+inline constexpr PlacedText kBrowseHelpKey{24, 1, "<F1> HELP"};
 // The browse's index line: the key after kIndexedOn, or kNoActiveIndex.
 inline constexpr PlacedText kIndexedOn{23, 20, "INDEXED ON: "};
 inline constexpr PlacedText kNoActiveIndex{23, 20, "NO ACTIVE INDEX"};

@@ -1,9 +1,5 @@
 // file_close.cpp: item 2 of the file menu, closing one of the open files.
 //
-//   | Box            | Rows, columns | Frame, colour     | Texts                        |
-//   |----------------|---------------|-------------------|------------------------------|
-//   | the close list | 6..15, 40..59 | FRAME, YELLOWBLAC | "Close which file?" (7, 42)  |
-//   |   its window   | 8..14, 43..56 | FRAME, YELLOWBLUE | FILE_PICK rows 9..13, 44..55 |
 // Invariants:
 //  1. The list has one entry per work area 1..5 in area order; a free area is a blank entry,
 //     and picking it changes nothing.
@@ -14,10 +10,13 @@
 //     the last open file leaves it open with NUMFILES 0: the session ends and the next pass
 //     closes every table.
 #include "file_menu_items.h"
+#include "files_texts.h"
 #include "list_chooser.h"
 #include "screen_functions.h"
 
 namespace qv {
+
+using namespace files_texts;
 
 namespace {
 
@@ -39,11 +38,12 @@ void forget_slot(SessionState& S, int slot) {
 void close_database_file(Program& p, DispatchVars& d) {
   ProcFrame frame(p, "FILEMENU");
   SessionState& S = p.S;
-  DRAWBOX(p.console, S.FRAME, 6, 40, 15, 59, S.YELLOWBLAC, true);
-  p.say(7, 42, "Close which file?");
-  DRAWBOX(p.console, S.FRAME, 8, 43, 14, 56, S.YELLOWBLUE, false);
-  const int CLOSECHOIC =
-      achoice(p.console, 9, 44, 13, 55, S.file_pick_list(), {"FILEMENU", 0, "CLOSECHOIC"});
+  p.draw_box(S.FRAME, kCloseBox, S.YELLOWBLAC, true);
+  p.say(kCloseTitle);
+  p.draw_box(S.FRAME, kCloseListBox, S.YELLOWBLUE, false);
+  const Box& list = kCloseList;
+  const int CLOSECHOIC = achoice(p.console, list.top, list.left, list.bottom, list.right,
+                                 S.file_pick_list(), {"FILEMENU", 0, "CLOSECHOIC"});
   if (CLOSECHOIC == 0 || S.slot_free(CLOSECHOIC)) return;
   --S.NUMFILES;
   forget_slot(S, CLOSECHOIC);

@@ -1,11 +1,5 @@
 // file_open.cpp: item 1 of the file menu, opening another table into the lowest free area.
 //
-//   | Box                     | Rows, columns | Frame, colour          | Texts                     |
-//   |-------------------------|---------------|------------------------|---------------------------|
-//   | five files open         | 9..15, 30..47 | SINGLEBOX, YELLOWRED   | rows 10..14, column 31    |
-//   | the open list           | 4..21, 40..59 | FRAME, YELLOWBLAC      | "Open which file?" (6, 42)|
-//   |   its window            | 7..19, 43..56 | FRAME, YELLOWBLUE      | list rows 8..18, 44..55   |
-//   | "already in use"        | 10..12, 25..55| SINGLEBOX, YELLOWRED   | name + text at (11, 26)   |
 // Invariants:
 //  1. The list is FILES1 without its "EXIT TO DOS" head, which names no table.
 //  2. An open refused because another program holds the file puts every variable back as it
@@ -15,6 +9,7 @@
 
 #include "error_screen.h"
 #include "file_menu_items.h"
+#include "files_texts.h"
 #include "list_chooser.h"
 #include "notice_box.h"
 #include "screen_functions.h"
@@ -22,16 +17,14 @@
 
 namespace qv {
 
+using namespace files_texts;
+
 namespace {
 
 void five_files_notice(Program& p) {
-  static constexpr PlacedText kLines[] = {
-      {10, 31, "You already have"}, {11, 31, "5 files open.   "}, {12, 31, "You must first  "},
-      {13, 31, "close a file to "}, {14, 31, "open a new one! "},
-  };
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .box = {9, 30, 15, 47},
-                  .lines = kLines,
+                  .box = kFiveFilesBox,
+                  .lines = kFiveFilesLines,
                   .seconds = 10,
                   .bell = true});
 }
@@ -83,11 +76,13 @@ void open_database_file(Program& p) {
     five_files_notice(p);
     return;
   }
-  DRAWBOX(p.console, S.FRAME, 4, 40, 21, 59, S.YELLOWBLAC, true);
-  p.say(6, 42, "Open which file?");
-  DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
+  p.draw_box(S.FRAME, kOpenBox, S.YELLOWBLAC, true);
+  p.say(kOpenTitle);
+  p.draw_box(S.FRAME, kOpenListBox, S.YELLOWBLUE, false);
   const OpenList list = open_list(S);
-  const int choice = achoice(p.console, 8, 44, 18, 55, list.names, {"FILEMENU", 0, "OPENNEW"});
+  const Box& w = kOpenList;
+  const int choice =
+      achoice(p.console, w.top, w.left, w.bottom, w.right, list.names, {"FILEMENU", 0, "OPENNEW"});
   const int NEWAREA = lowest_free_slot(S);
   if (choice == 0 || NEWAREA == 0) return;
   const int OPENNEW = list.places[static_cast<std::size_t>(choice - 1)];

@@ -1,11 +1,5 @@
 // gotorec.cpp: GOTOREC, the move of the browse to a typed record number (G, g).
 //
-// The box, FRAME rows 11..15, columns 26..53, YELLOWBLAC (0-based):
-//   | Row | Column | Text                                                         |
-//   |-----|--------|--------------------------------------------------------------|
-//   | 12  | 28     | "Enter the record number"                                    |
-//   | 13  | 28     | "that you would like to"                                     |
-//   | 14  | 28     | "be positioned at: ", the number from column 47, "999999"     |
 // Invariants:
 //  1. The number cannot be confirmed unless it lies between 1 and the record count; Esc
 //     leaves the record pointer where it was.
@@ -18,10 +12,13 @@
 #include "dialog_variable.h"
 #include "entry_checks.h"
 #include "files_commands.h"
+#include "files_texts.h"
 #include "keys.h"
 #include "screen_functions.h"
 
 namespace qv {
+
+using namespace files_texts;
 
 namespace {
 
@@ -34,13 +31,13 @@ void GOTOREC(Program& p) {
   SessionState& S = p.S;
   frame.at();
   const int digits = std::max(6, digits_of(p.area().record_count()));
-  DRAWBOX(p.console, S.FRAME, 11, 26, 15, 47 + digits, S.YELLOWBLAC, true);
+  Box box = kGotoBox;
+  box.right += digits;
+  p.draw_box(S.FRAME, box, S.YELLOWBLAC, true);
   DialogVariable GOTORECNO(S, "GOTORECNO", Value::number(1, digits, 0));
-  p.say(12, 28, "Enter the record number");
-  p.say(13, 28, "that you would like to");
-  p.say(14, 28, "be positioned at: ");
+  for (const PlacedText& line : kGotoLines) p.say(line);
   const ExpressionEnv env{&p.data, &p.scope, &p.functions};
-  add_entry(p.controls.fields(), 14, 47, GOTORECNO.name(), env,
+  add_entry(p.controls.fields(), kGotoEntry.row, kGotoEntry.col, GOTORECNO.name(), env,
             std::string(static_cast<std::size_t>(digits), '9'),
             "(GOTORECNO>0 .AND.GOTORECNO<=RECCOUNT())");
   CURSOR(p.console, "STD");

@@ -1,20 +1,8 @@
 // index_create.cpp: item 6 of the file menu, building a new index from a typed name and key.
 //
-// The dialog, boxed by FRAME rows 3..20, columns 10..60, YELLOWBLAC (0-based):
-//   | Row | Column | What                                                              |
-//   |-----|--------|-------------------------------------------------------------------|
-//   | 4   | 11     | "What would you like the index file called?"                      |
-//   | 5   | 23     | the name, eight characters, no full stop                          |
-//   | 6   | 11     | "(Do not include the extension)"                                  |
-//   | 7   | 11     | why a name was refused (blank, or the file open elsewhere)        |
-//   | 8   | 11     | NAME.ntx " already exists.  Overwrite? ", "Yes" at 52, "No " at 57 |
-//   | 9   | 11     | "Enter the string representing the index key:"                    |
-//   | 10  | 11     | "Index on: ", the key from column 22 (30 of its 250 characters)   |
-//   | 11  | 11     | why a key was refused (blank, not an expression, wrong type)      |
-//   | 13  | 11     | "Indexing " FILE " on "                                           |
-//   | 14  | 11     | the first 48 characters of the key                                |
-//   | 15  | 11     | " to " NAME.ntx                                                   |
-//   | 17  | 11     | "Indexing complete.  <RETURN> ", then a wait of at most 10 seconds |
+// A refusal of the name or the key says why on the row under its entry; the key entry shows
+// 30 of the key's 250 characters, the progress lines its first 48. "Indexing complete" waits
+// at most 10 seconds.
 // Invariants:
 //  1. Esc in the name or the key entry ends the dialog with nothing built and nothing changed.
 //  2. Nothing is written unless the name is not blank, the index file is open in no other
@@ -31,6 +19,7 @@
 #include "expression.h"
 #include "fault.h"
 #include "file_menu_items.h"
+#include "files_texts.h"
 #include "index_order.h"
 #include "keys.h"
 #include "record_context.h"
@@ -38,6 +27,8 @@
 #include "table_files.h"
 
 namespace qv {
+
+using namespace files_texts;
 
 namespace {
 
@@ -51,10 +42,11 @@ std::string trimmed(const std::string& s) {
 
 ExpressionEnv env_of(Program& p) { return {&p.data, &p.scope, &p.functions}; }
 
-void refusal(Program& p, int row, const std::string& text) {
+void refusal(Program& p, int row, std::string_view text) {
+  const int left = kNameQuestion.col, right = kCreateIndexBox.right - 1;
   p.console.bell();
-  p.console.clear_rect(row, 11, row, 59);
-  p.say(row, 11, text);
+  p.console.clear_rect(row, left, row, right);
+  p.say(row, left, text);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -84,9 +76,9 @@ bool open_elsewhere(Program& p, const std::string& INDEXFILE) {
 bool may_overwrite(Program& p, const std::string& INDEXFILE) {
   if (!file_exists(INDEXFILE)) return true;
   p.console.bell();
-  p.say(8, 11, INDEXFILE + " already exists.  Overwrite? ");
-  p.controls.menu().prompt(8, 52, "Yes");
-  p.controls.menu().prompt(8, 57, "No ");
+  p.say(kOverwrite.row, kOverwrite.col, INDEXFILE + std::string(kOverwrite.text));
+  p.controls.menu().prompt(kOverwriteYes.row, kOverwriteYes.col, std::string(kOverwriteYes.text));
+  p.controls.menu().prompt(kOverwriteNo.row, kOverwriteNo.col, std::string(kOverwriteNo.text));
   const int OVERWRITE = p.controls.menu_to(1, {"FILEMENU", 0, "OVERWRITE"});
   if (OVERWRITE == 1) return true;
   p.console.clear_rect(5, 23, 8, 59);
@@ -99,20 +91,21 @@ std::optional<std::string> ask_name(Program& p) {
   for (;;) {
     DialogVariable INDEXFILE(p.S, "INDEXFILE", Value::character(std::string(8, ' ')));
     CURSOR(p.console, "STD");
-    add_entry(p.controls.fields(), 5, 23, INDEXFILE.name(), env_of(p), "", "(AT('.',INDEXFILE)=0)");
-    p.say(6, 11, "(Do not include the extension)");
+    add_entry(p.controls.fields(), kNameEntry.row, kNameEntry.col, INDEXFILE.name(), env_of(p), "",
+              "(AT('.',INDEXFILE)=0)");
+    p.say(kNoExtension);
     if (p.controls.read({"FILEMENU", 0, "INDEXFILE"}) == K_ESC) return std::nullopt;
     const std::string name = trimmed(INDEXFILE.value().text());
     p.console.clear_rect(7, 11, 7, 59);
     if (name.empty()) {
-      refusal(p, 7, "The index file needs a name.");
+      refusal(p, kNameRefusalRow, kNoName);
       continue;
     }
     const std::string file = name + ".ntx";
     if (!may_overwrite(p, file)) continue;
     if (open_elsewhere(p, file)) {
       p.console.clear_rect(8, 11, 8, 59);
-      refusal(p, 7, file + " is open elsewhere.");
+      refusal(p, kNameRefusalRow, file + std::string(kOpenElsewhere));
       continue;
     }
     return file;
@@ -121,39 +114,41 @@ std::optional<std::string> ask_name(Program& p) {
 
 // Why `key` cannot be an index key of the current table, or "" when it can.
 std::string key_refusal(Program& p, const std::string& key) {
-  if (trimmed(key).empty()) return "The index needs a key.";
+  if (trimmed(key).empty()) return std::string(kNoKey);
   RecordContext context(p.area().table());
   try {
     const Expression compiled = Expression::compile(key, context, nullptr, &p.functions);
     const char type = compiled.result_type();
     if (type == 'C' || type == 'N' || type == 'D') return {};
-    if (type != 'U') return "The key must give text, a number or a date.";
+    if (type != 'U') return std::string(kKeyType);
   } catch (const Fault&) {}
-  return "The key is not an expression of this file.";
+  return std::string(kKeyNotExpression);
 }
 
 // The key expression typed, or nothing after Esc.
 std::optional<std::string> ask_key(Program& p) {
-  p.say(9, 11, "Enter the string representing the index key:");
-  p.say(10, 11, "Index on: ");
+  p.say(kKeyQuestion);
+  p.say(kIndexOn);
   DialogVariable INDEXKEY(p.S, "INDEXKEY", Value::character(std::string(kKeyWidth, ' ')));
   for (;;) {
     CURSOR(p.console, "STD");
-    add_entry(p.controls.fields(), 10, 22, INDEXKEY.name(), env_of(p), "@S30");
+    add_entry(p.controls.fields(), kKeyEntry.row, kKeyEntry.col, INDEXKEY.name(), env_of(p),
+              "@S30");
     if (p.controls.read({"FILEMENU", 0, "INDEXKEY"}) == K_ESC) return std::nullopt;
     const std::string key = INDEXKEY.value().text();
     const std::string why = key_refusal(p, key);
     p.console.clear_rect(11, 11, 11, 59);
     if (why.empty()) return key;
-    refusal(p, 11, why);
+    refusal(p, kKeyRefusalRow, why);
   }
 }
 
 void show_progress(Program& p, const std::string& INDEXKEY, const std::string& INDEXFILE) {
   CURSOR(p.console, "OFF");
-  p.say(13, 11, "Indexing " + p.current_file().FILE_PICK + " on ");
-  p.say(14, 11, INDEXKEY.substr(0, 48));
-  p.say(15, 11, " to " + INDEXFILE);
+  p.say(kIndexing.row, kIndexing.col,
+        std::string(kIndexing.text) + p.current_file().FILE_PICK + std::string(kIndexingOn));
+  p.say(kIndexingKey.row, kIndexingKey.col, INDEXKEY.substr(0, 48));
+  p.say(kIndexingTo.row, kIndexingTo.col, std::string(kIndexingTo.text) + INDEXFILE);
   p.console.refresh();
 }
 
@@ -162,8 +157,8 @@ void show_progress(Program& p, const std::string& INDEXKEY, const std::string& I
 void create_index(Program& p) {
   ProcFrame frame(p, "FILEMENU");
   SessionState& S = p.S;
-  DRAWBOX(p.console, S.FRAME, 3, 10, 20, 60, S.YELLOWBLAC, true);
-  p.say(4, 11, "What would you like the index file called?");
+  p.draw_box(S.FRAME, kCreateIndexBox, S.YELLOWBLAC, true);
+  p.say(kNameQuestion);
   frame.at();
   const std::optional<std::string> INDEXFILE = ask_name(p);
   if (!INDEXFILE) return;
@@ -183,7 +178,7 @@ void create_index(Program& p) {
   if (!old.empty() && !same_file(old, *INDEXFILE)) give_back_index(S, old);
   p.current_file().INDEX_PICK = *INDEXFILE;
   p.console.bell();
-  p.say(17, 11, "Indexing complete.  <RETURN> ");
+  p.say(kIndexingDone);
   p.console.inkey(10);
 }
 

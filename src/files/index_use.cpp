@@ -1,10 +1,6 @@
 // index_use.cpp: items 4 and 5 of the file menu, putting another free index in use and
 // setting the index off, and the free list's give-back.
 //
-//   | Box            | Rows, columns | Frame, colour     | Texts                       |
-//   |----------------|---------------|-------------------|-----------------------------|
-//   | the index list | 4..21, 40..59 | FRAME, YELLOWBLAC | "Use which index?" (6, 42)  |
-//   |   its window   | 7..19, 43..56 | FRAME, YELLOWBLUE | INDEXES rows 8..18, 44..55  |
 // Invariants:
 //  1. Both items leave the browse on the record that was current before, in the new order.
 //     An index that cannot order the file (its key does not compile against it, or it names
@@ -17,12 +13,15 @@
 //     the head and sorts the names.
 #include "fault.h"
 #include "file_menu_items.h"
+#include "files_texts.h"
 #include "index_fit.h"
 #include "index_order.h"
 #include "list_chooser.h"
 #include "screen_functions.h"
 
 namespace qv {
+
+using namespace files_texts;
 
 namespace {
 
@@ -46,14 +45,16 @@ void give_back_index(SessionState& S, const std::string& name) {
 void change_index(Program& p) {
   ProcFrame frame(p, "FILEMENU");
   SessionState& S = p.S;
-  DRAWBOX(p.console, S.FRAME, 4, 40, 21, 59, S.YELLOWBLAC, true);
-  p.say(6, 42, "Use which index?");
-  DRAWBOX(p.console, S.FRAME, 7, 43, 19, 56, S.YELLOWBLUE, false);
+  p.draw_box(S.FRAME, kIndexBox, S.YELLOWBLAC, true);
+  p.say(kIndexTitle);
+  p.draw_box(S.FRAME, kIndexListBox, S.YELLOWBLUE, false);
   S.ATREC = p.area().recno();
   const std::uint32_t ATREC = S.ATREC;
   int NEWINDEX = 0;
   for (;;) {  // an index that cannot order this file is refused and the list offered again
-    NEWINDEX = achoice(p.console, 8, 44, 18, 55, S.INDEXES, {"FILEMENU", 0, "NEWINDEX"});
+    const Box& list = kIndexList;
+    NEWINDEX = achoice(p.console, list.top, list.left, list.bottom, list.right, S.INDEXES,
+                       {"FILEMENU", 0, "NEWINDEX"});
     if (NEWINDEX == 0) break;
     frame.at();
     const std::string why =

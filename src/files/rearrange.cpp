@@ -1,17 +1,8 @@
 // rearrange.cpp: REARRANGE, the choice of the fields shown and their order (F5), and the
 // second browse over just those columns.
 //
-// The choosing screen (0-based), two TEMPFRAME panels in YELLOWBLUE drawn without blanking:
-//   | Where               | What                                                       |
-//   |---------------------|------------------------------------------------------------|
-//   | rows 1..21, 1..38   | left panel: "Choose fields to display" (2, 9),             |
-//   |                     | "(Choose done when finished)" (3, 8), the pick list        |
-//   |                     | "DONE" + field names in rows 5..19, columns 13..26          |
-//   | rows 1..21, 40..79  | right panel: "Fields chosen" (2, 53); the n-th name at row |
-//   |                     | 5 + (n - 1) div 3, column 42 + 13 x (n mod 3)              |
-//   | row 20, column 42   | "No more room: choose DONE" once the list is full          |
-// The rearranged browse: the session's browse screen with "<ESC> Returns to full fields" on
-// row 1 and the whole index key on row 23, over the chosen columns (CURRENTVIE 2).
+// The rearranged browse: the session's browse screen with its own key line on row 1 and the
+// whole index key on row 23, over the chosen columns (CURRENTVIE 2).
 // Invariants:
 //  1. At most min(field count + 1, 45) names are taken: as many as NEWFIELDS holds and as
 //     the panel shows in rows 5..19; further picks ring the bell and take nothing.
@@ -25,12 +16,15 @@
 
 #include "browse_view.h"
 #include "files_commands.h"
+#include "files_texts.h"
 #include "index_order.h"
 #include "keys.h"
 #include "list_chooser.h"
 #include "screen_functions.h"
 
 namespace qv {
+
+using namespace files_texts;
 
 namespace {
 
@@ -54,11 +48,11 @@ class ViewGuard {
 
 void draw_panels(Program& p) {
   SessionState& S = p.S;
-  DRAWBOX(p.console, S.TEMPFRAME, 1, 1, 21, 38, S.YELLOWBLUE, false);
-  DRAWBOX(p.console, S.TEMPFRAME, 1, 40, 21, 79, S.YELLOWBLUE, false);
-  p.say(2, 9, "Choose fields to display");
-  p.say(3, 8, "(Choose done when finished)");
-  p.say(2, 53, "Fields chosen");
+  p.draw_box(S.TEMPFRAME, kChoosePanel, S.YELLOWBLUE, false);
+  p.draw_box(S.TEMPFRAME, kChosenPanel, S.YELLOWBLUE, false);
+  p.say(kChooseTitle);
+  p.say(kChooseDone);
+  p.say(kChosenTitle);
 }
 
 // The choosing loop; the names taken go to NEWFIELDS. Returns the count taken, 0 when the
@@ -67,10 +61,11 @@ int choose_fields(Program& p, const ValueArray& WORKFIELDS) {
   ValueArray& NEWFIELDS = *p.S.NEWFIELDS;
   const int room = std::min(NEWFIELDS.size(), kPanelRoom);
   int NUMCHOSEN = 0;
-  int PCOL = 5;
+  int PCOL = kChosenFirst.row;
+  const Box& list = kChooseList;
   for (;;) {
-    const int NEWCHOICE =
-        achoice(p.console, 5, 13, 19, 26, WORKFIELDS, {"REARRANGE", 0, "NEWCHOICE"});
+    const int NEWCHOICE = achoice(p.console, list.top, list.left, list.bottom, list.right,
+                                  WORKFIELDS, {"REARRANGE", 0, "NEWCHOICE"});
     if (NEWCHOICE == 0) return 0;
     if (NEWCHOICE == 1) return NUMCHOSEN;
     if (NUMCHOSEN == room) {
@@ -80,21 +75,24 @@ int choose_fields(Program& p, const ValueArray& WORKFIELDS) {
     ++NUMCHOSEN;
     NEWFIELDS[NUMCHOSEN] = WORKFIELDS[NEWCHOICE];
     const int MOD = NUMCHOSEN % 3;
-    p.say(PCOL, 42 + 13 * MOD, NEWFIELDS[NUMCHOSEN].text());
+    p.say(PCOL, kChosenFirst.col + 13 * MOD, NEWFIELDS[NUMCHOSEN].text());
     if (MOD == 0) ++PCOL;
-    if (NUMCHOSEN == room) p.say(20, 42, "No more room: choose DONE");
+    if (NUMCHOSEN == room) p.say(kNoMoreRoom);
   }
 }
 
 void run_view(Program& p) {
   SessionState& S = p.S;
   p.colour(S.YELLOWBLUE);
-  p.say(1, 1, "<RETURN> Allows editing of that field     <ESC> Returns to full fields");
-  p.say(23, 1, "File: " + p.current_file().FILE_PICK);
-  p.say(23, 20,
-        p.current_file().indexed() ? "INDEXED ON: " + index_key(p.area()) : "NO ACTIVE INDEX");
-  p.say(24, 40, "Record: ");
-  p.say(24, 1, "<F1> HELP");
+  p.say(kViewKeys);
+  p.say(kBrowseFile.row, kBrowseFile.col,
+        std::string(kBrowseFile.text) + p.current_file().FILE_PICK);
+  if (p.current_file().indexed())
+    p.say(kIndexedOn.row, kIndexedOn.col, std::string(kIndexedOn.text) + index_key(p.area()));
+  else
+    p.say(kNoActiveIndex);
+  p.say(kBrowseRecord);
+  p.say(kBrowseHelpKey);
   p.colour(S.WHITEBLUE);
   S.CURRENTVIE = 2;
   browse_run(p, *S.NEWFIELDS);

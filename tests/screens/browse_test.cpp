@@ -31,11 +31,11 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
     EXPECT_EQ(s.text(21, 1, 6), "NAME17");  // 17 data rows, 5 to 21
     EXPECT_EQ(s.ch(5, 13), 186);  // column separator after C(12)
     EXPECT_EQ(s.attr(6, 1), standard("w+/b"));
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_TRUE(shows(s, kNoActiveIndex));
-    EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
+    EXPECT_TRUE(shows(s, kBrowseHelpKey));
     EXPECT_EQ(s.text(24, 10, 30), std::string(30, ' '));  // no warning on a local disk
-    EXPECT_EQ(s.text(24, 40, 8), "Record: ");
+    EXPECT_TRUE(shows(s, kBrowseRecord));
     EXPECT_EQ(s.text(24, 48, 15), "      1/     20");
     EXPECT_EQ(s.text(24, 70, 7), "       ");
     EXPECT_TRUE(s.attr_run(24, 40, 23, yb));
@@ -55,10 +55,10 @@ TEST_F(ProgramTest, ATableWhoseLocksStayLocalIsWarnedOfOnTheStatusLine) {
       << " / /srv rw shared:2 - nfs4 files:/srv rw,vers=4.2,local_lock=all,addr=10.0.0.5\n";
   set_mountinfo_path(path("mountinfo"));
   browse_entry(3).then([](const Screen& s) {
-    EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
+    EXPECT_TRUE(shows(s, kBrowseHelpKey));
     EXPECT_EQ(s.text(24, 12, 26), "LOCKS STAY ON THIS MACHINE");
     EXPECT_TRUE(s.attr_run(24, 12, 26, standard("gr++/r+,r+/gr++")));
-    EXPECT_EQ(s.text(24, 40, 8), "Record: ");
+    EXPECT_TRUE(shows(s, kBrowseRecord));
   });
   const bool ended = run();
   set_mountinfo_path("");
@@ -252,7 +252,7 @@ TEST_F(ProgramTest, EndOfABrowseRunRebuildsTheBrowseAtTheRememberedRecord) {
   // same file at its POSITION, with Continue disabled.
   h().keys({'W', K_ESC}).then([&](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 7), "      1");
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_FALSE(program().S.LEAVE);
     EXPECT_FALSE(program().S.SEARCHED);
     EXPECT_EQ(program().S.CURRENTVIE, 1);

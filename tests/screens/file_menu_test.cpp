@@ -3,6 +3,7 @@
 // the "not implemented" notice.
 #include "dbf_table.h"
 #include "files_script.h"
+#include "files_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -15,8 +16,8 @@ TEST_F(FilesTest, MenuBoxPromptsAndEscLeaveEverythingAsItWas) {
   h().keys({K_F8}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(8, 29), 201);
     EXPECT_EQ(s.ch(17, 49), 188);
-    EXPECT_EQ(s.text(9, 30, 19), "Database File Menu ");
-    EXPECT_EQ(s.text(10, 30, 19), "-------------------");
+    EXPECT_TRUE(shows(s, files_texts::kMenuTitle));
+    EXPECT_TRUE(shows(s, files_texts::kMenuRule));
     const char* prompts[] = {"Open database file ", "Close database file", "Create new db file ",
                              "Change/open index  ", "  Set index off    ", "Create a new index "};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s.text(11 + i, 30, 19), prompts[i]) << i;
@@ -71,7 +72,7 @@ TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
   file_menu(1).then([](const Screen& s) {
     EXPECT_EQ(s.ch(4, 40), 201);
     EXPECT_EQ(s.ch(21, 59), 188);
-    EXPECT_EQ(s.text(6, 42, 16), "Open which file?");
+    EXPECT_TRUE(shows(s, files_texts::kOpenTitle));
     EXPECT_EQ(s.ch(7, 43), 201);
     EXPECT_EQ(s.ch(19, 56), 188);
     EXPECT_EQ(s.attr(7, 43), standard_of("gr+/b"));
@@ -81,7 +82,7 @@ TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
     EXPECT_EQ(s.text(10, 44, 12), "            ");
   });
   h().keys({K_DOWN, K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(s.text(24, 48, 7), "      2");
     EXPECT_EQ(S().NUMFILES, 3);
     EXPECT_EQ(S().file_pick(3), "D.DBF");
@@ -96,7 +97,7 @@ TEST_F(FilesTest, OpenTakesTheLowestFreeAreaAndTheBrowseStaysOnTheCurrentFile) {
   });
   // Area 2 freed, then the next open goes into it, not into area 4.
   file_menu(2).then([](const Screen& s) {
-    EXPECT_EQ(s.text(7, 42, 17), "Close which file?");
+    EXPECT_TRUE(shows(s, files_texts::kCloseTitle));
     EXPECT_EQ(s.ch(6, 40), 201);
     EXPECT_EQ(s.ch(15, 59), 188);
     EXPECT_EQ(s.ch(8, 43), 201);
@@ -158,7 +159,7 @@ TEST_F(FilesTest, AFileAnotherStationHoldsIsReportedAndEveryVariableStays) {
     EXPECT_TRUE(shows(s, kInUseText.row, kInUseText.col, "B.DBF" + std::string(kInUseText.text)));
     EXPECT_EQ(s.attr(11, 26), standard_of("gr++/r+"));
     EXPECT_EQ(s.wait_limit_ms(), 15000);
-    EXPECT_EQ(s.text(6, 42, 16), "Open which file?");  // the region under the box only
+    EXPECT_TRUE(shows(s, files_texts::kOpenTitle));  // the region under the box only
   });
   h().time_out().then([&](const Screen& s) {
     EXPECT_EQ(s.dump(), before);
@@ -204,11 +205,11 @@ TEST_F(FilesTest, ClosingTheCurrentFileMakesTheLowestOpenAreaCurrent) {
   open_first(3);
   // Switch to area 3 and close it: area 1 becomes current, at its remembered record.
   h().keys({'W', K_DOWN, K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: C.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "C.DBF"));
   });
   file_menu(2);
   pick(3).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(program().CURRENTFIL(), 1);
     EXPECT_EQ(S().NUMFILES, 2);
@@ -254,7 +255,7 @@ TEST_F(FilesTest, ClosingAFileGivesItsIndexBackAndTheAreaIsNotTakenForIndexed) {
   });
   // On C.DBF the seek is refused: it has no index.
   h().keys({'W', K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: C.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "C.DBF"));
     EXPECT_TRUE(shows(s, kNoActiveIndex));
   });
   h().keys({K_F2}).then(
@@ -275,8 +276,8 @@ TEST_F(FilesTest, CreatingATableIsNotImplemented) {
     EXPECT_EQ(s.bells(), bells + 1);
     EXPECT_EQ(s.ch(11, 30), 218);
     EXPECT_EQ(s.ch(14, 50), 217);
-    EXPECT_EQ(s.text(12, 31, 19), "Not implemented yet");
-    EXPECT_EQ(s.text(13, 31, 19), "    <Return>       ");
+    EXPECT_TRUE(shows(s, files_texts::kNotImplementedLines[0]));
+    EXPECT_TRUE(shows(s, files_texts::kNotImplementedLines[1]));
     EXPECT_EQ(s.wait_limit_ms(), 10000);
   });
   h().keys({K_ENTER}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), before); });

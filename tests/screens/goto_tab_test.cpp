@@ -4,6 +4,7 @@
 
 #include "files_commands.h"
 #include "files_script.h"
+#include "files_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -14,9 +15,9 @@ TEST_F(FilesTest, GoToBoxAcceptsTheLastRecordAndRefusesPastIt) {
   h().keys({'G'}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(11, 26), 201);
     EXPECT_EQ(s.ch(15, 53), 188);
-    EXPECT_EQ(s.text(12, 28, 23), "Enter the record number");
-    EXPECT_EQ(s.text(13, 28, 22), "that you would like to");
-    EXPECT_EQ(s.text(14, 28, 18), "be positioned at: ");
+    EXPECT_TRUE(shows(s, files_texts::kGotoLines[0]));
+    EXPECT_TRUE(shows(s, files_texts::kGotoLines[1]));
+    EXPECT_TRUE(shows(s, files_texts::kGotoLines[2]));
     EXPECT_EQ(s.text(14, 47, 6), "     1");
     EXPECT_TRUE(s.attr_run(14, 47, 6, enhanced_of("gr++/n,w+/r+")));
     EXPECT_EQ(s.attr(12, 28), standard_of("gr++/n"));
@@ -76,7 +77,7 @@ TEST_F(FilesTest, GoToReachesEveryRecordOfATablePastNineHundredNinetyNineThousan
   h().type("1000001").keys({K_ENTER}).then(
       [&](const Screen&) { EXPECT_EQ(program().area().recno(), 1'000'001u); });
   h().keys({'G'}).type("1000002").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(14, 28, 18), "be positioned at: ");  // refused, still asking
+    EXPECT_TRUE(shows(s, files_texts::kGotoLines[2]));  // refused, still asking
   });
   h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(program().area().recno(), 1'000'001u); });
   EXPECT_FALSE(run());

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "files_script.h"
+#include "files_texts.h"
 #include "table_check.h"
 
 namespace qv::screens {
@@ -59,7 +60,7 @@ TEST_F(IndexMenuTest, ChangeIndexTakesTheNameFromTheListAndStaysOnTheRecord) {
   file_menu(4).then([](const Screen& s) {
     EXPECT_EQ(s.ch(4, 40), 201);
     EXPECT_EQ(s.ch(21, 59), 188);
-    EXPECT_EQ(s.text(6, 42, 16), "Use which index?");
+    EXPECT_TRUE(shows(s, files_texts::kIndexTitle));
     EXPECT_EQ(s.ch(7, 43), 201);
     EXPECT_EQ(s.ch(19, 56), 188);
     EXPECT_EQ(s.text(8, 44, 12), "BYNAME.NTX  ");
@@ -111,7 +112,7 @@ TEST_F(IndexMenuTest, ChangeIndexRefusesAnIndexThatCannotOrderTheFile) {
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {
     EXPECT_FALSE(s.contains("cannot order"));
-    EXPECT_EQ(s.text(6, 42, 16), "Use which index?");  // the list again
+    EXPECT_TRUE(shows(s, files_texts::kIndexTitle));  // the list again
   });
   pick(2).then([&](const Screen& s) {  // BYNAME.NTX fits
     EXPECT_TRUE(shows(s, kIndexedOn, "NAME "));
@@ -156,10 +157,10 @@ TEST_F(IndexMenuTest, CreateIndexAsksNameOverwriteAndKeyThenBuildsOverEveryRecor
   file_menu(6).then([&](const Screen& s) {
     EXPECT_EQ(s.ch(3, 10), 201);
     EXPECT_EQ(s.ch(20, 60), 188);
-    EXPECT_EQ(s.text(4, 11, 42), "What would you like the index file called?");
+    EXPECT_TRUE(shows(s, files_texts::kNameQuestion));
     EXPECT_EQ(s.text(5, 23, 8), "        ");
     EXPECT_TRUE(s.attr_run(5, 23, 8, enhanced_of("gr++/n,w+/r+")));
-    EXPECT_EQ(s.text(6, 11, 30), "(Do not include the extension)");
+    EXPECT_TRUE(shows(s, files_texts::kNoExtension));
     EXPECT_TRUE(s.cursor_visible());
     bells = s.bells();
   });
@@ -167,8 +168,8 @@ TEST_F(IndexMenuTest, CreateIndexAsksNameOverwriteAndKeyThenBuildsOverEveryRecor
   h().type("byqty").keys({K_ENTER}).then([&](const Screen& s) {
     EXPECT_EQ(s.bells(), bells + 1);
     EXPECT_EQ(s.text(8, 11, 38), "byqty.ntx already exists.  Overwrite? ");
-    EXPECT_EQ(s.text(8, 52, 3), "Yes");
-    EXPECT_EQ(s.text(8, 57, 3), "No ");
+    EXPECT_TRUE(shows(s, files_texts::kOverwriteYes));
+    EXPECT_TRUE(shows(s, files_texts::kOverwriteNo));
   });
   h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.text(5, 23, 8), "        ");
@@ -180,17 +181,17 @@ TEST_F(IndexMenuTest, CreateIndexAsksNameOverwriteAndKeyThenBuildsOverEveryRecor
     EXPECT_EQ(s.text(9, 11, 5), "     ");
   });
   h().keys({K_HOME, kCtrlY}).type("NEWIDX").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(9, 11, 44), "Enter the string representing the index key:");
-    EXPECT_EQ(s.text(10, 11, 10), "Index on: ");
+    EXPECT_TRUE(shows(s, files_texts::kKeyQuestion));
+    EXPECT_TRUE(shows(s, files_texts::kIndexOn));
     EXPECT_EQ(s.text(10, 22, 30), std::string(30, ' '));
     EXPECT_EQ(s.ch(10, 52), ' ');  // a window of 30 over the 250
   });
   const std::string key = "UPPER(NAME)+UPPER(NAME)+UPPER(NAME)+UPPER(NAME)+STR(QTY)";
   h().type(key).keys({K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(13, 11, 22), "Indexing A.DBF on     ");
+    EXPECT_TRUE(shows(s, files_texts::kIndexing, "A.DBF on     "));
     EXPECT_EQ(s.text(14, 11, 49), key.substr(0, 48) + " ");
-    EXPECT_EQ(s.text(15, 11, 15), " to NEWIDX.ntx ");
-    EXPECT_EQ(s.text(17, 11, 29), "Indexing complete.  <RETURN> ");
+    EXPECT_TRUE(shows(s, files_texts::kIndexingTo, "NEWIDX.ntx "));
+    EXPECT_TRUE(shows(s, files_texts::kIndexingDone));
     EXPECT_EQ(s.wait_limit_ms(), 10000);
     EXPECT_EQ(s.bells(), bells + 2);
     EXPECT_EQ(S().index_pick(1), "NEWIDX.ntx");

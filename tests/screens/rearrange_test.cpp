@@ -2,6 +2,7 @@
 // panels and where chosen names go, the browse over them, Esc back to the full browse (the
 // session goes on), a full column list and panel, and W or F8 inside the rearranged view.
 #include "files_script.h"
+#include "files_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -20,9 +21,9 @@ TEST_F(RearrangeTest, ChosenNamesGoToTheirPlacesAndBecomeTheColumnsInThatOrder) 
   h().keys({K_F5}).then([](const Screen& s) {
     for (auto [r, c] : {std::pair{1, 1}, {21, 38}, {1, 40}, {21, 79}}) EXPECT_EQ(s.ch(r, c), 219);
     EXPECT_EQ(s.ch(2, 2), ' ');  // drawn without blanking, on a cleared screen
-    EXPECT_EQ(s.text(2, 9, 24), "Choose fields to display");
-    EXPECT_EQ(s.text(3, 8, 27), "(Choose done when finished)");
-    EXPECT_EQ(s.text(2, 53, 13), "Fields chosen");
+    EXPECT_TRUE(shows(s, files_texts::kChooseTitle));
+    EXPECT_TRUE(shows(s, files_texts::kChooseDone));
+    EXPECT_TRUE(shows(s, files_texts::kChosenTitle));
     EXPECT_EQ(s.attr(2, 9), standard_of("gr+/b"));
     EXPECT_EQ(s.text(5, 13, 14), "DONE          ");
     EXPECT_EQ(s.text(6, 13, 4), "NAME");
@@ -37,18 +38,17 @@ TEST_F(RearrangeTest, ChosenNamesGoToTheirPlacesAndBecomeTheColumnsInThatOrder) 
   // The same name again: shown twice, two columns.
   pick(3).then([](const Screen& s) { EXPECT_EQ(s.text(6, 55, 4), "CITY"); });
   pick(1).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(1, 1, 70),
-              "<RETURN> Allows editing of that field     <ESC> Returns to full fields");
+    EXPECT_TRUE(shows(s, files_texts::kViewKeys));
     EXPECT_EQ(s.attr(1, 1), standard_of("gr+/b"));
     EXPECT_EQ(s.text(3, 1, 4), "CITY");
     EXPECT_EQ(s.text(3, 12, 4), "NAME");
     EXPECT_EQ(s.text(3, 23, 5), "ZIP  ");
     EXPECT_EQ(s.text(3, 29, 4), "CITY");
     EXPECT_EQ(s.text(5, 1, 6), "BOSTON");
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_TRUE(shows(s, kNoActiveIndex));
-    EXPECT_EQ(s.text(24, 1, 9), "<F1> HELP");
-    EXPECT_EQ(s.text(24, 40, 15), "Record:       1");
+    EXPECT_TRUE(shows(s, kBrowseHelpKey));
+    EXPECT_TRUE(shows(s, kBrowseRecord, "      1"));
     EXPECT_EQ(S().CURRENTVIE, 2);
     EXPECT_EQ(S().CURRENTPRO, "REARRANGE");
   });
@@ -74,7 +74,7 @@ TEST_F(RearrangeTest, ChosenNamesGoToTheirPlacesAndBecomeTheColumnsInThatOrder) 
     EXPECT_FALSE(S().LEAVE);
   });
   h().keys({'W', K_ESC}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");  // still in the session
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));  // still in the session
   });
   EXPECT_FALSE(run());
 }
@@ -111,7 +111,7 @@ TEST_F(FilesTest, NamesStopWhenTheColumnListIsFullAndThePanelSaysSo) {
   int bells = 0;
   for (int i = 0; i < 3; ++i) pick(2);
   h().then([&](const Screen& s) {
-    EXPECT_EQ(s.text(20, 42, 25), "No more room: choose DONE");
+    EXPECT_TRUE(shows(s, files_texts::kNoMoreRoom));
     bells = s.bells();
   });
   pick(3).then([&](const Screen& s) {
@@ -137,7 +137,7 @@ TEST_F(FilesTest, NamesStopWhenThePanelIsFull) {
     EXPECT_EQ(s.text(19, 42, 4), "F101");  // the 45th name, last of row 19
     EXPECT_EQ(s.text(19, 55, 4), "F101");
     // The 46th name would stand at row 20, column 55, over the message.
-    EXPECT_EQ(s.text(20, 42, 25), "No more room: choose DONE");
+    EXPECT_TRUE(shows(s, files_texts::kNoMoreRoom));
     EXPECT_EQ(s.ch(21, 42), 219);  // the panel's frame is whole
   });
   EXPECT_FALSE(run());
@@ -149,7 +149,7 @@ TEST_F(RearrangeTest, WOrF8InTheRearrangedViewSetsUpTheFullBrowseOfTheNewFile) {
   pick(3);
   pick(1).then([](const Screen& s) { EXPECT_EQ(s.text(3, 1, 4), "CITY"); });
   h().keys({'W', K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: B.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "B.DBF"));
     EXPECT_EQ(s.text(1, 43, 23), "<ESC> Ends edit session");
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.text(3, 14, 3), "QTY");
@@ -163,7 +163,7 @@ TEST_F(RearrangeTest, WOrF8InTheRearrangedViewSetsUpTheFullBrowseOfTheNewFile) {
   pick(1);
   file_menu(2);
   pick(2).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.text(3, 12, 4), "CITY");
     EXPECT_EQ(program().CURRENTFIL(), 1);

@@ -57,7 +57,7 @@ TEST_F(ProgramTest, PickedNamesShowBesideTheirAreasAndLeaveTheList) {
     EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for A.DBF");
   });
   no_index().then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: B.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "B.DBF"));
     SessionState& S = program().S;
     EXPECT_EQ(S.NUMFILES, 2);
     EXPECT_EQ(S.file_pick(1), "B.DBF");
@@ -111,7 +111,7 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsReportedAndItsSlotFreed) {
     EXPECT_EQ(S.NUMFILES, 2);
     EXPECT_TRUE(program().areas.area(3).in_use());
     EXPECT_FALSE(program().areas.area(2).in_use());
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
   });
   EXPECT_FALSE(run());
 }
@@ -392,7 +392,7 @@ TEST_F(ProgramTest, MissingMemoFileIsAFailedOpenAndNDropsTheTable) {
     EXPECT_EQ(S.NUMFILES, 1);
     EXPECT_TRUE(S.slot_free(1));
     EXPECT_FALSE(program().areas.area(1).in_use());
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
   });
   EXPECT_FALSE(run());
 }

@@ -2,6 +2,7 @@
 // area numbers behind it, the record remembered for each file, Esc and blank entries.
 #include "dbf_table.h"
 #include "files_script.h"
+#include "files_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -21,21 +22,21 @@ TEST_F(FilesTest, SwitchListsTheOtherAreasInOrderAndPicksTheRightArea) {
   h().keys({'W'}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(8, 33), 201);
     EXPECT_EQ(s.ch(15, 46), 188);
-    EXPECT_EQ(s.text(9, 34, 12), " Change to: ");
-    EXPECT_EQ(s.text(10, 34, 12), "------------");
+    EXPECT_TRUE(shows(s, files_texts::kSwitchTitle));
+    EXPECT_TRUE(shows(s, files_texts::kSwitchRule));
     EXPECT_EQ(s.attr(9, 34), standard_of("gr++/n"));
     const char* entries[] = {"A.DBF", " ", "D.DBF", " "};  // areas 1, 3, 4, 5
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(s.text(11 + i, 34, 12), (entries[i] + std::string(12, ' ')).substr(0, 12)) << i;
   });
   h().keys({K_DOWN, K_DOWN, K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: D.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "D.DBF"));
     EXPECT_EQ(program().CURRENTFIL(), 4);
     EXPECT_EQ(program().areas.selected(), 4);
   });
   // From area 4 the first entry is area 1.
   h().keys({'W', K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(program().CURRENTFIL(), 1);
   });
   EXPECT_FALSE(run());
@@ -47,18 +48,18 @@ TEST_F(FilesTest, EachFileComesBackOnTheRecordItWasLeftOn) {
       .keys({K_PGDN, K_PGDN, K_PGDN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN})
       .then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "     57"); });
   h().keys({'W', K_ENTER, K_DOWN}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: B.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "B.DBF"));
     EXPECT_EQ(s.text(24, 48, 7), "      2");
     EXPECT_EQ(S().slot(1).POSITION, 57u);
   });
   h().keys({'W', K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(s.text(24, 48, 7), "     57");
     EXPECT_EQ(S().slot(2).POSITION, 2u);
   });
   // Esc keeps the file; the browse is set up again at the record remembered for it.
   h().keys({K_DOWN, 'W', K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+    EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
     EXPECT_EQ(s.text(24, 48, 7), "     57");
     EXPECT_EQ(S().slot(1).POSITION, 57u);
     EXPECT_FALSE(S().LEAVE);
@@ -74,7 +75,7 @@ TEST_F(FilesTest, WithOneFileOpenEveryEntryIsBlankAndNothingChanges) {
   });
   for (int entry = 1; entry <= 4; ++entry) {
     pick(entry).then([&](const Screen& s) {
-      EXPECT_EQ(s.text(23, 1, 11), "File: A.DBF");
+      EXPECT_TRUE(shows(s, kBrowseFile, "A.DBF"));
       EXPECT_EQ(program().CURRENTFIL(), 1);
     });
     if (entry < 4) h().keys({'W'});
