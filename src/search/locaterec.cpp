@@ -1,18 +1,11 @@
 // locaterec.cpp: LOCATEREC, the locate dialog, and CONTINUE, the search on from the
 // current record with the work area's locate condition.
 //
-//   | What                                   | Where           |
-//   |----------------------------------------|-----------------|
-//   | box (FRAME, YELLOWBLAC)                | (7,5)-(19,70)   |
-//   | "Locate for  (enter entire string) "   | (9,16)          |
-//   | the condition, 254 characters, "@s40"  | (10,12)         |
-//   | "RECORDS SEARCHED: ", the count        | (14,17), (14,35)|
-//   | "NO MATCHING RECORD FOUND <RETURN>"    | (15,16)         |
 // The stored condition (the current file's FileSlot::locate) is the typed text followed by
-// the counter call " .AND.NUMRECS(14,35,true)". The typed text is compiled once, when the
-// entry is checked; the call is the counter kept here, which counts every record examined
-// (its condition is `true`) and draws the count at (14,35): by the locate, and by every
-// continue, over the browse rows (the redraw that follows removes it). Both sides are
+// the counter call " .AND.NUMRECS(14,35,true)", 14 and 35 being kSearchedCount's place. The
+// typed text is compiled once, when the entry is checked; the call is the counter kept here,
+// which counts every record examined (its condition is `true`) and draws the count at that
+// place: by the locate, and by every continue, over the browse rows (the redraw that follows removes it). Both sides are
 // evaluated for every record, as the call would be, at the cost of one cell write instead of
 // a call that evaluates a text.
 #include <utility>
@@ -22,15 +15,16 @@
 #include "running_count.h"
 #include "screen_functions.h"
 #include "search_commands.h"
+#include "search_texts.h"
 #include "table_code_page.h"
 
 namespace qv {
 
+using namespace search_texts;
+
 namespace {
 
 enum class ScanEnd { Found, EndOfFile, Stopped };
-
-constexpr int kCountRow = 14, kCountCol = 35;
 
 // The stored condition on the current record: the typed one, and the count of one more.
 bool holds(const LocateCondition& condition, RecordCounter& count) {
@@ -45,7 +39,7 @@ ScanEnd scan_for(Program& p, const LocateCondition& condition) {
   WorkArea& area = p.area();
   if (area.eof()) return ScanEnd::EndOfFile;
   WorkArea::Scan scan(area);
-  RecordCounter count(p, kCountRow, kCountCol);
+  RecordCounter count(p, kSearchedCount.row, kSearchedCount.col);
   for (std::uint32_t seen = 1; !area.eof(); ++seen) {
     if (holds(condition, count)) return ScanEnd::Found;
     if (stop_requested(p, seen)) return ScanEnd::Stopped;
@@ -58,7 +52,7 @@ ScanEnd scan_for(Program& p, const LocateCondition& condition) {
 std::optional<LocateCondition> ask_locate_condition(Program& p) {
   for (;;) {
     Value LOCSTRING = Value::character(std::string(254, ' '));
-    p.controls.fields().add(10, 12, "LOCSTRING", &LOCSTRING, "@s40");
+    p.controls.fields().add(kLocateEntry.row, kLocateEntry.col, "LOCSTRING", &LOCSTRING, "@s40");
     const int key = p.controls.read({"LOCATEREC", 0, "LOCSTRING"});
     std::string typed = LOCSTRING.text();
     typed.resize(254, ' ');
@@ -81,15 +75,16 @@ void LOCATEREC(Program& p) {
   SessionState& S = p.S;
   WorkArea& area = p.area();
   FileSlot& file = p.current_file();
-  const Value LOCSCR = SAVEBOX(p.console, 7, 5, 19, 70);
-  DRAWBOX(p.console, S.FRAME, 7, 5, 19, 70, S.YELLOWBLAC, true);
+  const Box& box = kLocateBox;
+  const Value LOCSCR = SAVEBOX(p.console, box.top, box.left, box.bottom, box.right);
+  p.draw_box(S.FRAME, box, S.YELLOWBLAC, true);
   CURSOR(p.console, "STD");
-  p.say(9, 16, "Locate for  (enter entire string) ");
+  p.say(kLocateFor);
   frame.at();
   std::optional<LocateCondition> condition = ask_locate_condition(p);
   if (condition) {
     start_running_count(p);
-    p.say(14, 17, "RECORDS SEARCHED: ");
+    p.say(kSearched);
     const std::uint32_t ATREC = area.recno();
     CURSOR(p.console, "OFF");
     file.locate = std::move(condition);
@@ -98,7 +93,7 @@ void LOCATEREC(Program& p) {
     const ScanEnd end = scan_for(p, *file.locate);
     if (end == ScanEnd::EndOfFile) {
       p.console.bell();
-      p.say(15, 16, "NO MATCHING RECORD FOUND <RETURN>");
+      p.say(kLocateMiss);
       p.console.inkey(0);
     }
     if (end == ScanEnd::Found)
@@ -106,7 +101,7 @@ void LOCATEREC(Program& p) {
     else
       area.go_to(ATREC);
   }
-  p.console.clear_rect(7, 5, 19, 70);
+  p.console.clear_rect(box.top, box.left, box.bottom, box.right);
   RESTBOX(p.console, LOCSCR);
 }
 

@@ -1,20 +1,10 @@
 // seekrec.cpp: SEEKREC, the seek and soft seek dialog over the active index.
 //
-//   | What                          | Where            |
-//   |-------------------------------|------------------|
-//   | box (FRAME, YELLOWBLAC)       | (7,15)-(15,60)   |
-//   | "File indexed on "            | (8,16)           |
-//   | the key, first 40 characters  | (9,16)           |
-//   | prompt                        | (11,16)          |
-//   | entry field                   | (12,16)          |
-//   | "<ESC> aborts seek", the miss | (14,16)          |
-//
-//   | Key's values | Prompt                          | Field                             |
-//   |--------------|---------------------------------|-----------------------------------|
-//   | numbers      | "Enter the value to seek on: "  | "9999999999.99999"                |
-//   | dates        | "Enter the value to seek on: "  | a date, MM/DD/YY                  |
-//   | anything else| "Enter string to seek on: "     | 250 characters through "@s40",    |
-//   |              |                                 | sought without trailing blanks    |
+//   | Key's values | Field                                                           |
+//   |--------------|-----------------------------------------------------------------|
+//   | numbers      | "9999999999.99999"                                              |
+//   | dates        | a date, MM/DD/YY                                                |
+//   | anything else| 250 characters through "@s40", sought without trailing blanks  |
 // The value is asked in the type the index gives its keys, whatever the key's text looks
 // like: a key that is a date field, VAL(SUBSTR(...)) or val(code) holds numbers or dates,
 // and a text typed for it could never match.
@@ -22,9 +12,12 @@
 #include "keys.h"
 #include "screen_functions.h"
 #include "search_commands.h"
+#include "search_texts.h"
 #include "table_code_page.h"
 
 namespace qv {
+
+using namespace search_texts;
 
 namespace {
 
@@ -36,15 +29,16 @@ Value blank_seek_value(char FIELDTYPE) {
 }
 
 void ask_value(Program& p, char FIELDTYPE, Value& SEEKVALUE) {
+  const int row = kSeekEntry.row, col = kSeekEntry.col;
   if (FIELDTYPE == 'N') {
-    p.say(11, 16, "Enter the value to seek on: ");
-    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE, "9999999999.99999");
+    p.say(kSeekValuePrompt);
+    p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE, "9999999999.99999");
   } else if (FIELDTYPE == 'D') {
-    p.say(11, 16, "Enter the value to seek on: ");
-    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE);
+    p.say(kSeekValuePrompt);
+    p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE);
   } else {
-    p.say(11, 16, "Enter string to seek on: ");
-    p.controls.fields().add(12, 16, "SEEKVALUE", &SEEKVALUE, "@s40");
+    p.say(kSeekStringPrompt);
+    p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE, "@s40");
   }
 }
 
@@ -60,12 +54,13 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
   ProcFrame frame(p, "SEEKREC");
   SessionState& S = p.S;
   WorkArea& area = p.area();
-  const Value SEEKSCR = SAVEBOX(p.console, 7, 15, 15, 60);
+  const Box& box = kSeekBox;
+  const Value SEEKSCR = SAVEBOX(p.console, box.top, box.left, box.bottom, box.right);
   const std::string INDEX_KEY = index_key(area);
-  DRAWBOX(p.console, S.FRAME, 7, 15, 15, 60, S.YELLOWBLAC, true);
-  p.say(8, 16, "File indexed on ");
-  p.say(9, 16, INDEX_KEY.substr(0, 40));
-  p.say(14, 16, "<ESC> aborts seek");
+  p.draw_box(S.FRAME, box, S.YELLOWBLAC, true);
+  p.say(kSeekIndexedOn);
+  p.say(kSeekKey.row, kSeekKey.col, INDEX_KEY.substr(0, 40));
+  p.say(kSeekEsc);
   const IndexOrder* index = index_order(area);
   const char FIELDTYPE = index ? index->key_type() : 'C';
   CURSOR(p.console, "STD");
@@ -73,7 +68,7 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
   ask_value(p, FIELDTYPE, SEEKVALUE);
   frame.at();
   if (p.controls.read({"SEEKREC", 0, "SEEKVALUE"}) == K_ESC) {
-    p.console.clear_rect(7, 15, 15, 60);
+    p.console.clear_rect(box.top, box.left, box.bottom, box.right);
     RESTBOX(p.console, SEEKSCR);
     return;
   }
@@ -90,14 +85,14 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
   if (storable) seek(area, SEEKVALUE, SOFT_SEEK);
   if (!storable || area.eof()) {
     p.console.bell();
-    p.say(14, 16, "No matching record found <RETURN>");
+    p.say(kSeekMiss);
     p.console.inkey(0);
     area.go_to(ATREC);
   } else {
     S.SEARCHED = true;
   }
   CURSOR(p.console, "OFF");
-  p.console.clear_rect(7, 15, 15, 60);
+  p.console.clear_rect(box.top, box.left, box.bottom, box.right);
   RESTBOX(p.console, SEEKSCR);
 }
 

@@ -5,6 +5,7 @@
 #include "expression.h"
 #include "index_order.h"
 #include "program_harness.h"
+#include "search_texts.h"
 #include "work_areas.h"
 
 namespace qv::screens {
@@ -56,29 +57,30 @@ class SearchTest : public ProgramTest {
 // The value is asked in the type of the key's values. The rows marked "mended" are the ones
 // where the key's text would suggest another type, in which a seek could never match.
 TEST_F(SearchTest, ValueIsAskedInTheKeysOwnType) {
-  const std::string kText = "Enter string to seek on: ", kValue = "Enter the value to seek on: ";
-  const std::pair<const char*, const std::string*> cases[] = {
-      {"NAME", &kText},
-      {"QTY", &kValue},
-      {"SINCE", &kValue},  // mended: a date key asks for a date
-      {"NAME+CODE", &kText},
-      {"QTY+QTY", &kValue},
-      {"STR(QTY,6)+NAME", &kText},
-      {"VAL(CODE)", &kValue},
-      {"VAL(SUBSTR(CODE,1,4))", &kValue},  // mended
-      {"val(code)", &kValue},  // mended: the key's values are numbers, whatever the case
-      {"UPPER(NAME)", &kText},
-      {"DTOS(SINCE)", &kText},
-      {"DATENTX(SINCE)", &kText},
+  const PlacedText* const kText = &search_texts::kSeekStringPrompt;
+  const PlacedText* const kValue = &search_texts::kSeekValuePrompt;
+  const std::pair<const char*, const PlacedText*> cases[] = {
+      {"NAME", kText},
+      {"QTY", kValue},
+      {"SINCE", kValue},  // mended: a date key asks for a date
+      {"NAME+CODE", kText},
+      {"QTY+QTY", kValue},
+      {"STR(QTY,6)+NAME", kText},
+      {"VAL(CODE)", kValue},
+      {"VAL(SUBSTR(CODE,1,4))", kValue},  // mended
+      {"val(code)", kValue},  // mended: the key's values are numbers, whatever the case
+      {"UPPER(NAME)", kText},
+      {"DTOS(SINCE)", kText},
+      {"DATENTX(SINCE)", kText},
   };
   for (const auto& [key, prompt] : cases) {
     SCOPED_TRACE(key);
     index(key);
     browse_indexed().keys({K_F2}).then([&](const Screen& s) {
-      EXPECT_EQ(s.text(8, 16, 16), "File indexed on ");
+      EXPECT_TRUE(shows(s, search_texts::kSeekIndexedOn));
       EXPECT_EQ(s.text(9, 16, 40).substr(0, std::string(key).size()), key);
-      EXPECT_EQ(s.text(11, 16, static_cast<int>(prompt->size())), *prompt);
-      EXPECT_EQ(s.text(14, 16, 17), "<ESC> aborts seek");
+      EXPECT_TRUE(shows(s, *prompt));
+      EXPECT_TRUE(shows(s, search_texts::kSeekEsc));
       EXPECT_EQ(s.cursor_row(), 12);
       EXPECT_EQ(s.cursor_col(), 16);
       EXPECT_TRUE(s.cursor_visible());
@@ -122,7 +124,7 @@ TEST_F(SearchTest, MissAndSoftSeek) {
       SCOPED_TRACE(c.value);
       EXPECT_EQ(s.contains("No matching record found <RETURN>"), c.miss);
       if (c.miss) {
-        EXPECT_EQ(s.text(14, 16, 33), "No matching record found <RETURN>");
+        EXPECT_TRUE(shows(s, search_texts::kSeekMiss));
         EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
       }
     });
@@ -172,7 +174,7 @@ TEST_F(SearchTest, LocateCountsAndContinueGoesOnFromTheCurrentRecord) {
   browse_entry(3).keys({K_DOWN, K_DOWN, K_F3}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(7, 5), 201);
     EXPECT_EQ(s.ch(19, 70), 188);
-    EXPECT_EQ(s.text(9, 16, 34), "Locate for  (enter entire string) ");
+    EXPECT_TRUE(shows(s, search_texts::kLocateFor));
     EXPECT_EQ(s.cursor_row(), 10);
     EXPECT_EQ(s.cursor_col(), 12);
   });
@@ -194,8 +196,8 @@ TEST_F(SearchTest, LocateCountsAndContinueGoesOnFromTheCurrentRecord) {
 TEST_F(SearchTest, LocateThatFindsNothingShowsTheCountOfRecordsSearched) {
   browse_entry(3).keys({K_DOWN, K_F3}).type("NAME = 'NOBODY'").keys({K_ENTER});
   h().then([](const Screen& s) {
-    EXPECT_EQ(s.text(14, 17, 25), "RECORDS SEARCHED:       4");
-    EXPECT_EQ(s.text(15, 16, 33), "NO MATCHING RECORD FOUND <RETURN>");
+    EXPECT_TRUE(shows(s, search_texts::kSearched, "      4"));
+    EXPECT_TRUE(shows(s, search_texts::kLocateMiss));
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
   });
@@ -284,7 +286,7 @@ TEST_F(ProgramTest, SeekAndLocateTextGoesToTheTablesCodePage) {
 TEST_F(ProgramTest, LocateOnAnEmptyFileDrawsNoCount) {
   table("E.DBF", {{"NAME", 'C', 8, 0, 0}}, {});
   browse_entry(3).keys({K_F3}).type("NAME = 'X'").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(14, 17, 25), "RECORDS SEARCHED:        ");
+    EXPECT_TRUE(shows(s, search_texts::kSearched, "       "));
     EXPECT_TRUE(s.contains("NO MATCHING RECORD FOUND"));
   });
   EXPECT_FALSE(run());
