@@ -1,18 +1,16 @@
 // condition_questions.cpp: the scope menu, the condition and count entries, NUMQUOTE,
 // BADCOND, NOEXT and the inline file-name rule.
-//
-//   | Box      | Frame     | Corners          | Texts at                    | Wait     |
-//   |----------|-----------|------------------|-----------------------------|----------|
-//   | BADCOND  | SINGLEBOX | (10,33)-(14,49)  | rows 11..13, column 34      | 15 s     |
-//   | NOEXT    | SINGLEBOX | (11,23)-(14,55)  | (12,24) and the name (13,33)| none     |
 #include "condition_questions.h"
 
 #include "fault.h"
 #include "keys.h"
 #include "screen_functions.h"
 #include "table_code_page.h"
+#include "transfer_texts.h"
 
 namespace qv {
+
+using namespace transfer_texts;
 
 namespace {
 
@@ -50,11 +48,9 @@ bool NUMQUOTE(std::string_view CON_STRING) {
 void BADCOND(Program& p) {
   SessionState& S = p.S;
   const std::string BADSCREEN = p.console.save_screen_image();
-  DRAWBOX(p.console, S.SINGLEBOX, 10, 33, 14, 49, S.YELLOWRED, true);
+  p.draw_box(S.SINGLEBOX, kBadConditionBox, S.YELLOWRED, true);
   p.console.bell();
-  p.say(11, 34, " Invalid entry ");
-  p.say(12, 34, " Try again.");
-  p.say(13, 34, " <RETURN>");
+  for (const PlacedText& line : kBadConditionLines) p.say(line);
   p.console.inkey(15);
   p.console.clear_screen();
   p.controls.fields().clear();
@@ -64,10 +60,10 @@ void BADCOND(Program& p) {
 bool NOEXT(Program& p, const std::string& FILE_NAME) {
   if (FILE_NAME.find('.') == std::string::npos) return true;
   SessionState& S = p.S;
-  DRAWBOX(p.console, S.SINGLEBOX, 11, 23, 14, 55, S.YELLOWRED, true);
+  p.draw_box(S.SINGLEBOX, kNoExtensionBox, S.YELLOWRED, true);
   p.console.bell();
-  p.say(12, 24, "Do not include the extension in ");
-  p.say(13, 33, FILE_NAME);
+  p.say(kNoExtension);
+  p.say(kNoExtensionName.row, kNoExtensionName.col, FILE_NAME);
   return false;
 }
 
@@ -75,9 +71,17 @@ EntryCheck no_extension_rule() {
   return [](const Value& typed) { return typed.text().find('.') == std::string::npos; };
 }
 
+ScopeMenu scope_menu(std::string procedure, const PlacedText& title,
+                     std::span<const PlacedText> items, std::span<const Scope> scopes) {
+  ScopeMenu menu{std::move(procedure), title.row, title.col, std::string(title.text), {}};
+  for (std::size_t i = 0; i < items.size() && i < scopes.size(); ++i)
+    menu.items.push_back({items[i].col, std::string(items[i].text), scopes[i]});
+  return menu;
+}
+
 Scope ask_scope(Program& p, const ScopeMenu& menu) {
   p.say(menu.title_row, menu.title_col, menu.title);
-  for (const ScopeItem& item : menu.items) p.controls.menu().prompt(12, item.col, item.text);
+  for (const ScopeItem& item : menu.items) p.controls.menu().prompt(kScopeRow, item.col, item.text);
   const int CONDITION = p.controls.menu_to(1, {menu.procedure, 0, "CONDITION"});
   if (CONDITION < 1 || CONDITION > static_cast<int>(menu.items.size())) return Scope::Cancelled;
   return menu.items[static_cast<std::size_t>(CONDITION - 1)].scope;
@@ -85,11 +89,12 @@ Scope ask_scope(Program& p, const ScopeMenu& menu) {
 
 std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
                                        const std::string& procedure) {
-  p.say(14, 32, prompt);
+  p.say(kConditionPrompt.row, kConditionPrompt.col, prompt);
   for (;;) {
     CURSOR(p.console, "STD");
     Value CONDSTRING = Value::character(std::string(kConditionWidth, ' '));
-    p.controls.fields().add(15, 20, "CONDSTRING", &CONDSTRING, "@s40");
+    p.controls.fields().add(kConditionEntry.row, kConditionEntry.col, "CONDSTRING", &CONDSTRING,
+                            "@s40");
     const int key = p.controls.read({procedure, 0, "CONDSTRING"});
     CURSOR(p.console, "OFF");
     if (key == K_ESC) return std::nullopt;
@@ -108,8 +113,8 @@ std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
 
 std::optional<std::int64_t> ask_count(Program& p, const std::string& procedure) {
   Value HOWMANY = Value::number(0, 7, 0);
-  p.say(14, 27, "How many records? ");
-  p.controls.fields().add(14, 46, "HOWMANY", &HOWMANY, "9999999");
+  p.say(kHowMany);
+  p.controls.fields().add(kHowManyEntry.row, kHowManyEntry.col, "HOWMANY", &HOWMANY, "9999999");
   const int key = p.controls.read({procedure, 0, "HOWMANY"});
   if (key == K_ESC) return std::nullopt;
   return static_cast<std::int64_t>(HOWMANY.number());

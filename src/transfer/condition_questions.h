@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,7 @@ namespace qv {
 enum class Scope { Cancelled = 0, For = 1, While = 2, Next = 3, All = 4 };
 
 struct ScopeItem {
-  int col;  // on row 12
+  int col;  // on the scope row (transfer_texts.h)
   std::string text;
   Scope scope;
 };
@@ -95,6 +96,9 @@ EntryCheck no_extension_rule();
 // text themselves (the locate): the compiled condition, or nullopt when it is to be refused.
 std::optional<Expression> compile_condition(Program& p, const std::string& text);
 
+// The menu of `title` (its place and text) and `items`, the i-th standing for scopes[i].
+ScopeMenu scope_menu(std::string procedure, const PlacedText& title,
+                     std::span<const PlacedText> items, std::span<const Scope> scopes);
 // The scope menu: the title, the items (current colour), the light bar; Esc gives Cancelled.
 Scope ask_scope(Program& p, const ScopeMenu& menu);
 // The condition entry under `prompt` (invariant 1); nullopt after Esc.
@@ -105,7 +109,7 @@ std::optional<std::int64_t> ask_count(Program& p, const std::string& procedure =
 
 struct RecordQuestions {
   ScopeMenu menu;
-  std::string prompt;  // the condition prompt at (14,32)
+  std::string prompt;  // the condition prompt
   std::function<void()> after_menu;  // runs right after the menu, whatever was chosen
   // Runs before the condition is asked (after a For or While choice), e.g. to select the
   // work area whose fields the condition names; the caller selects back afterwards.

@@ -1,17 +1,5 @@
 // copy_to_file.cpp: the copy of records of the current file into a new file.
 //
-//   | Step            | Where, texts                                                   |
-//   |-----------------|----------------------------------------------------------------|
-//   | title           | "Copy records to a new file" (6,27)                            |
-//   | name            | "Copy to " (8,11), 40 characters at (8,20), the inline rule;   |
-//   |                 | "Enter a file name (NO EXTENSION) " (9,19),                    |
-//   |                 | "(A blank file name aborts copy procedure)" (10,19)            |
-//   | open or in use  | NAME " is in use.  Try another name! " (20,19), a new name     |
-//   | overwrite       | NAME " already exists.  Overwrite? " (20,19), "Yes" (20,60),   |
-//   |                 | "No " (20,65): No clears rows 8..20, columns 11..71            |
-//   | scope           | "Condition: (Choose one)" (11,28): FOR WHILE NEXT ALL on row 12 |
-//   |                 | at 29, 34, 41, 47; then "Records copied" (22,37)               |
-//   | count           | at (22,29), "9999999"                                           |
 // The new file is written under a temporary name beside the target, random and unused (a link
 // planted at it is never met), and renamed over it when it is whole (table and memo file),
 // with the target's mode and group; a fault or Esc during the copy removes it, and the old
@@ -27,8 +15,11 @@
 #include "table_files.h"
 #include "table_transfer.h"
 #include "transfer_steps.h"
+#include "transfer_texts.h"
 
 namespace qv {
+
+using namespace transfer_texts;
 
 namespace {
 
@@ -80,27 +71,30 @@ bool in_use(Program& p, const std::string& path) {
 NameCheck check_name(Program& p, const std::string& COPYFILE, const std::string& path) {
   if (!file_exists(path)) return NameCheck::Free;
   if (in_use(p, path)) {
-    name_refused(p, 19, COPYFILE + " is in use.  Try another name! ");
+    name_refused(p, kCopyMessageCol, COPYFILE + std::string(kCopyInUse));
     return NameCheck::Taken;
   }
   p.console.bell();
-  p.say(20, 19, COPYFILE + " already exists.  Overwrite? ");
-  p.controls.menu().prompt(20, 60, "Yes");
-  p.controls.menu().prompt(20, 65, "No ");
+  p.say(kCopyOverwrite.row, kCopyOverwrite.col, COPYFILE + std::string(kCopyOverwrite.text));
+  p.controls.menu().prompt(kCopyOverwriteYes.row, kCopyOverwriteYes.col,
+                           std::string(kCopyOverwriteYes.text));
+  p.controls.menu().prompt(kCopyOverwriteNo.row, kCopyOverwriteNo.col,
+                           std::string(kCopyOverwriteNo.text));
   const int OVERWRITE = p.controls.menu_to(1, {"COPYREC", 0, "OVERWRITE"});
   if (OVERWRITE == 1) return NameCheck::Overwrite;
   if (OVERWRITE == 0) return NameCheck::Abandon;
-  p.console.clear_rect(8, 11, 20, 71);
+  const Box& area = kCopyQuestionArea;
+  p.console.clear_rect(area.top, area.left, area.bottom, area.right);
   return NameCheck::Taken;
 }
 
 // The target's path; "" when the user abandoned.
 std::string ask_copy_target(Program& p) {
   for (;;) {
-    p.say(8, 11, "Copy to ");
-    p.say(9, 19, "Enter a file name (NO EXTENSION) ");
-    p.say(10, 19, "(A blank file name aborts copy procedure)");
-    const std::string COPYFILE = ask_transfer_name(p, 20);
+    p.say(kCopyTo);
+    p.say(kCopyNameHelp);
+    p.say(kCopyBlankAborts);
+    const std::string COPYFILE = ask_transfer_name(p, kCopyEntry.col);
     if (COPYFILE.empty()) return {};
     const std::string path = resolve_path(COPYFILE);
     switch (check_name(p, COPYFILE, path)) {
@@ -116,7 +110,7 @@ std::string ask_copy_target(Program& p) {
 bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
   WorkArea& source = p.area();
   const FieldMap map(source.table(), target);
-  RecordCounter count(p, 22, 29);
+  RecordCounter count(p, kCopiedCount.row, kCopiedCount.col);
   auto copy_one = [&] {
     target.append_blank();
     map.copy(source.table(), target);
@@ -145,20 +139,14 @@ bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
 }  // namespace
 
 TransferEnd copy_to_file(Program& p) {
-  p.say(6, 27, "Copy records to a new file");
+  p.say(kCopyTitle);
   const std::string target = ask_copy_target(p);
   if (target.empty()) return TransferEnd::Abandoned;
   RecordQuestions q;
-  q.menu = {"COPYREC",
-            11,
-            28,
-            "Condition: (Choose one)",
-            {{29, "FOR", Scope::For},
-             {34, "WHILE", Scope::While},
-             {41, "NEXT", Scope::Next},
-             {47, "ALL", Scope::All}}};
-  q.prompt = "Enter condition:";
-  q.after_menu = [&] { p.say(22, 37, "Records copied"); };
+  static constexpr Scope kScopes[] = {Scope::For, Scope::While, Scope::Next, Scope::All};
+  q.menu = scope_menu("COPYREC", kCopyScopeTitle, kCopyScopeItems, kScopes);
+  q.prompt = kCopyConditionPrompt;
+  q.after_menu = [&] { p.say(kRecordsCopied); };
   const RecordAnswer a = ask_records(p, q);
   if (a.cancelled()) return TransferEnd::Abandoned;
 
@@ -171,7 +159,7 @@ TransferEnd copy_to_file(Program& p) {
   const bool whole = copy_scope(p, a, spare.area().table());
   spare.close();
   if (!whole) {
-    p.say(20, 19, "Stopped: no file written.");
+    p.say(kCopyStopped);
     return TransferEnd::Done;
   }
   if (in_use(p, target))

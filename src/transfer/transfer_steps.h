@@ -1,13 +1,5 @@
 // transfer_steps.h: the two transfers of COPYREC and what they share, inside the large box.
-//
-//   | Row, column | What                                                   |
-//   |-------------|--------------------------------------------------------|
-//   | (5,9)-(23,72)| the large box (FRAME, YELLOWBLAC)                     |
-//   | (6,27)      | the title of the transfer                              |
-//   | (8,11)      | the name entry                                         |
-//   | (20,11..19) | messages about the name; a stop                        |
-//   | (21,52)     | "Done <RETURN>"                                        |
-//   | (22,10)     | "<ESC> aborts "                                        |
+// The boxes, places and texts are in transfer_texts.h.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +18,10 @@ TransferEnd copy_to_file(Program& p);
 TransferEnd append_from_file(Program& p);
 
 // The name typed into COPYFILE, without leading and trailing blanks, with ".dbf" added; ""
-// after Esc or a blank entry. `col` is the column of the field on row 8.
+// after Esc or a blank entry. `col` is the column of the field on the name row.
 std::string ask_transfer_name(Program& p, int col);
-// A message line at (20, col) and "<RETURN> to continue." under it, bell, at most 10 seconds,
-// then rows 8 to 21, columns 11 to 71 cleared.
+// A message line at column `col` of the refusal row and "<RETURN> to continue." under it,
+// bell, at most 10 seconds, then the name area cleared.
 void name_refused(Program& p, int col, const std::string& text);
 
 }  // namespace qv

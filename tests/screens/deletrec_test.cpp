@@ -15,6 +15,7 @@
 #include "program_harness.h"
 #include "station.h"
 #include "table_check.h"
+#include "transfer_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(DeleteTest, CountersWhileStopsNextStopsAtTheEnd) {
     fresh.keys(c.keys).keys({K_F7, 'D', 'N', 'M'});
     if (c.text.empty()) {
       fresh.keys({'N'}).then(
-          [](const Screen& s) { EXPECT_EQ(s.text(14, 27, 18), "How many records? "); });
+          [](const Screen& s) { EXPECT_TRUE(shows(s, transfer_texts::kHowMany)); });
       fresh.type("5").keys({K_ENTER});
     } else {
       fresh.keys({'W'}).type(c.text).keys({K_ENTER});
@@ -412,7 +413,7 @@ TEST_F(DeleteTest, BackupNameThatExistsIsAskedAboutAndAnEmptyNameIsRefused) {
     EXPECT_EQ(s.cursor_row(), 7);  // still in the name
   });
   h().type("OLD.DBF").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(12, 24, 32), "Do not include the extension in ");
+    EXPECT_TRUE(shows(s, transfer_texts::kNoExtension));
     EXPECT_EQ(s.cursor_row(), 7);
   });
   h().keys({K_HOME}).type("OLD    ").keys({K_ENTER, K_ENTER}).then([](const Screen& s) {

@@ -6,6 +6,7 @@
 #include "index_order.h"
 #include "program_harness.h"
 #include "search_texts.h"
+#include "transfer_texts.h"
 #include "work_areas.h"
 
 namespace qv::screens {
@@ -233,7 +234,7 @@ TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
   for (const char* bad : {"NAME = \"O'BRIEN\"", "NAME = 5", "NOSUCH"}) {
     h().type(bad).keys({K_ENTER}).then([bad](const Screen& s) {
       SCOPED_TRACE(bad);
-      EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
+      EXPECT_TRUE(shows(s, transfer_texts::kBadConditionLines[0]));
     });
     h().keys({K_ENTER}).then([](const Screen& s) {
       EXPECT_EQ(s.text(9, 16, 10), "Locate for");

@@ -10,6 +10,7 @@
 
 #include "index_order.h"
 #include "program_harness.h"
+#include "transfer_texts.h"
 #include "work_areas.h"
 
 namespace qv::screens {
@@ -63,7 +64,7 @@ class TransferTest : public ProgramTest {
   // The common ending: "Done <RETURN>", and the key that ends it.
   Headless& done() {
     return h()
-        .then([](const Screen& s) { EXPECT_EQ(s.text(21, 52, 13), "Done <RETURN>"); })
+        .then([](const Screen& s) { EXPECT_TRUE(shows(s, transfer_texts::kDone)); })
         .keys({K_ENTER});
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -81,9 +82,9 @@ TEST_F(TransferTest, MenuAndEscOrAbortLeaveTheScreenAsItWas) {
   h().keys({K_F4}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(10, 27), 201);
     EXPECT_EQ(s.ch(14, 59), 188);
-    EXPECT_EQ(s.text(11, 28, 26), "  Copy records to a file  ");
-    EXPECT_EQ(s.text(12, 28, 26), "Append records from a file");
-    EXPECT_EQ(s.text(13, 28, 26), "       Abort              ");
+    EXPECT_TRUE(shows(s, transfer_texts::kMenuItems[0]));
+    EXPECT_TRUE(shows(s, transfer_texts::kMenuItems[1]));
+    EXPECT_TRUE(shows(s, transfer_texts::kMenuItems[2]));
   });
   h().keys({K_ESC}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), before); });
   h().keys({K_F4, K_UP, K_ENTER}).then([&](const Screen& s) {
@@ -96,9 +97,9 @@ TEST_F(TransferTest, MenuAndEscOrAbortLeaveTheScreenAsItWas) {
 TEST_F(TransferTest, CopyForTakesTheWholeFileWithMemosAndMarks) {
   browse_entry(3).keys({K_DOWN, K_DOWN, K_DOWN});
   copy_to("OUT").then([](const Screen& s) {
-    EXPECT_EQ(s.text(6, 27, 26), "Copy records to a new file");
-    EXPECT_EQ(s.text(22, 10, 13), "<ESC> aborts ");
-    EXPECT_EQ(s.text(11, 28, 23), "Condition: (Choose one)");
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyTitle));
+    EXPECT_TRUE(shows(s, transfer_texts::kEscAborts));
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyScopeTitle));
     EXPECT_EQ(s.text(12, 29, 22), "FOR  WHILE  NEXT  ALL ");
   });
   scope('F', "QTY > 2 .OR. QTY = 1").then([](const Screen& s) {
@@ -162,8 +163,8 @@ TEST_F(TransferTest, NameWithAPeriodCannotBeLeft) {
   browse_entry(3);
   h().keys({K_F4, K_ENTER}).type("OUT.DBF").keys({K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.cursor_row(), 8);
-    EXPECT_EQ(s.text(9, 19, 33), "Enter a file name (NO EXTENSION) ");
-    EXPECT_EQ(s.text(10, 19, 41), "(A blank file name aborts copy procedure)");
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyNameHelp));
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyBlankAborts));
     EXPECT_FALSE(s.contains("Condition"));
   });
   h().keys({K_BS, K_BS, K_BS, K_BS, K_ENTER});
@@ -177,16 +178,17 @@ TEST_F(TransferTest, OverwriteQuestion) {
   table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
   browse_entry(4);  // P.DBF follows OLD.DBF in the list
   copy_to("old").then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 19, 36), "old.dbf already exists.  Overwrite? ");
-    EXPECT_EQ(s.text(20, 60, 3), "Yes");
-    EXPECT_EQ(s.text(20, 65, 3), "No ");
+    const PlacedText& question = transfer_texts::kCopyOverwrite;
+    EXPECT_TRUE(shows(s, question.row, question.col, "old.dbf" + std::string(question.text)));
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyOverwriteYes));
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyOverwriteNo));
     EXPECT_EQ(s.bells(), 1);
   });
   // No: the lower part is cleared and the name asked again.
   h().keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
     EXPECT_FALSE(s.contains("already exists"));
-    EXPECT_EQ(s.text(8, 11, 8), "Copy to ");
-    EXPECT_EQ(s.text(6, 27, 26), "Copy records to a new file");
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyTo));
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyTitle));
   });
   // Esc at the question ends the command; the old file is untouched.
   h().type("OLD").keys({K_ENTER, K_ESC}).then([&](const Screen& s) {
@@ -204,8 +206,9 @@ TEST_F(TransferTest, OverwriteQuestion) {
 TEST_F(TransferTest, AFileOpenInAWorkAreaIsNotReplaced) {
   browse_entry(3);
   copy_to("p").then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 19, 36), "p.dbf is in use.  Try another name! ");
-    EXPECT_EQ(s.text(21, 19, 21), "<RETURN> to continue.");
+    using namespace transfer_texts;
+    EXPECT_TRUE(shows(s, kNameRefusedRow, kCopyMessageCol, "p.dbf" + std::string(kCopyInUse)));
+    EXPECT_TRUE(shows(s, kNameRefusedRow + 1, kCopyMessageCol, kNameContinue));
     EXPECT_EQ(s.wait_limit_ms(), 10000);
   });
   h().time_out().then([](const Screen& s) {
@@ -303,7 +306,7 @@ TEST_F(ProgramTest, EscStopsACopyAndLeavesNoFile) {
   names_table("A.DBF", 3000);
   browse_entry(3);
   h().keys({K_F4, K_ENTER}).type("BIG").keys({K_ENTER, 'A', K_ESC}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 19, 25), "Stopped: no file written.");
+    EXPECT_TRUE(shows(s, transfer_texts::kCopyStopped));
   });
   h().keys({K_ENTER});
   EXPECT_FALSE(run());
@@ -331,10 +334,10 @@ TEST_F(AppendTest, FieldsByNameMarksAndMemos) {
          {{text("b"), num(8), Value::memo(""), text("S2")}}});
   browse_entry(3).keys({K_DOWN});
   append_from("s").then([](const Screen& s) {
-    EXPECT_EQ(s.text(6, 27, 30), "Append records from a new file");
-    EXPECT_EQ(s.text(8, 11, 12), "Append from ");
-    EXPECT_EQ(s.text(10, 19, 46), "A blank file name aborts the append procedure.");
-    EXPECT_EQ(s.text(11, 28, 23), "Condition: (CHOOSE ONE)");
+    EXPECT_TRUE(shows(s, transfer_texts::kAppendTitle));
+    EXPECT_TRUE(shows(s, transfer_texts::kAppendFrom));
+    EXPECT_TRUE(shows(s, transfer_texts::kAppendBlankAborts));
+    EXPECT_TRUE(shows(s, transfer_texts::kAppendScopeTitle));
     EXPECT_EQ(s.text(12, 29, 8), "FOR  ALL");
   });
   h().keys({'A'}).then(
@@ -352,8 +355,10 @@ TEST_F(AppendTest, MissingNameIsAskedAgainAndForTakesTheSourcesFields) {
         {{{text("x"), text("S1")}}, {{text("y"), text("S2")}}, {{text("x"), text("S3")}}});
   browse_entry(3);
   append_from("NONE").then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 11, 44), "NONE.dbf does not exist.  Try another file! ");
-    EXPECT_EQ(s.text(21, 11, 21), "<RETURN> to continue.");
+    using namespace transfer_texts;
+    EXPECT_TRUE(
+        shows(s, kNameRefusedRow, kAppendMessageCol, "NONE.dbf" + std::string(kAppendNoFile)));
+    EXPECT_TRUE(shows(s, kNameRefusedRow + 1, kAppendMessageCol, kNameContinue));
     EXPECT_EQ(s.wait_limit_ms(), 10000);
   });
   h().time_out().type("S").keys({K_ENTER, 'F'}).then([](const Screen& s) {
@@ -444,7 +449,7 @@ TEST_F(AppendTest, AppendLockHeldByAnotherAppendsNothing) {
   browse_entry(3);
   append_from("S");
   h().keys({'A'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 11, 50), "The file is locked by another: 0 records appended.");
+    EXPECT_TRUE(shows(s, transfer_texts::kAppendLocked, "0 records appended."));
   });
   done();
   EXPECT_FALSE(run());
