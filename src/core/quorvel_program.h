@@ -21,9 +21,9 @@
 #include "console.h"
 #include "controls.h"
 #include "function_registry.h"
+#include "screen_texts.h"
 #include "session_state.h"
 #include "table_context.h"
-#include "screen_texts.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -58,6 +58,8 @@ struct Program {
   void colour(const std::string& text) { console.set_colour(text); }
   void say(int row, int col, std::string_view text) { console.write(row, col, text); }
   void say(const PlacedText& t) { say(t.row, t.col, t.text); }
+  // A light-bar menu item of the text at its place.
+  void prompt(const PlacedText& t) { controls.menu().prompt(t.row, t.col, std::string(t.text)); }
   // DRAWBOX of the box's corners.
   void draw_box(std::string_view frame, const Box& box, std::string_view colour, bool clear);
   WorkArea& area() { return areas.current(); }

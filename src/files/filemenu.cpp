@@ -51,8 +51,7 @@ void FILEMENU(Program& p, DispatchVars& d) {
   p.draw_box(S.FRAME, kMenuBox, S.YELLOWBLAC, true);
   p.say(kMenuTitle);
   p.say(kMenuRule);
-  for (const PlacedText& item : kMenuItems)
-    p.controls.menu().prompt(item.row, item.col, std::string(item.text));
+  for (const PlacedText& item : kMenuItems) p.prompt(item);
   const int FILECHOICE = p.controls.menu_to(1, {"FILEMENU", 0, "FILECHOICE"});
   frame.at();
   run_item(p, d, FILECHOICE);

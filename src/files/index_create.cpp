@@ -77,8 +77,8 @@ bool may_overwrite(Program& p, const std::string& INDEXFILE) {
   if (!file_exists(INDEXFILE)) return true;
   p.console.bell();
   p.say(kOverwrite.row, kOverwrite.col, INDEXFILE + std::string(kOverwrite.text));
-  p.controls.menu().prompt(kOverwriteYes.row, kOverwriteYes.col, std::string(kOverwriteYes.text));
-  p.controls.menu().prompt(kOverwriteNo.row, kOverwriteNo.col, std::string(kOverwriteNo.text));
+  p.prompt(kOverwriteYes);
+  p.prompt(kOverwriteNo);
   const int OVERWRITE = p.controls.menu_to(1, {"FILEMENU", 0, "OVERWRITE"});
   if (OVERWRITE == 1) return true;
   p.console.clear_rect(5, 23, 8, 59);

@@ -76,10 +76,8 @@ NameCheck check_name(Program& p, const std::string& COPYFILE, const std::string&
   }
   p.console.bell();
   p.say(kCopyOverwrite.row, kCopyOverwrite.col, COPYFILE + std::string(kCopyOverwrite.text));
-  p.controls.menu().prompt(kCopyOverwriteYes.row, kCopyOverwriteYes.col,
-                           std::string(kCopyOverwriteYes.text));
-  p.controls.menu().prompt(kCopyOverwriteNo.row, kCopyOverwriteNo.col,
-                           std::string(kCopyOverwriteNo.text));
+  p.prompt(kCopyOverwriteYes);
+  p.prompt(kCopyOverwriteNo);
   const int OVERWRITE = p.controls.menu_to(1, {"COPYREC", 0, "OVERWRITE"});
   if (OVERWRITE == 1) return NameCheck::Overwrite;
   if (OVERWRITE == 0) return NameCheck::Abandon;

@@ -43,8 +43,7 @@ void COPYREC(Program& p) {
   const std::uint32_t ATREC = p.area().recno();
   start_running_count(p);
   p.draw_box(S.FRAME, kMenuBox, S.YELLOWBLAC, true);
-  for (const PlacedText& item : kMenuItems)
-    p.controls.menu().prompt(item.row, item.col, std::string(item.text));
+  for (const PlacedText& item : kMenuItems) p.prompt(item);
   const int COPYCHOICE = p.controls.menu_to(1, {"COPYREC", 0, "COPYCHOICE"});
   if (COPYCHOICE != 1 && COPYCHOICE != 2) {
     const Box& menu = kMenuBox;
