@@ -1,30 +1,27 @@
 // add_record_save.cpp: the save of a record of the add form, with its lock and its warning.
-//
-//   | Rows, columns   | The warning box (SINGLEBOX, YELLOWRED, after the bell)           |
-//   |-----------------|------------------------------------------------------------------|
-//   | 10..14, 18..61  | the box                                                          |
-//   | 11, 20          | "CANNOT SAVE THE RECORD: ANOTHER STATION"                        |
-//   | 12, 20          | "HOLDS THE LOCK THAT IT NEEDS."                                  |
-//   | 13, 20          | "Try again? " with "Yes" at column 31 and "No " at column 36     |
 #include "add_record_save.h"
+#include "maintenance_texts.h"
 
 #include "record_lock.h"
 #include "screen_functions.h"
 
 namespace qv {
 
+using namespace maintenance_texts;
+
 namespace {
 
 bool try_again(Program& p) {
   SessionState& S = p.S;
-  const Value screen = SAVEBOX(p.console, 10, 18, 14, 61);
+  const Box& box = kSaveLockBox;
+  const Value screen = SAVEBOX(p.console, box.top, box.left, box.bottom, box.right);
   p.console.bell();
-  DRAWBOX(p.console, S.SINGLEBOX, 10, 18, 14, 61, S.YELLOWRED, true);
-  p.say(11, 20, "CANNOT SAVE THE RECORD: ANOTHER STATION");
-  p.say(12, 20, "HOLDS THE LOCK THAT IT NEEDS.");
-  p.say(13, 20, "Try again? ");
-  p.controls.menu().prompt(13, 31, "Yes");
-  p.controls.menu().prompt(13, 36, "No ");
+  p.draw_box(S.SINGLEBOX, box, S.YELLOWRED, true);
+  p.say(kSaveLock1);
+  p.say(kSaveLock2);
+  p.say(kTryAgain);
+  p.prompt(kTryAgainYes);
+  p.prompt(kTryAgainNo);
   const int AGAIN = p.controls.menu_to(1, {"APPENDREC", 0, "AGAIN"});
   RESTBOX(p.console, screen);
   p.colour(S.YELLOWBLUE);

@@ -1,14 +1,8 @@
 // appendrec.cpp: APPENDREC, the full-screen form that adds one record after another.
 //
-//   | Row, column | What                                                         | Colour     |
-//   |-------------|--------------------------------------------------------------|------------|
-//   | 1, 27       | "Add new records"                                            | YELLOWBLUE |
-//   | 3, 14       | "<ESC> Ends append   <PGDWN> For next page of fields"        | YELLOWBLUE |
-//   | 4+j, 1      | the name of the j-th field of the page (j = 1..10)           | YELLOWBLUE |
-//   | 4+j, 13     | its entry; a memo field shows "memo" (empty) or "MEMO" and   | enhanced   |
-//   |             | opens the memo box on Enter                                  |            |
-//   | 20, 1       | "Should I save any entered data for this record? " after Esc,|            |
-//   |             | "Yes" at column 50, "No " at column 55                       |            |
+// The j-th field of a page (j = 1..10) has its name at column 1 and its entry at column 13;
+// a memo field shows "memo" (empty) or "MEMO" in the enhanced colour and opens the memo box
+// on Enter. The texts are YELLOWBLUE.
 // Keys in a page: Enter, Down and Right at the end go to the next field, Up to the previous;
 // leaving the last field, PgDn, PgUp and Ctrl-End end the page; Esc ends the form after the
 // save question. A character field wider than the 67 columns right of the entry column is
@@ -28,13 +22,16 @@
 #include <vector>
 
 #include "add_record_save.h"
-#include "memo_text_box.h"
 #include "keys.h"
 #include "maintenance_commands.h"
+#include "maintenance_texts.h"
+#include "memo_text_box.h"
 #include "screen_functions.h"
 #include "table_code_page.h"
 
 namespace qv {
+
+using namespace maintenance_texts;
 
 namespace {
 
@@ -92,7 +89,7 @@ class AddForm {
   }
 
  private:
-  int row_of(int j) const { return 4 + j; }
+  int row_of(int j) const { return kFieldFirstRow + j; }
   const ScreenCodePage& code_page() const { return screen_code_page(p_.area().table()); }
 
   PageEnd run_page(int first, int end) {
@@ -169,9 +166,9 @@ class AddForm {
   }
 
   void ask_save() {
-    p_.say(20, 1, "Should I save any entered data for this record? ");
-    p_.controls.menu().prompt(20, 50, "Yes");
-    p_.controls.menu().prompt(20, 55, "No ");
+    p_.say(kSaveQuestion);
+    p_.prompt(kSaveYes);
+    p_.prompt(kSaveNo);
     SAVE = p_.controls.menu_to(1, {"APPENDREC", 0, "SAVE"});
   }
 
@@ -191,8 +188,8 @@ void APPENDREC(Program& p, ValueArray& COLHEAD) {
   const std::string APPENDSCR = p.console.save_screen_image();
   p.console.clear_screen();
   p.colour(S.YELLOWBLUE);
-  p.say(1, 27, "Add new records");
-  p.say(3, 14, "<ESC> Ends append   <PGDWN> For next page of fields");
+  p.say(kAddTitle);
+  p.say(kAddKeys);
   CURSOR(p.console, "STD");
   AddForm form(p, area.table().fields());
   bool ESCAPE = false;

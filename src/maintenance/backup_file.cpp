@@ -1,5 +1,7 @@
 // backup_file.cpp: the backup file's questions, its making and the copy of one record.
 #include "backup_file.h"
+#include "maintenance_texts.h"
+#include "transfer_texts.h"
 
 #include <cctype>
 
@@ -10,6 +12,8 @@
 #include "table_files.h"
 
 namespace qv {
+
+using namespace maintenance_texts;
 
 namespace {
 
@@ -24,9 +28,9 @@ bool backup_name_check(Program& p, const Value& typed) {
   const std::string name = trimmed(typed.text());
   bool ok = true;
   if (name.empty()) {
-    DRAWBOX(p.console, p.S.SINGLEBOX, 11, 23, 14, 55, p.S.YELLOWRED, true);
+    p.draw_box(p.S.SINGLEBOX, transfer_texts::kNoExtensionBox, p.S.YELLOWRED, true);
     p.console.bell();
-    p.say(12, 24, "The backup file needs a name.");
+    p.say(kBackupNeedsName);
     ok = false;
   } else {
     ok = NOEXT(p, typed.text());
@@ -43,9 +47,9 @@ bool drive_check(const Value& typed) {
 // 1 Yes, 2 No, 0 Esc.
 int ask_overwrite(Program& p, const std::string& full) {
   p.console.bell();
-  p.say(20, 19, full + " already exists.  Overwrite? ");
-  p.controls.menu().prompt(20, 60, "Yes");
-  p.controls.menu().prompt(20, 65, "No ");
+  p.say(kBackupOverwrite.row, kBackupOverwrite.col, full + std::string(kBackupOverwrite.text));
+  p.prompt(kBackupOverwriteYes);
+  p.prompt(kBackupOverwriteNo);
   return p.controls.menu_to(1, {"DELETREC", 0, "OVERWRITE"});
 }
 
@@ -54,12 +58,13 @@ std::optional<std::string> ask_name(Program& p) {
   Value BACKFILE = Value::character(std::string(8, ' '));
   Value BACKDRIVE = Value::character("C");
   for (;;) {
-    p.say(7, 2, "Enter backup file name ");
-    p.controls.fields().add(7, 26, "BACKFILE", &BACKFILE, "",
+    p.say(kBackupName);
+    p.controls.fields().add(kBackupNameEntry.row, kBackupNameEntry.col, "BACKFILE", &BACKFILE, "",
                             [&p](const Value& v) { return backup_name_check(p, v); });
     p.colour(p.S.YELLOWBLAC);
-    p.say(9, 2, "What drive? ");
-    p.controls.fields().add(9, 15, "BACKDRIVE", &BACKDRIVE, "", drive_check);
+    p.say(kDrive);
+    p.controls.fields().add(kDriveEntry.row, kDriveEntry.col, "BACKDRIVE", &BACKDRIVE, "",
+                            drive_check);
     const int key = p.controls.read({"DELETREC", 0, "BACKFILE"});
     p.colour(p.S.YELLOWBLAC);
     if (key == K_ESC) return std::nullopt;

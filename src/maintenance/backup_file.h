@@ -1,12 +1,6 @@
 // backup_file.h: the backup file of the records a delete removes: its name asked, the file
 // made with the current file's fields and opened in work area 6, records copied into it.
 //
-//   | Row, column | What                                                                  |
-//   |-------------|-----------------------------------------------------------------------|
-//   | 7, 2 / 7, 26| "Enter backup file name ", the name (8 characters, no extension)      |
-//   | 9, 2 / 9, 15| "What drive? ", the drive letter (starts as C)                        |
-//   | 20, 19      | the full name and " already exists.  Overwrite? ", "Yes" at 60,       |
-//   |             | "No " at 65                                                           |
 // Invariants:
 //  1. The full name is the drive, ":", the name as typed without blanks and ".DBF"; a name
 //     with a period or an empty one is refused while the user is still in the entry.

@@ -1,22 +1,9 @@
 // deletrec.cpp: DELETREC, the delete and recall dialog, and WIPEOUT, its action on a record.
 //
-//   | Row, column | What (YELLOWBLAC inside the full-screen FRAME)                          |
-//   |-------------|-------------------------------------------------------------------------|
-//   | 3, 27       | "Record deletion/recall procedure"                                      |
-//   | 5, 2        | "Delete or recall records? ", "Delete" at 28, "Recall" at 36            |
-//   | 7, 2        | "Would you like the deleted records copied to a backup file? ", "Yes"   |
-//   |             | at 62, "No " at 67; "<ESC> aborts" at 23, 2 (deleting only)             |
-//   | 5, 10 / 6,10| "Mark for deletion" / "Blank out record " (deleting only)               |
-//   | 8, 27       | "Delete records from the file" or "Recall records from the file"        |
-//   | 10, 28      | "Condition: (Choose one)"; "For" 29, "While" 34, "Next" 41, "All(zap)"  |
-//   |             | or "All " 47, on row 12                                                 |
-//   | 14, 27      | "ZAP file? ", "Yes" at 38, "No " at 43 (All, deleting)                  |
-//   | 17, 2       | the records changed, then "Records deleted" / "Records recalled"        |
-//   | 18, 2       | the records looked at, "/", the records in the file, "Records processed"|
-//   | 14, 2       | "Finished deleting records.  <RETURN> to continue" (30 seconds), or     |
-//   |             | "Stopped deleting by <ESC> after N records.  <RETURN> to continue"      |
 // The counters are 7 columns wide ("999,999") and widen with a file of more records; they
 // are drawn again after rows 5 to 23 are cleared, so the finish message shows the counts.
+// The dialog is YELLOWBLAC inside the full-screen FRAME; "<ESC> aborts" shows while
+// deleting only.
 // Invariants:
 //  1. A record is copied to the backup and changed only while this station holds its lock,
 //     released when the record is done; a record whose lock is refused stays as it was, is
@@ -36,6 +23,7 @@
 //     the order (a blanked key, a key on DELETED()) thus neither brings it back into the walk
 //     nor makes the walk miss another: each record of the scope is looked at once and changed
 //     at most once, and the index walk meets no entry twice.
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -47,6 +35,7 @@
 #include "fault.h"
 #include "keys.h"
 #include "maintenance_commands.h"
+#include "maintenance_texts.h"
 #include "notice_box.h"
 #include "pack_zap.h"
 #include "record_counts.h"
@@ -54,6 +43,8 @@
 #include "screen_functions.h"
 
 namespace qv {
+
+using namespace maintenance_texts;
 
 namespace {
 
@@ -64,15 +55,18 @@ class Counters {
     draw_labels();
   }
   void draw_labels() {
-    p_.say(17, 2,
+    const int row = kProcessedRow.row, col = kProcessedRow.col;
+    p_.say(kActedRow.row, kActedRow.col,
            std::string(static_cast<std::size_t>(w_ + 2), ' ') +
-               (deleting_ ? "Records deleted" : "Records recalled"));
-    p_.say(18, 2, std::string(static_cast<std::size_t>(w_), ' ') + "/");
-    p_.say(18, 3 + w_, count_text(total_, w_));
-    p_.say(18, 4 + 2 * w_, "Records processed");
+               std::string(kActedLabels[deleting_ ? 0 : 1]));
+    p_.say(row, col, std::string(static_cast<std::size_t>(w_), ' ') + std::string(kOf));
+    p_.say(row, col + 1 + w_, count_text(total_, w_));
+    p_.say(row, col + 2 + 2 * w_, kProcessedLabel);
   }
-  void acted(std::uint64_t n) { p_.say(17, 2, count_text(n, w_)); }
-  void processed(std::uint64_t n) { p_.say(18, 2, count_text(n, w_)); }
+  void acted(std::uint64_t n) { p_.say(kActedRow.row, kActedRow.col, count_text(n, w_)); }
+  void processed(std::uint64_t n) {
+    p_.say(kProcessedRow.row, kProcessedRow.col, count_text(n, w_));
+  }
 
  private:
   Program& p_;
@@ -107,7 +101,8 @@ class DeleteDialog {
 
  private:
   bool deleting() const { return DOWHAT == 1; }
-  const char* verb() const { return deleting() ? "deleting" : "recalling"; }
+  std::size_t form() const { return deleting() ? 0 : 1; }  // the catalogue's two forms
+  std::string verb() const { return std::string(kVerbs[form()]); }
   void leave() {
     p_.console.clear_screen();
     p_.console.restore_screen_image(DSCREEN);
@@ -126,7 +121,7 @@ class DeleteDialog {
   // tested again under each record's lock.
   void change_chosen(const Condition* chosen_by);
   bool WIPEOUT(const Condition* chosen_by);
-  void lock_failure_box(const char* first_line);
+  void lock_failure_box(const PlacedText& first_line);
   void finish();
 
   Program& p_;
@@ -146,32 +141,27 @@ void DeleteDialog::run() {
   ProcFrame frame(p_, "DELETREC");
   SessionState& S = p_.S;
   DSCREEN = p_.console.save_screen_image();
-  DRAWBOX(p_.console, S.FRAME, 0, 0, 24, 79, S.YELLOWBLAC, true);
-  p_.say(3, 27, "Record deletion/recall procedure");
-  p_.say(5, 2, "Delete or recall records? ");
-  p_.controls.menu().prompt(5, 28, "Delete");
-  p_.controls.menu().prompt(5, 36, "Recall");
+  p_.draw_box(S.FRAME, kDeleteBox, S.YELLOWBLAC, true);
+  p_.say(kDeleteTitle);
+  p_.say(kDeleteOrRecall);
+  p_.prompt(kDelete);
+  p_.prompt(kRecall);
   DOWHAT = p_.controls.menu_to(1, {"DELETREC", 0, "DOWHAT"});
   if (DOWHAT == 0) return leave();
   if (deleting()) {
     if (!ask_delete_choices()) return leave();
-    p_.say(8, 27, "Delete records from the file");
   } else {
-    p_.say(8, 27, "Recall records from the file");
     MARK = 3;
   }
+  p_.say(kDeleteHeads[form()]);
   WorkArea& a = p_.area();
   ATREC = a.recno();
   RecordQuestions q;
-  q.menu = {"DELETREC",
-            10,
-            28,
-            "Condition: (Choose one)",
-            {{29, "For", Scope::For},
-             {34, "While", Scope::While},
-             {41, "Next", Scope::Next},
-             {47, deleting() ? "All(zap)" : "All ", Scope::All}}};
-  q.prompt = "Enter condition:";
+  static constexpr Scope kScopes[] = {Scope::For, Scope::While, Scope::Next, Scope::All};
+  std::array<PlacedText, 4> items = kDeleteScopeItems;
+  if (!deleting()) items[3] = kRecallAll;
+  q.menu = scope_menu("DELETREC", kScopeTitle, items, kScopes);
+  q.prompt = kConditionPrompt;
   q.after_menu = [&] { counters_.emplace(p_, deleting(), a.record_count()); };
   frame.at();
   const RecordAnswer answer = ask_records(p_, q);
@@ -182,10 +172,10 @@ void DeleteDialog::run() {
 
 // The backup question (and file) and the mark-or-blank question; false after Esc.
 bool DeleteDialog::ask_delete_choices() {
-  p_.say(7, 2, "Would you like the deleted records copied to a backup file? ");
-  p_.say(23, 2, "<ESC> aborts");
-  p_.controls.menu().prompt(7, 62, "Yes");
-  p_.controls.menu().prompt(7, 67, "No ");
+  p_.say(kBackupQuestion);
+  p_.say(kEscAborts);
+  p_.prompt(kBackupYes);
+  p_.prompt(kBackupNo);
   BACKUP = p_.controls.menu_to(1, {"DELETREC", 0, "BACKUP"});
   if (BACKUP == 0) return false;
   if (BACKUP == 1) {
@@ -193,8 +183,8 @@ bool DeleteDialog::ask_delete_choices() {
     if (!backup_) return false;
   }
   p_.console.clear_rect(5, 2, 23, 78);
-  p_.controls.menu().prompt(5, 10, "Mark for deletion");
-  p_.controls.menu().prompt(6, 10, "Blank out record ");
+  p_.prompt(kMarkForDeletion);
+  p_.prompt(kBlankOut);
   MARK = p_.controls.menu_to(1, {"DELETREC", 0, "MARK"});
   return MARK != 0;
 }
@@ -272,9 +262,9 @@ void DeleteDialog::change_chosen(const Condition* chosen_by) {
 
 void DeleteDialog::zap_question() {
   ProcFrame frame(p_, "DELETREC");
-  p_.say(14, 27, "ZAP file? ");
-  p_.controls.menu().prompt(14, 38, "Yes");
-  p_.controls.menu().prompt(14, 43, "No ");
+  p_.say(kZapQuestion);
+  p_.prompt(kZapYes);
+  p_.prompt(kZapNo);
   DOZAP = p_.controls.menu_to(1, {"DELETREC", 0, "DOZAP"});
   if (DOZAP != 1) return;
   std::uint32_t removed = 0;
@@ -307,7 +297,7 @@ bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
   if (DOWHAT == 2 && !a.deleted()) return false;  // nothing to recall
   frame.at();
   if (!LOCKED(p_)) {
-    lock_failure_box("RECORD LOCKED BY ANOTHER.");
+    lock_failure_box(kRecordLocked);
     return false;
   }
   LockRelease release(a);  // the lock read the record again
@@ -320,7 +310,7 @@ bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
     return true;
   }
   if (backup_ && !backup_->copy_current(p_)) {
-    lock_failure_box("BACKUP FILE LOCKED BY ANOTHER.");
+    lock_failure_box(kBackupLocked);
     return false;
   }
   frame.at();
@@ -330,12 +320,9 @@ bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
 }
 
 // The colour is left at YELLOWRED: the rest of the dialog is drawn in it.
-void DeleteDialog::lock_failure_box(const char* first_line) {
-  const std::string second =
-      std::string("CANNOT ") + (deleting() ? "DELETE." : "RECALL.") + " TRY AGAIN LATER.";
-  const PlacedText lines[] = {
-      {11, 27, first_line}, {12, 27, second}, {13, 27, "<RETURN> TO CONTINUE"}};
-  show_notice(p_, {.frame = p_.S.SINGLEBOX, .box = {10, 25, 14, 57}, .lines = lines, .bell = true});
+void DeleteDialog::lock_failure_box(const PlacedText& first_line) {
+  const PlacedText lines[] = {first_line, kCannotChange[form()], kLockContinue};
+  show_notice(p_, {.frame = p_.S.SINGLEBOX, .box = kDeleteLockBox, .lines = lines, .bell = true});
 }
 
 void DeleteDialog::finish() {
@@ -354,11 +341,12 @@ void DeleteDialog::finish() {
   }
   p_.console.bell();
   if (stopped_)
-    p_.say(14, 2,
-           std::string("Stopped ") + verb() + " by <ESC> after " + with_commas(PROCESSED) +
-               " records.  <RETURN> to continue");
+    p_.say(kStopped.row, kStopped.col,
+           std::string(kStopped.text) + verb() + std::string(kStoppedAfter) +
+               with_commas(PROCESSED) + std::string(kFinishTail));
   else
-    p_.say(14, 2, std::string("Finished ") + verb() + " records.  <RETURN> to continue");
+    p_.say(kFinished.row, kFinished.col,
+           std::string(kFinished.text) + verb() + std::string(kFinishTail));
   p_.console.inkey(30);
   p_.console.clear_screen();
   CURSOR(p_.console, "off");

@@ -1,4 +1,5 @@
 // pack_zap.cpp: exclusive reopening, the zap, the pack offer and the way back to shared use.
+#include "maintenance_texts.h"
 #include "pack_zap.h"
 
 #include <chrono>
@@ -8,6 +9,8 @@
 #include "index_order.h"
 
 namespace qv {
+
+using namespace maintenance_texts;
 
 namespace {
 
@@ -28,9 +31,10 @@ bool reopen(Program& p, OpenMode mode) {
   return true;
 }
 
-void cannot_use(Program& p, const char* verb) {
-  p.say(9, 2, std::string("Cannot ") + verb + " the file now because another user/station");
-  p.say(10, 2, "is using the file.");
+void cannot_use(Program& p, std::string_view verb) {
+  p.say(kCannotUse.row, kCannotUse.col,
+        std::string(kCannotUse.text) + std::string(verb) + std::string(kCannotUseTail));
+  p.say(kIsUsing);
 }
 
 // Runs `work` on the file open for exclusive use, then opens it for shared use again, also
@@ -80,20 +84,20 @@ bool zap_file(Program& p, const std::function<void()>& before) {
   return true;
 }
 
-void zap_refused_message(Program& p) { cannot_use(p, "zap"); }
+void zap_refused_message(Program& p) { cannot_use(p, kZapVerb); }
 
 bool offer_pack(Program& p) {
   ProcFrame frame(p, "DELETREC");
-  p.say(12, 2, "Would you like to pack the file now? ");
-  p.controls.menu().prompt(12, 39, "Yes");
-  p.controls.menu().prompt(12, 44, "No ");
+  p.say(kPackQuestion);
+  p.prompt(kPackYes);
+  p.prompt(kPackNo);
   const int TOPACK = p.controls.menu_to(1, {"DELETREC", 0, "TOPACK"});
   if (TOPACK != 1) return false;
   if (!reopen_exclusive(p)) {
-    cannot_use(p, "pack");
+    cannot_use(p, kPackVerb);
     return false;
   }
-  p.say(9, 2, "Packing...");
+  p.say(kPacking);
   p.console.refresh();
   under_exclusive_use(p, [&] {
     frame.at();

@@ -1,13 +1,6 @@
 // pack_zap.h: the current file opened for exclusive use for a pack or a zap, and for shared
 // use again afterwards.
 //
-//   | Row, column | What                                                                 |
-//   |-------------|----------------------------------------------------------------------|
-//   | 12, 2       | "Would you like to pack the file now? ", "Yes" at 39, "No " at 44    |
-//   | 9, 2        | "Packing...", or "Cannot pack the file now because another           |
-//   |             | user/station" and at 10, 2 "is using the file."                      |
-//   | 9, 2        | after a refused zap: "Cannot zap the file now because another        |
-//   |             | user/station" and at 10, 2 "is using the file."                      |
 // Invariants:
 //  1. Exclusive use lasts only for the pack or the zap: the file is open for shared use with
 //     its index (the first record current) when these return, whatever the outcome.

@@ -3,6 +3,7 @@
 // another station holds the lock that the save needs.
 #include "colour_text.h"
 #include "control_keys.h"
+#include "maintenance_texts.h"
 #include "program_harness.h"
 #include "station.h"
 
@@ -28,8 +29,8 @@ TEST_F(AddRecordsTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppend
         {{{text12("GONE"), Value::number(1, 5, 0)}, true},
          {{text12("KEEP"), Value::number(2, 5, 0)}}});
   browse_entry(3).keys({K_F6}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(1, 27, 15), "Add new records");
-    EXPECT_EQ(s.text(3, 14, 51), "<ESC> Ends append   <PGDWN> For next page of fields");
+    EXPECT_TRUE(shows(s, maintenance_texts::kAddTitle));
+    EXPECT_TRUE(shows(s, maintenance_texts::kAddKeys));
     EXPECT_EQ(s.text(5, 1, 4), "NAME");
     EXPECT_EQ(s.text(6, 1, 3), "QTY");
     EXPECT_EQ(s.text(6, 13, 5), "    0");  // five nines
@@ -53,9 +54,9 @@ TEST_F(AddRecordsTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppend
     EXPECT_EQ(stored(3, "NAME"), text12("SECOND"));
   });
   h().keys({K_ESC}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(20, 1, 48), "Should I save any entered data for this record? ");
-    EXPECT_EQ(s.text(20, 50, 3), "Yes");
-    EXPECT_EQ(s.text(20, 55, 3), "No ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kSaveQuestion));
+    EXPECT_TRUE(shows(s, maintenance_texts::kSaveYes));
+    EXPECT_TRUE(shows(s, maintenance_texts::kSaveNo));
   });
   h().keys({'N'}).then([&](const Screen& s) {
     EXPECT_EQ(count(), 3u);
@@ -193,8 +194,8 @@ TEST_F(AddRecordsTest, RefusedLockWarnsAndTryAgainSavesTheTypedValues) {
   ASSERT_TRUE(other->table().lock_file());  // the append cannot lock its new record
   browse_entry(3).keys({K_F6}).type("MINE").keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.bells(), 1);
-    EXPECT_EQ(s.text(11, 20, 39), "CANNOT SAVE THE RECORD: ANOTHER STATION");
-    EXPECT_EQ(s.text(13, 20, 11), "Try again? ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kSaveLock1));
+    EXPECT_TRUE(shows(s, maintenance_texts::kTryAgain));
     EXPECT_EQ(s.attr(11, 20), parse_colour_text("gr++/r+").standard);
   });
   h().keys({'Y'}).then([&](const Screen& s) {
@@ -239,7 +240,7 @@ TEST_F(AddRecordsTest, GivingUpDropsTheRecordAndTheFormGoesOn) {
       .keys({K_ENTER, K_ENTER, 'N'})
       .then([&](const Screen& s) {
         EXPECT_EQ(count(), 1u);
-        EXPECT_EQ(s.text(1, 27, 15), "Add new records");
+        EXPECT_TRUE(shows(s, maintenance_texts::kAddTitle));
         EXPECT_EQ(s.text(5, 13, 4), "    ");
       });
   h().keys({K_ESC, 'N'}).then([](const Screen& s) {

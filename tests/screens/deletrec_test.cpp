@@ -10,6 +10,7 @@
 
 #include "colour_text.h"
 #include "index_order.h"
+#include "maintenance_texts.h"
 #include "ntx_index.h"
 #include "ofd_lock.h"
 #include "program_harness.h"
@@ -81,30 +82,30 @@ TEST_F(DeleteTest, DialogTextsAndDeleteForCountsAndOffersThePack) {
   browse_entry(3).keys({K_DOWN, K_DOWN, K_F7}).then([](const Screen& s) {
     EXPECT_EQ(s.ch(0, 0), 201);
     EXPECT_EQ(s.ch(24, 79), 188);
-    EXPECT_EQ(s.text(3, 27, 32), "Record deletion/recall procedure");
-    EXPECT_EQ(s.text(5, 2, 26), "Delete or recall records? ");
-    EXPECT_EQ(s.text(5, 28, 6), "Delete");
-    EXPECT_EQ(s.text(5, 36, 6), "Recall");
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteTitle));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteOrRecall));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDelete));
+    EXPECT_TRUE(shows(s, maintenance_texts::kRecall));
     EXPECT_EQ(s.attr(3, 27), parse_colour_text("gr++/n").standard);
   });
   h().keys({'D'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(7, 2, 60), "Would you like the deleted records copied to a backup file? ");
-    EXPECT_EQ(s.text(7, 62, 3), "Yes");
-    EXPECT_EQ(s.text(7, 67, 3), "No ");
-    EXPECT_EQ(s.text(23, 2, 12), "<ESC> aborts");
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupQuestion));
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupYes));
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupNo));
+    EXPECT_TRUE(shows(s, maintenance_texts::kEscAborts));
   });
   h().keys({'N'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 10, 17), "Mark for deletion");
-    EXPECT_EQ(s.text(6, 10, 17), "Blank out record ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kMarkForDeletion));
+    EXPECT_TRUE(shows(s, maintenance_texts::kBlankOut));
     EXPECT_EQ(s.text(7, 2, 10), std::string(10, ' '));
   });
   h().keys({'M'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(8, 27, 28), "Delete records from the file");
-    EXPECT_EQ(s.text(10, 28, 23), "Condition: (Choose one)");
-    EXPECT_EQ(s.text(12, 29, 3), "For");
-    EXPECT_EQ(s.text(12, 34, 5), "While");
-    EXPECT_EQ(s.text(12, 41, 4), "Next");
-    EXPECT_EQ(s.text(12, 47, 8), "All(zap)");
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteHeads[0]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kScopeTitle));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteScopeItems[0]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteScopeItems[1]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteScopeItems[2]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteScopeItems[3]));
   });
   h().keys({'F'}).then([](const Screen& s) {
     EXPECT_EQ(s.text(17, 2, 24), "         Records deleted");
@@ -114,15 +115,15 @@ TEST_F(DeleteTest, DialogTextsAndDeleteForCountsAndOffersThePack) {
   });
   condition("QTY = 2 .OR. QTY = 5 .OR. QTY = 9").then([&](const Screen& s) {
     EXPECT_EQ(marks(), " *  *   * ");
-    EXPECT_EQ(s.text(12, 2, 37), "Would you like to pack the file now? ");
-    EXPECT_EQ(s.text(12, 39, 3), "Yes");
-    EXPECT_EQ(s.text(12, 44, 3), "No ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kPackQuestion));
+    EXPECT_TRUE(shows(s, maintenance_texts::kPackYes));
+    EXPECT_TRUE(shows(s, maintenance_texts::kPackNo));
     EXPECT_EQ(s.text(8, 27, 6), "      ");  // rows 5..23 cleared, the counts drawn again
     EXPECT_EQ(s.text(17, 2, 24), "      3  Records deleted");
     EXPECT_EQ(s.text(18, 2, 33), "     10/     10 Records processed");
   });
   h().keys({'N'}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(14, 2, 48), "Finished deleting records.  <RETURN> to continue");
+    EXPECT_TRUE(shows(s, maintenance_texts::kFinished, "deleting records.  <RETURN> to continue"));
     EXPECT_EQ(s.wait_limit_ms(), 30000);
     // Every lock was given back.
     Station other(path("A.DBF"));
@@ -179,16 +180,16 @@ TEST_F(DeleteTest, CountersWhileStopsNextStopsAtTheEnd) {
 
 TEST_F(DeleteTest, AllAnsweredNoOrEscAtTheZapQuestion) {
   browse_entry(3).keys({K_F7, 'D', 'N', 'M', 'A'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(14, 27, 10), "ZAP file? ");
-    EXPECT_EQ(s.text(14, 38, 3), "Yes");
-    EXPECT_EQ(s.text(14, 43, 3), "No ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kZapQuestion));
+    EXPECT_TRUE(shows(s, maintenance_texts::kZapYes));
+    EXPECT_TRUE(shows(s, maintenance_texts::kZapNo));
     EXPECT_EQ(s.text(18, 10, 7), "     10");
   });
   h().keys({'N'}).then([&](const Screen& s) {
     // "No ": nothing is marked, no pack question, still "deleting".
     EXPECT_EQ(marks(), "          ");
     EXPECT_FALSE(s.contains("pack the file"));
-    EXPECT_EQ(s.text(14, 2, 26), "Finished deleting records.");
+    EXPECT_TRUE(shows(s, maintenance_texts::kFinished, "deleting records."));
   });
   h().keys({K_ENTER, K_F7, 'D', 'N', 'M', 'A', K_ESC}).then([&](const Screen& s) {
     EXPECT_TRUE(s.contains("Would you like to pack the file now?"));  // Esc: the pack follows
@@ -221,14 +222,16 @@ TEST_F(DeleteTest, ZapEmptiesTheFileAndItsIndexAndLeavesItShared) {
 TEST_F(DeleteTest, ZapOrPackRefusedWhileAnotherStationHasTheFileOpen) {
   Station other(path("A.DBF"));
   browse_entry(3).keys({K_F7, 'D', 'N', 'M', 'A', 'Y'}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(9, 2, 52), "Cannot zap the file now because another user/station");
-    EXPECT_EQ(s.text(10, 2, 18), "is using the file.");
+    EXPECT_TRUE(
+        shows(s, maintenance_texts::kCannotUse, "zap the file now because another user/station"));
+    EXPECT_TRUE(shows(s, maintenance_texts::kIsUsing));
     EXPECT_EQ(other.count(), 10u);
   });
   h().keys({K_ENTER, K_F7, 'D', 'N', 'M', 'F'});
   condition("QTY = 4").keys({'Y'}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(9, 2, 53), "Cannot pack the file now because another user/station");
-    EXPECT_EQ(s.text(10, 2, 18), "is using the file.");
+    EXPECT_TRUE(
+        shows(s, maintenance_texts::kCannotUse, "pack the file now because another user/station"));
+    EXPECT_TRUE(shows(s, maintenance_texts::kIsUsing));
     EXPECT_TRUE(s.contains("Finished deleting records."));
     EXPECT_TRUE(other.deleted(4));
     EXPECT_EQ(other.count(), 10u);
@@ -253,7 +256,8 @@ TEST_F(DeleteTest, PackRefusedWhileAnotherProgramHoldsARecordOrIndexLock) {
   h().keys({K_ENTER, K_ENTER});  // Yes, A.NTX
   h().keys({K_F7, 'D', 'N', 'M', 'F'});
   condition("QTY = 4").keys({'Y'}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(9, 2, 53), "Cannot pack the file now because another user/station");
+    EXPECT_TRUE(
+        shows(s, maintenance_texts::kCannotUse, "pack the file now because another user/station"));
     EXPECT_EQ(a().count(), 10u);
     ::close(other);
   });
@@ -320,8 +324,8 @@ TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.lock(2));
   browse_entry(3).keys({K_F7, 'D', 'Y'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(7, 2, 23), "Enter backup file name ");
-    EXPECT_EQ(s.text(9, 2, 12), "What drive? ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupName));
+    EXPECT_TRUE(shows(s, maintenance_texts::kDrive));
     EXPECT_EQ(s.text(9, 15, 1), "C");
   });
   h().type("BAK").keys({K_ENTER, K_ENTER, 'M', 'F'});
@@ -329,9 +333,9 @@ TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.ch(10, 25), 218);
     EXPECT_EQ(s.ch(14, 57), 217);
-    EXPECT_TRUE(shows(s, kLockFailureLines[0]));
-    EXPECT_EQ(s.text(12, 27, 30), "CANNOT DELETE. TRY AGAIN LATER");
-    EXPECT_TRUE(shows(s, kLockFailureLines[2]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kRecordLocked));
+    EXPECT_TRUE(shows(s, maintenance_texts::kCannotChange[0]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kLockContinue));
     EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {
@@ -398,8 +402,8 @@ TEST_F(DeleteTest, EscDuringTheScanStopsAfterTheRecordInHand) {
     EXPECT_TRUE(s.contains("pack the file now?"));
   });
   h().keys({'N'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(14, 2, 64),
-              "Stopped deleting by <ESC> after 1 records.  <RETURN> to continue");
+    EXPECT_TRUE(shows(s, maintenance_texts::kStopped,
+                      "deleting by <ESC> after 1 records.  <RETURN> to continue"));
     EXPECT_EQ(s.text(17, 2, 7), "      1");
     EXPECT_EQ(s.text(18, 2, 15), "      1/     10");
   });
@@ -419,15 +423,15 @@ TEST_F(DeleteTest, BackupNameThatExistsIsAskedAboutAndAnEmptyNameIsRefused) {
   h().keys({K_HOME}).type("OLD    ").keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.bells(), 3);
     EXPECT_EQ(s.text(20, 19, 38), "C:OLD.DBF already exists.  Overwrite? ");
-    EXPECT_EQ(s.text(20, 60, 3), "Yes");
-    EXPECT_EQ(s.text(20, 65, 3), "No ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupOverwriteYes));
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupOverwriteNo));
   });
   h().keys({'N'}).then([](const Screen& s) {
     EXPECT_EQ(s.text(20, 19, 9), std::string(9, ' '));
     EXPECT_EQ(s.text(7, 26, 8), "OLD     ");  // asked again, as typed
   });
   h().keys({K_ENTER, K_ENTER, 'Y'}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(5, 10, 17), "Mark for deletion");
+    EXPECT_TRUE(shows(s, maintenance_texts::kMarkForDeletion));
     Station old(path("OLD.DBF"));
     EXPECT_EQ(old.count(), 0u);  // replaced by an empty file with A's fields
     EXPECT_EQ(old.table().fields().size(), 2u);
@@ -519,7 +523,7 @@ TEST_F(DeleteTest, BlankOutForOnAnIndexedTableVisitsEveryRecordOnce) {
   h().keys({K_F7, 'D', 'N', 'B', 'F'});
   condition("CITY = 'X'").then([&](const Screen& s) {
     EXPECT_EQ(s.row(0).find("Proc "), std::string::npos) << s.row(0);
-    EXPECT_EQ(s.text(14, 2, 26), "Finished deleting records.");
+    EXPECT_TRUE(shows(s, maintenance_texts::kFinished, "deleting records."));
     EXPECT_EQ(s.text(17, 2, 24), "     20  Records deleted");
     EXPECT_EQ(s.text(18, 2, 15), "    200/    200");
     EXPECT_EQ(marks(), every(200, {10, 200, 10}, '*'));
@@ -613,8 +617,8 @@ TEST_F(DeleteTest, RecallAllRecallsOnlyMarkedRecordsAndALockFailureSaysRecall) {
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.lock(3));
   browse_entry(3).keys({K_F7, 'R'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(8, 27, 28), "Recall records from the file");
-    EXPECT_EQ(s.text(12, 47, 4), "All ");
+    EXPECT_TRUE(shows(s, maintenance_texts::kDeleteHeads[1]));
+    EXPECT_TRUE(shows(s, maintenance_texts::kRecallAll));
     EXPECT_EQ(s.text(7, 2, 10), std::string(10, ' '));  // no backup question
   });
   h().keys({'A'}).then(
