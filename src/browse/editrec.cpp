@@ -90,7 +90,7 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
     if (!write_under_lock(p, EDITFIELD, typed, stored)) return order_key(p) != key_before;
     moved = order_key(p) != key_before;
     p.colour(S.WHITEBLUE);
-    p.say(24, 60, "      ");
+    p.say(kLockedMark.row, kLockedMark.col, std::string(kLockedMark.text.size(), ' '));
   }
   p.console.push_keys({K_RIGHT});
   CURSOR(p.console, "OFF");

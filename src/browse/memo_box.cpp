@@ -1,11 +1,9 @@
 // memo_box.cpp: the memo field under the highlight edited in the memo box (memo_text_box.h)
 // and written back under the record lock like any field.
 //
-//   | Rows, columns | Instead of the box, for a memo longer than kMemoBoxLimit (until a key) |
-//   |---------------|--------------------------------------------------------------------------|
-//   | 10..14, 7..72 | the notice box, SINGLEBOX in YELLOWRED, after the bell                   |
-//   | 11, 9         | "RECORD n, FIELD NAME: A MEMO OF n BYTES."                               |
-//   | 12, 9         | the limit, and that the memo is left as it is                            |
+// For a memo longer than kMemoBoxLimit a notice (browse_texts.h) takes the box's place
+// until a key: it names the record and the field, the limit, and that the memo is left as
+// it is.
 // Invariants:
 //  1. Nothing is written unless the text changed and the user saved it, and the memo still
 //     holds the text the box was opened on (write_under_lock).
@@ -14,6 +12,7 @@
 #include <cstdint>
 
 #include "browse_commands.h"
+#include "browse_texts.h"
 #include "memo_text_box.h"
 #include "notice_box.h"
 #include "record_lock.h"
@@ -21,19 +20,24 @@
 
 namespace qv {
 
+using namespace browse_texts;
+
 namespace {
 
 // Texts of several megabytes edit at a key's pace; the editor holds a few copies of one.
 constexpr std::uint64_t kMemoBoxLimit = 16 << 20;
 
 void too_long_notice(Program& p, const std::string& name, std::uint64_t length) {
-  const std::string what = "RECORD " + std::to_string(p.area().recno()) + ", FIELD " + name +
-                           ": A MEMO OF " + std::to_string(length) + " BYTES.";
-  const std::string limit = "THE MEMO BOX TAKES AT MOST " + std::to_string(kMemoBoxLimit) +
-                            " BYTES; IT IS LEFT AS IT IS.";
-  const PlacedText lines[] = {{11, 9, what}, {12, 9, limit}, {13, 9, "<RETURN> TO CONTINUE"}};
+  const std::string what = std::string(kMemoRecord.text) + std::to_string(p.area().recno()) +
+                           std::string(kMemoField) + name + std::string(kMemoOf) +
+                           std::to_string(length) + std::string(kMemoBytes);
+  const std::string limit =
+      std::string(kMemoLimit.text) + std::to_string(kMemoBoxLimit) + std::string(kMemoLimitTail);
+  const PlacedText lines[] = {{kMemoRecord.row, kMemoRecord.col, what},
+                              {kMemoLimit.row, kMemoLimit.col, limit},
+                              kMemoContinue};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .box = {10, 7, 14, 72},
+                  .box = kMemoTooLongBox,
                   .lines = lines,
                   .bell = true,
                   .then_colour = p.S.WHITEBLUE});
@@ -57,7 +61,7 @@ void edit_memo(Program& p, const std::string& name) {
   if (saved) {
     if (!write_under_lock(p, name, Value::memo(*saved), shown)) return;
     p.colour(S.WHITEBLUE);
-    p.say(24, 60, "      ");
+    p.say(kLockedMark.row, kLockedMark.col, std::string(kLockedMark.text.size(), ' '));
   }
   p.colour(S.WHITEBLUE);
   CURSOR(p.console, "OFF");

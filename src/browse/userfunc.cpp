@@ -35,6 +35,7 @@
 #include <initializer_list>
 
 #include "browse_commands.h"
+#include "browse_texts.h"
 #include "browse_view.h"
 #include "error_screen.h"
 #include "files_commands.h"
@@ -47,6 +48,8 @@
 #include "transfer_commands.h"
 
 namespace qv {
+
+using namespace browse_texts;
 
 namespace {
 
@@ -68,11 +71,9 @@ struct Entry {
 };
 
 void no_index_refusal(Program& p) {
-  static constexpr PlacedText kLines[] = {
-      {11, 31, "  No active index"}, {12, 31, " Cannot do a seek"}, {13, 31, "     <RETURN>"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .box = {10, 30, 14, 49},
-                  .lines = kLines,
+                  .box = kNoIndexBox,
+                  .lines = kNoIndexLines,
                   .seconds = 15,
                   .then_colour = p.S.WHITEBLUE});
 }
@@ -232,7 +233,7 @@ std::string grouped_picture(std::uint32_t n) {
 }  // namespace
 
 // Up to 999,999 records the numbers hold seven places from column 48 and 56, the slash at
-// 55; larger numbers widen both alike, so the slash stays put while moving through the
+// 55, and the deleted mark is at 70; larger numbers widen both alike, so the slash stays put while moving through the
 // table, and the deleted mark moves on past the count when the count reaches column 70.
 void status_display(Program& p) {
   SessionState& S = p.S;
@@ -241,13 +242,15 @@ void status_display(Program& p) {
   const std::string picture = grouped_picture(std::max(recno, count));
   const int width = static_cast<int>(picture.size());
   p.colour(S.YELLOWBLUE);
-  p.console.say(24, 48, Value::number(recno), picture);
-  p.say(24, 48 + width, "/");
-  p.console.say(24, 49 + width, Value::number(count), picture);
-  const int mark = std::max(70, 50 + 2 * width);
-  if (mark > 70) p.console.clear_rect(24, 49 + 2 * width, 24, 79);
-  const std::string deleted = a.deleted() ? "DELETED" : "       ";
-  p.say(24, mark, deleted.substr(0, static_cast<std::size_t>(80 - mark)));
+  const int row = kStatusNumbers.row, col = kStatusNumbers.col;
+  p.console.say(row, col, Value::number(recno), picture);
+  p.say(row, col + width, kStatusOf);
+  p.console.say(row, col + 1 + width, Value::number(count), picture);
+  const int mark = std::max(kDeletedMark.col, col + 2 + 2 * width);
+  if (mark > kDeletedMark.col) p.console.clear_rect(row, col + 1 + 2 * width, row, 79);
+  const std::string deleted =
+      a.deleted() ? std::string(kDeletedMark.text) : std::string(kDeletedMark.text.size(), ' ');
+  p.say(row, mark, deleted.substr(0, static_cast<std::size_t>(80 - mark)));
   p.colour(S.WHITEBLUE);
 }
 

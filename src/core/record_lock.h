@@ -1,12 +1,8 @@
 // record_lock.h: the record lock of the current work area and the write of one field under
 // it, for every command that changes a field of the current record.
 //
-//   | Screen place     | What                                                      |
-//   |------------------|-----------------------------------------------------------|
-//   | 24, 60           | "LOCKED" in YELLOWBLUE while the lock is held              |
-//   | 10..14, 25..55   | the lock-failure box (SINGLEBOX, YELLOWRED) until a key    |
-//   | 9..14, 7..72     | the changed-meanwhile box (SINGLEBOX, YELLOWRED) until a key |
-//   | 12, 9            | in it: the field's value as stored now, its first 62 bytes |
+// "LOCKED" shows in YELLOWBLUE on the status row while the lock is held; the lock-failure and
+// changed-meanwhile boxes (SINGLEBOX, YELLOWRED; screen_texts.h) stay until a key.
 // Invariants:
 //  1. LOCKED tries the lock once; taking it reads the record again, so a write under it
 //     starts from the record as it is now.
@@ -39,7 +35,7 @@ class LockRelease {
   WorkArea& area_;
 };
 // Writes `value` into field `name` of the current record under the record's lock, with
-// "LOCKED" at row 24, column 60 meanwhile (the caller removes it); the lock is released
+// "LOCKED" (kLockedMark) meanwhile (the caller removes it); the lock is released
 // however the write ends. `shown_before_edit` is the field's value as the user saw it when
 // the edit began (for a memo, its stored text). False when nothing was written: the lock
 // was refused, or the field no longer holds `shown_before_edit` (invariant 3); the box that

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "browse_texts.h"
 #include "colour_text.h"
 #include "lock_reach.h"
 #include "ntx_build.h"
@@ -90,7 +91,7 @@ TEST_F(ProgramTest, StatusShowsMillionsWholeWithTheSlashMovedRight) {
   });
   h().keys({K_CTRL_PGDN}).then([](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 19), "1,234,567/1,234,567");
-    EXPECT_EQ(s.text(24, 70, 7), "DELETED");
+    EXPECT_TRUE(shows(s, browse_texts::kDeletedMark));
   });
   EXPECT_FALSE(run());
 }
@@ -115,7 +116,7 @@ TEST_F(ProgramTest, StatusShowsThousandsAndTheDeletedMark) {
   });
   h().keys({K_UP}).then([](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 7), "  1,233");
-    EXPECT_EQ(s.text(24, 70, 7), "DELETED");
+    EXPECT_TRUE(shows(s, browse_texts::kDeletedMark));
   });
   h().keys({K_CTRL_PGUP}).then([](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 7), "      1");
@@ -166,9 +167,9 @@ TEST_F(ProgramTest, SeekWithoutIndexIsRefused) {
     h().keys({key}).then([](const Screen& s) {
       EXPECT_EQ(s.ch(10, 30), 218);
       EXPECT_EQ(s.ch(14, 49), 217);
-      EXPECT_EQ(s.text(11, 31, 17), "  No active index");
-      EXPECT_EQ(s.text(12, 31, 17), " Cannot do a seek");
-      EXPECT_EQ(s.text(13, 31, 13), "     <RETURN>");
+      EXPECT_TRUE(shows(s, browse_texts::kNoIndexLines[0]));
+      EXPECT_TRUE(shows(s, browse_texts::kNoIndexLines[1]));
+      EXPECT_TRUE(shows(s, browse_texts::kNoIndexLines[2]));
       EXPECT_EQ(s.attr(11, 31), standard("gr++/r+"));
       EXPECT_EQ(s.wait_limit_ms(), 15000);
     });

@@ -1,6 +1,7 @@
 // file_menu_test.cpp: the database file menu of F8: opening into the lowest free area, the
 // five-files notice, a file that another station holds, closing current and other files,
 // the "not implemented" notice.
+#include "browse_texts.h"
 #include "dbf_table.h"
 #include "files_script.h"
 #include "files_texts.h"
@@ -259,7 +260,7 @@ TEST_F(FilesTest, ClosingAFileGivesItsIndexBackAndTheAreaIsNotTakenForIndexed) {
     EXPECT_TRUE(shows(s, kNoActiveIndex));
   });
   h().keys({K_F2}).then(
-      [](const Screen& s) { EXPECT_EQ(s.text(11, 31, 17), "  No active index"); });
+      [](const Screen& s) { EXPECT_TRUE(shows(s, browse_texts::kNoIndexLines[0])); });
   EXPECT_FALSE(run());
 }
 
