@@ -1,13 +1,6 @@
 // file_selection.cpp: the directory scan, the file-selection screen, and the opening of the
 // picked files with the index question.
 //
-// Screen of the selection (rows and columns 0-based):
-//   | Row, column          | What                                                  |
-//   |----------------------|-------------------------------------------------------|
-//   | 5, 5                 | "Which file(s) would you like to edit? "              |
-//   | 6..22, 7..22         | the file list box (list in rows 7..21, columns 9..20) |
-//   | 7, 9, .., 15; 30     | "Area 1: " .. "Area 5: "                              |
-//   | same rows; 38        | the picked names, in WHITEBLUE                        |
 // Invariants:
 //  1. FILES1 holds "EDIT MODE", "EXIT TO DOS", then the names not yet picked in ascending
 //     order; a picked name leaves it for the rest of the pass.
@@ -25,10 +18,13 @@
 #include "notice_box.h"
 #include "quorvel.h"
 #include "screen_functions.h"
+#include "session_texts.h"
 #include "table_files.h"
 #include "table_open.h"
 
 namespace qv {
+
+using namespace session_texts;
 
 namespace {
 
@@ -67,28 +63,32 @@ bool choose_files(Program& p) {
   ProcFrame frame(p, "QUORVEL");
   SessionState& S = p.S;
   S.INDEX_COUN = scan_directory(p);
-  for (int i = 0; i < kSlots; ++i) p.say(7 + 2 * i, 30, "Area " + std::to_string(i + 1) + ": ");
-  p.say(5, 5, "Which file(s) would you like to edit? ");
-  DRAWBOX(p.console, S.FRAME, 6, 7, 22, 22, S.YELLOWBLUE, true);
+  for (int i = 0; i < kSlots; ++i)
+    p.say(kArea.row + 2 * i, kArea.col,
+          std::string(kArea.text) + std::to_string(i + 1) + std::string(kAreaColon));
+  p.say(kWhichFiles);
+  p.draw_box(S.FRAME, kFileListBox, S.YELLOWBLUE, true);
   const WaitContext where{"QUORVEL", 0, "MC"};
+  const Box& list = kFileList;
   frame.at();
-  int MC = achoice(p.console, 7, 9, 21, 20, S.FILES1, where);
+  int MC = achoice(p.console, list.top, list.left, list.bottom, list.right, S.FILES1, where);
   while ((MC != 1 || S.NUMFILES == 0) && MC != 2 && S.NUMFILES < kSlots && MC != 0) {
     if (MC != 1) {
       ++S.NUMFILES;
       S.slot(S.NUMFILES).FILE_PICK = S.FILES1[MC].text();
       p.colour(S.WHITEBLUE);
-      p.say(7 + 2 * (S.NUMFILES - 1), 38, S.file_pick(S.NUMFILES));
+      p.say(kPicked.row + 2 * (S.NUMFILES - 1), kPicked.col, S.file_pick(S.NUMFILES));
       p.colour(S.YELLOWBLUE);
       S.FILES1.remove(MC);
-      p.console.clear_rect(7, 9, 21, 20);
+      p.console.clear_rect(list.top, list.left, list.bottom, list.right);
     }
     frame.at();
-    MC = achoice(p.console, 7, 9, 21, 20, S.FILES1, where);
+    MC = achoice(p.console, list.top, list.left, list.bottom, list.right, S.FILES1, where);
   }
   if (MC == 0 || S.FILES1[MC].text() == "EXIT TO DOS") return false;
   S.FILES1.remove(1);
-  p.console.clear_rect(4, 2, 23, 78);
+  const Box& area = kSelectionArea;
+  p.console.clear_rect(area.top, area.left, area.bottom, area.right);
   return true;
 }
 
@@ -127,11 +127,9 @@ std::string open_index_asking(Program& p, ProcFrame& frame, const std::string& n
 
 // The box stays: the next question or the browse screen covers it.
 void no_index_notice(Program& p) {
-  static constexpr PlacedText kLines[] = {
-      {9, 8, "No index files"}, {10, 8, "available."}, {11, 8, "<RETURN>"}};
   show_notice(p, {.frame = p.S.SINGLEBOX,
-                  .box = {8, 7, 12, 22},
-                  .lines = kLines,
+                  .box = kNoIndexBox,
+                  .lines = kNoIndexLines,
                   .seconds = 20,
                   .bell = true,
                   .restore = false});
@@ -139,17 +137,20 @@ void no_index_notice(Program& p) {
 
 void ask_for_index(Program& p, ProcFrame& frame, int I, const std::string& FILETOUSE) {
   SessionState& S = p.S;
-  p.console.clear_rect(5, 5, 5, 70);
-  p.say(5, 5, "Would you like to use an index for " + FILETOUSE);
-  p.controls.menu().prompt(5, 54, "Yes");
-  p.controls.menu().prompt(6, 54, "No ");
+  const Box& line = kQuestionLine;
+  p.console.clear_rect(line.top, line.left, line.bottom, line.right);
+  p.say(kUseIndex.row, kUseIndex.col, std::string(kUseIndex.text) + FILETOUSE);
+  p.prompt(kUseIndexYes);
+  p.prompt(kUseIndexNo);
   const int ANS = p.controls.menu_to(1, {"QUORVEL", 0, "ANS"});
   if (ANS == 1 && S.INDEX_COUN > 0) {
-    p.say(7, 5, "Choose your index file: ");
-    DRAWBOX(p.console, S.FRAME, 8, 7, 23, 22, S.YELLOWBLUE, true);
+    p.say(kChooseIndex);
+    p.draw_box(S.FRAME, kIndexListBox, S.YELLOWBLUE, true);
+    const Box& list = kIndexList;
     // A refused index stays in the list (another table may be its own); Esc: no index.
     for (;;) {
-      const int I_FILE = achoice(p.console, 9, 9, 22, 20, S.INDEXES, {"QUORVEL", 0, "I_FILE"});
+      const int I_FILE = achoice(p.console, list.top, list.left, list.bottom, list.right, S.INDEXES,
+                                 {"QUORVEL", 0, "I_FILE"});
       if (I_FILE == 0) return;
       const std::string INDEXTOUSE = S.INDEXES[I_FILE].text();
       const std::string why = open_index_asking(p, frame, INDEXTOUSE);

@@ -7,8 +7,11 @@
 #include "keys.h"
 #include "screen_functions.h"
 #include "screen_texts.h"
+#include "session_texts.h"
 
 namespace qv {
+
+using namespace session_texts;
 
 namespace {
 
@@ -51,10 +54,11 @@ void title_screen(Program& p) {
   CURSOR(p.console, "off");
   p.colour(YELLOWBLUE);
   p.console.clear_screen();
-  for (const PlacedText& line : kLogo) p.say(line.row, line.col, line.text);
+  for (const PlacedText& line : kLogo) p.say(line);
   p.colour(WHITEBLUE);
-  p.say(16, 16, "<RETURN> to continue");
-  for (int i = 0; i < 5; ++i) p.say(19 + i, 13, kCredits[static_cast<std::size_t>(i)]);
+  p.say(kTitleContinue);
+  for (std::size_t i = 0; i < kCredits.size(); ++i)
+    p.say(kCredit.row + static_cast<int>(i), kCredit.col, kCredits[i]);
   p.console.inkey(30);
 }
 
@@ -75,9 +79,9 @@ void start_pass(Program& p) {
   p.console.clear_screen();
   S.COLOR = p.console.is_colour();
   set_colour_scheme(S);
-  DRAWBOX(p.console, S.FRAME, 1, 1, 25, 79, S.YELLOWBLUE, true);
-  p.say(3, 5, kVersionLine);
-  p.say(5, 5, "Scanning directory...");
+  p.draw_box(S.FRAME, kPassBox, S.YELLOWBLUE, true);
+  p.say(kVersion);
+  p.say(kScanning);
   S.TEMPFRAME = kTempFrame;
   S.SINGLEBOX = kSingleBox;
   S.TRUEVALUE = Value::logical(true);

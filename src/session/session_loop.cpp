@@ -1,18 +1,10 @@
 // session_loop.cpp: the browse session: one browse run after another on the current file
 // until the dispatcher ends the session.
 //
-// The browse screen (rows and columns 0-based):
-//   | Row, column | Text                                                        | Colour     |
-//   |-------------|-------------------------------------------------------------|------------|
-//   | 1, 1        | "<RETURN> Allows editing of that field     <ESC> Ends edit session" | YELLOWBLUE |
-//   | 3..22, 1..79| the browse window (browse_view.h)                           | WHITEBLUE  |
-//   | 23, 1       | "File: " and the file's name                                | YELLOWBLUE |
-//   | 23, 20      | "INDEXED ON: " and 30 characters of the key, or             | YELLOWBLUE |
-//   |             | "NO ACTIVE INDEX"                                           |            |
-//   | 24, 1       | "<F1> HELP"                                                 | YELLOWBLUE |
-//   | 24, 12      | "LOCKS STAY ON THIS MACHINE" when the file system keeps the | YELLOWRED  |
-//   |             | table's locks local (lock_reach.h); blank otherwise         |            |
-//   | 24, 40      | "Record: ", then the status display from column 48          | YELLOWBLUE |
+// The browse screen: the key line on row 1, the browse window in rows 3 to 22
+// (browse_view.h), the file's name and the index line on row 23, the help key, the warning
+// when the file system keeps the table's locks local (lock_reach.h; YELLOWRED) and the
+// status display on row 24; the rest YELLOWBLUE.
 // Invariants:
 //  1. Every browse run starts in the full-fields view with Continue disabled.
 //  2. The session ends only when LEAVE is true after a browse run.
@@ -21,8 +13,11 @@
 #include "browse_view.h"
 #include "lock_reach.h"
 #include "quorvel.h"
+#include "session_texts.h"
 
 namespace qv {
+
+using namespace session_texts;
 
 namespace {
 
@@ -42,14 +37,15 @@ void draw_browse_frame(Program& p) {
   SessionState& S = p.S;
   p.console.clear_screen();
   p.colour(S.YELLOWBLUE);
-  p.say(1, 1, "<RETURN> Allows editing of that field     <ESC> Ends edit session");
-  p.say(23, 1, "File: " + p.current_file().FILE_PICK);
+  p.say(kBrowseKeys);
+  p.say(kBrowseFile.row, kBrowseFile.col,
+        std::string(kBrowseFile.text) + p.current_file().FILE_PICK);
   draw_index_text(p);
-  p.say(24, 40, "Record: ");
-  p.say(24, 1, "<F1> HELP");
+  p.say(kBrowseRecord);
+  p.say(kBrowseHelpKey);
   if (lock_reach_of(p.area().table().path()).local_only) {
     p.colour(S.YELLOWRED);
-    p.say(24, 12, "LOCKS STAY ON THIS MACHINE");
+    p.say(kLocalLocks);
   }
   p.colour(S.WHITEBLUE);
 }

@@ -12,6 +12,7 @@
 #include "ntx_key_list.h"
 #include "program_harness.h"
 #include "screen_texts.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -22,8 +23,7 @@ TEST_F(ProgramTest, BrowseScreenTextsWindowAndStatus) {
   names_table("A.DBF", 20);
   browse_entry(3).then([](const Screen& s) {
     const std::uint8_t yb = standard("gr+/b,w+/r");
-    EXPECT_EQ(s.text(1, 1, 65),
-              "<RETURN> Allows editing of that field     <ESC> Ends edit session");
+    EXPECT_TRUE(shows(s, session_texts::kBrowseKeys));
     EXPECT_TRUE(s.attr_run(1, 1, 65, yb));
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.ch(4, 1), 205);
@@ -57,7 +57,7 @@ TEST_F(ProgramTest, ATableWhoseLocksStayLocalIsWarnedOfOnTheStatusLine) {
   set_mountinfo_path(path("mountinfo"));
   browse_entry(3).then([](const Screen& s) {
     EXPECT_TRUE(shows(s, kBrowseHelpKey));
-    EXPECT_EQ(s.text(24, 12, 26), "LOCKS STAY ON THIS MACHINE");
+    EXPECT_TRUE(shows(s, session_texts::kLocalLocks));
     EXPECT_TRUE(s.attr_run(24, 12, 26, standard("gr++/r+,r+/gr++")));
     EXPECT_TRUE(shows(s, kBrowseRecord));
   });
@@ -231,7 +231,7 @@ TEST_F(ProgramTest, EscBringsBackTheSelectionWithEveryFileAndNoPick) {
   edit_mode();
   no_index();
   no_index().keys({K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
     EXPECT_EQ(s.ch(1, 1), 201);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.text(7 + 2 * i, 38, 5), "     ");
     EXPECT_EQ(s.text(9, 9, 5), "A.DBF");

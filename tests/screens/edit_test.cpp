@@ -14,6 +14,7 @@
 #include "ntx_key_list.h"
 #include "ofd_lock.h"
 #include "program_harness.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -545,9 +546,8 @@ TEST_F(ProgramTest, RetryOpensTheTableOnceItIsSound) {
     std::filesystem::remove(path("A.DBF"));
     names_table("A.DBF", 2);
   });
-  h().keys({'Y'}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 39), "Would you like to use an index for A.DB");
-  });
+  h().keys({'Y'}).then(
+      [](const Screen& s) { EXPECT_TRUE(shows(s, session_texts::kUseIndex, "A.DB")); });
   EXPECT_FALSE(run());
 }
 

@@ -5,6 +5,7 @@
 #include "dbf_table.h"
 #include "files_script.h"
 #include "files_texts.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(FilesTest, ClosingTheOnlyFileGoesBackToTheFileSelection) {
   open_first(1);
   file_menu(2);
   pick(1).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
     EXPECT_EQ(s.text(9, 9, 5), "A.DBF");
     EXPECT_FALSE(program().areas.area(1).in_use());
   });

@@ -3,6 +3,7 @@
 // session goes on), a full column list and panel, and W or F8 inside the rearranged view.
 #include "files_script.h"
 #include "files_texts.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -63,8 +64,7 @@ TEST_F(RearrangeTest, ChosenNamesGoToTheirPlacesAndBecomeTheColumnsInThatOrder) 
   h().keys({K_F5}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), view); });
   // Esc: the full browse with every field, and the session goes on.
   h().keys({K_ESC}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(1, 1, 65),
-              "<RETURN> Allows editing of that field     <ESC> Ends edit session");
+    EXPECT_TRUE(shows(s, session_texts::kBrowseKeys));
     EXPECT_EQ(s.text(3, 1, 4), "NAME");
     EXPECT_EQ(s.text(3, 12, 4), "CITY");
     EXPECT_EQ(s.text(5, 1, 5), "ALLEN");
@@ -174,9 +174,7 @@ TEST_F(RearrangeTest, WOrF8InTheRearrangedViewSetsUpTheFullBrowseOfTheNewFile) {
   pick(2);
   pick(1);
   file_menu(2);
-  pick(1).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
-  });
+  pick(1).then([](const Screen& s) { EXPECT_TRUE(shows(s, session_texts::kWhichFiles)); });
   EXPECT_FALSE(run());
 }
 

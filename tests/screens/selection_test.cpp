@@ -6,6 +6,7 @@
 #include "ntx_build.h"
 #include "ntx_key_list.h"
 #include "program_harness.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -49,13 +50,12 @@ TEST_F(ProgramTest, PickedNamesShowBesideTheirAreasAndLeaveTheList) {
     EXPECT_EQ(s.text(9, 9, 5), "C.DBF");
   });
   edit_mode().then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for B.DBF");
-    EXPECT_EQ(s.text(5, 54, 3), "Yes");
-    EXPECT_EQ(s.text(6, 54, 3), "No ");
+    EXPECT_TRUE(shows(s, session_texts::kUseIndex, "B.DBF"));
+    EXPECT_TRUE(shows(s, session_texts::kUseIndexYes));
+    EXPECT_TRUE(shows(s, session_texts::kUseIndexNo));
   });
-  no_index().then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for A.DBF");
-  });
+  no_index().then(
+      [](const Screen& s) { EXPECT_TRUE(shows(s, session_texts::kUseIndex, "A.DBF")); });
   no_index().then([&](const Screen& s) {
     EXPECT_TRUE(shows(s, kBrowseFile, "B.DBF"));
     SessionState& S = program().S;
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, FileHeldByAnotherProgramIsReportedAndItsSlotFreed) {
     EXPECT_EQ(s.wait_limit_ms(), 15000);
   });
   h().time_out().then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for C.DBF");
+    EXPECT_TRUE(shows(s, session_texts::kUseIndex, "C.DBF"));
     EXPECT_FALSE(s.contains("already in use"));  // the screen came back
   });
   no_index().then([&](const Screen& s) {
@@ -138,15 +138,14 @@ TEST_F(ProgramTest, IndexChosenForOneFileIsNotOfferedToTheNext) {
   choose(3);  // COPY.DBF
   edit_mode();
   h().keys({K_ENTER}).then([](const Screen& s) {  // Yes
-    EXPECT_EQ(s.text(7, 5, 24), "Choose your index file: ");
+    EXPECT_TRUE(shows(s, session_texts::kChooseIndex));
     EXPECT_EQ(s.ch(8, 7), 201);
     EXPECT_EQ(s.ch(23, 22), 188);
     EXPECT_EQ(s.text(9, 9, 10), "XBNAME.NTX");
     EXPECT_EQ(s.text(10, 9, 10), "          ");
   });
-  h().keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 43), "Would you like to use an index for COPY.DBF");
-  });
+  h().keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_TRUE(shows(s, session_texts::kUseIndex, "COPY.DBF")); });
   // The only index is taken: the list is empty and returns at once.
   h().keys({K_ENTER}).then([&](const Screen& s) {
     SessionState& S = program().S;
@@ -171,9 +170,9 @@ TEST_F(ProgramTest, YesWithoutIndexFilesShowsTheNotice) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.ch(8, 7), 218);
     EXPECT_EQ(s.ch(12, 22), 217);
-    EXPECT_EQ(s.text(9, 8, 14), "No index files");
-    EXPECT_EQ(s.text(10, 8, 10), "available.");
-    EXPECT_EQ(s.text(11, 8, 8), "<RETURN>");
+    EXPECT_TRUE(shows(s, session_texts::kNoIndexLines[0]));
+    EXPECT_TRUE(shows(s, session_texts::kNoIndexLines[1]));
+    EXPECT_TRUE(shows(s, session_texts::kNoIndexLines[2]));
     EXPECT_EQ(s.wait_limit_ms(), 20000);
   });
   h().time_out().then([&](const Screen& s) { EXPECT_TRUE(shows(s, kNoActiveIndex)); });
@@ -220,7 +219,7 @@ TEST_F(ProgramTest, F1InTheFileListShowsHelpAndKeepsTheEntry) {
   });
   h().keys({K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.cursor_row(), 9);  // the bar still on A.DBF
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
     EXPECT_EQ(s.text(9, 9, 5), "A.DBF");
     EXPECT_EQ(s.attr(9, 9), parse_colour_text("gr+/b,w+/r").enhanced);
   });
@@ -304,7 +303,7 @@ TEST_F(ProgramTest, IndexThatCannotOrderTheTableIsRefusedAndTheListOfferedAgain)
   });
   h().keys({K_ENTER}).then([&](const Screen& s) {
     EXPECT_FALSE(s.contains("cannot order"));  // the screen came back
-    EXPECT_EQ(s.text(7, 5, 24), "Choose your index file: ");
+    EXPECT_TRUE(shows(s, session_texts::kChooseIndex));
     EXPECT_EQ(s.text(9, 9, 11), "FOREIGN.NTX");  // still offered: another table may own it
     EXPECT_FALSE(program().S.has_index(1));
   });
@@ -385,7 +384,7 @@ TEST_F(ProgramTest, MissingMemoFileIsAFailedOpenAndNDropsTheTable) {
   h().keys({'n'}).then([&](const Screen& s) {
     EXPECT_EQ(s.ch(1, 1), 201);  // the frame is back where the line went on
     EXPECT_FALSE(s.contains("Retry?"));
-    EXPECT_EQ(s.text(5, 5, 40), "Would you like to use an index for A.DBF");
+    EXPECT_TRUE(shows(s, session_texts::kUseIndex, "A.DBF"));
   });
   no_index().then([&](const Screen& s) {
     SessionState& S = program().S;

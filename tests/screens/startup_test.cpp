@@ -4,6 +4,7 @@
 #include "colour_text.h"
 #include "expression.h"
 #include "program_harness.h"
+#include "session_texts.h"
 
 namespace qv::screens {
 namespace {
@@ -15,7 +16,7 @@ TEST_F(ProgramTest, TitleScreenShowsLogoAndCreditsAndWaitsThirtySeconds) {
   h().then([](const Screen& s) {
     EXPECT_EQ(s.wait_limit_ms(), 30000);
     EXPECT_FALSE(s.cursor_visible());
-    EXPECT_EQ(s.text(16, 16, 20), "<RETURN> to continue");
+    EXPECT_TRUE(shows(s, session_texts::kTitleContinue));
     EXPECT_TRUE(s.attr_run(16, 16, 20, standard("n/b,b/w+")));
     for (int row = 19; row <= 23; ++row) {
       EXPECT_NE(s.ch(row, 13), ' ') << "credit line " << row;
@@ -38,7 +39,7 @@ TEST_F(ProgramTest, TitleScreenShowsLogoAndCreditsAndWaitsThirtySeconds) {
   });
   h().time_out().then([](const Screen& s) {
     EXPECT_EQ(s.now_ms(), 30000);  // the title stayed exactly its 30 seconds
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
   });
   EXPECT_FALSE(run());
 }
@@ -63,10 +64,13 @@ TEST_F(ProgramTest, StartUpFrameAndSelectionScreen) {
     EXPECT_EQ(s.ch(24, 1), 200);  // the bottom edge on the last screen row
     EXPECT_EQ(s.ch(24, 79), 188);
     EXPECT_EQ(s.attr(24, 40), yb);
-    EXPECT_EQ(s.text(3, 5, 52), "Quorvel file editor for dBase III files  version 1.0");
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kVersion));
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
+    const PlacedText& area = session_texts::kArea;
     for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(s.text(7 + 2 * i, 30, 8), "Area " + std::to_string(i + 1) + ": ");
+      EXPECT_TRUE(shows(
+          s, area.row + 2 * i, area.col,
+          std::string(area.text) + std::to_string(i + 1) + std::string(session_texts::kAreaColon)));
     EXPECT_EQ(s.ch(6, 7), 201);
     EXPECT_EQ(s.ch(22, 22), 188);
     EXPECT_EQ(s.text(7, 9, 12), "EDIT MODE   ");
@@ -124,7 +128,7 @@ TEST_F(ProgramTest, NoTableInTheDirectoryLeavesOnlyTheTwoEntries) {
     EXPECT_EQ(s.text(9, 9, 11), "           ");
   });
   h().keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(5, 5, 38), "Which file(s) would you like to edit? ");
+    EXPECT_TRUE(shows(s, session_texts::kWhichFiles));
   });
   h().keys({K_DOWN, K_ENTER});
   EXPECT_TRUE(run());
