@@ -3,11 +3,9 @@
 // (Program::dispatch) for every key, so a command can run a browse of its own (a nested
 // view) without knowing the dispatcher.
 //
-//   | Rows, columns | What                                                         |
-//   |---------------|--------------------------------------------------------------|
-//   | 3..22, 1..79  | the browse window: headings 3, separator 4, rows 5..21, 22    |
-//   | 23, 20..68    | "INDEXED ON: " and 30 characters of the key, or               |
-//   |               | "NO ACTIVE INDEX", in YELLOWBLUE                              |
+// The browse window is rows 3..22, columns 1..79: headings on row 3, the separator on 4, the
+// records on 5..21, the bottom edge on 22. The index text (screen_texts.h) is YELLOWBLUE and
+// shows 30 characters of the key, the rearranged view's all of it.
 // Invariants:
 //  1. The run ends when the dispatcher answers 0; the dispatcher must be set before.
 //  2. The columns are the leading texts of the list: it ends at its first element that is

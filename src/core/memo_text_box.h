@@ -1,19 +1,15 @@
 // memo_text_box.h: the memo box: a memo's text edited in a box over the screen, for the
 // field edit of the browse and for the add form alike.
 //
-//   | Rows, columns | What                                                     |
-//   |---------------|----------------------------------------------------------|
-//   | 4..20, 5..74  | the box, FRAME in YELLOWBLAC                             |
-//   | 5, 7          | "Memo: " and the field's name                            |
-//   | 6..18, 6..73  | the text, 13 lines of 68 columns                         |
-//   | 19, 7         | the keys: Ctrl-W saves, Esc leaves without saving        |
+// The box (kMemoBox, FRAME in YELLOWBLAC) shows the field's name on its first row, the text
+// in 13 lines of 68 columns, and the keys under it: Ctrl-W saves, Esc leaves without saving.
 // Invariants:
 //  1. What the box covered is put back after Ctrl-W and after Esc.
 //  2. The cursor is on (standard shape) when it returns; the colour is YELLOWBLAC.
 //  3. The text is shown and edited in the screen's code page and comes back in the current
 //     table's (screen_code_page.h): bytes the screen shows as stand-ins go back as stored,
 //     and a text with a character that code page cannot hold is not taken: the box stays,
-//     with the bell and a line on row 19 saying why.
+//     with the bell and a line in place of the keys saying why.
 #pragma once
 
 #include <optional>
