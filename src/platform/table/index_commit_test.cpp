@@ -2,10 +2,12 @@
 // kill and as a full disk) and the table write failing after the index change, each time
 // the table and the index agree; a stale index is a fault naming it and the record, never
 // an endless or short walk; another station's held index lock costs a reader nothing and a
-// writer one wait.
+// writer one wait; a record read just before another station's whole key change is looked up
+// again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "fault.h"
 #include "index_order.h"
@@ -82,6 +84,22 @@ struct Station {
 };
 
 class IndexWriteFailing : public ::testing::TestWithParam<Failure> {};
+
+// A virtual clock that asks `step_in` each time its time is read (every wait of the index
+// and of its table starts so), until it answers true: a way to run another station's change
+// at the moment this station starts one of its looks at the index.
+class SteppingClock final : public OsClock {
+ public:
+  std::function<bool()> step_in;
+  std::int64_t now_ms() override {
+    if (step_in && step_in()) step_in = nullptr;
+    return now_;
+  }
+  void sleep_ms(int ms) override { now_ += ms; }
+
+ private:
+  std::int64_t now_ = 0;
+};
 
 TEST_P(IndexWriteFailing, LeavesTableAndIndexAgreeing) {
   Files f;
@@ -232,6 +250,35 @@ TEST(IndexCommit, AHeldIndexLockCostsAReaderNothingAndAWriterOneWait) {
   EXPECT_GE(clock.slept_ms(), 500);
   EXPECT_LE(clock.slept_ms(), 520);
   holder.cancel_reservation();
+  EXPECT_EQ(f.check(), "");
+}
+
+// A reader whose record is stale looks it up again: it reads the record afresh, and another
+// station changes that record's key again, index and table, before the reader's look at the
+// index. The look found nothing with no writer left, yet it is no out-of-date index: a change
+// was committed during it, so the reader looks once more and finds the record's entry.
+TEST(IndexCommit, ARecordReadJustBeforeAnotherStationsWholeKeyChangeIsLookedUpAgain) {
+  Files f;
+  Station writer(f);
+  SteppingClock clock;
+  WorkAreas areas;
+  ASSERT_TRUE(areas.use(f.table, OpenMode::Shared));
+  WorkArea& reader = areas.current();
+  reader.table().set_clock(clock);  // before the index opens, so the index waits on it too
+  open_index(reader, f.index);
+  reader.go_to(9);
+  writer.rename(9, "B MID");  // the reader's buffer still holds the old key
+  clock.step_in = [&] {
+    if (reader.table().field_value(0).text().rfind("B MID", 0) != 0) return false;
+    writer.rename(9, "B NEW");  // between the reader's fresh read and its look at the index
+    return true;
+  };
+  reader.skip();
+  EXPECT_FALSE(clock.step_in) << "the other station's change was never run";
+  writer.area().go_top();
+  ASSERT_EQ(writer.area().recno(), 9u);
+  writer.area().skip();
+  EXPECT_EQ(reader.recno(), writer.area().recno()) << "the step from record 9's entry";
   EXPECT_EQ(f.check(), "");
 }
 

@@ -268,14 +268,17 @@ void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk
   if (!found) {
     // The record may have been read between another station's index change and its record
     // write, and that station may be done by now: look again with the record read afresh once
-    // no writer holds the index. A writer that starts during the look makes it count for
-    // nothing, and it is made again when that writer is done.
+    // no writer holds the index. The look counts only when no change was committed from
+    // before that question to its end: a whole change of the record by another station
+    // between the fresh read and the index read shows the old key against the new entry, the
+    // writer gone by the end. Else it is made again once no writer holds the index.
     retry_until(table.clock(), busy_timeout_ms_, [&] {
+      const std::uint64_t mark = index_->change_mark();
       if (index_->writer_active()) return false;
       table.load(recno);
       record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
       found = index_->go_to(scratch_, recno, same_walk);
-      return found || !index_->writer_active();
+      return found || (!index_->writer_active() && index_->change_mark() == mark);
     });
   }
   if (!found && repair_unfinished(table)) {

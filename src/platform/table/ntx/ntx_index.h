@@ -140,6 +140,12 @@ class NtxIndex {
 
   // Another station holds the index lock (shared use): its change may be under way.
   bool writer_active() { return file_->writer_active(); }
+  // The tree as this open sees it, the header read again first: two marks are the same only
+  // when no change was committed between them (by anyone). Exclusive use: always the same.
+  std::uint64_t change_mark() {
+    file_->refresh();
+    return file_->epoch();
+  }
 
   // Walks the whole tree and the free list; a Fault names the first problem. `visit` (when
   // given) is called with every entry in key order as the walk passes it; when it returns
