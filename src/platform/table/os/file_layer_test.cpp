@@ -74,7 +74,7 @@ TEST_F(FileLayerTest, TheHookFailsWriteSyncAndTruncateBeforeTheyTouchTheFile) {
     expect_fault(c.run, path + ": cannot " + c.verb + ": " + std::strerror(c.error));
     EXPECT_EQ(get(path), "ABCDEF");
     char buf[6];
-    EXPECT_EQ(f.read_at(0, buf, sizeof buf), 6u);  // reads never ask the hook
+    EXPECT_EQ(f.read_at(0, buf, sizeof buf), 6u);  // a read asks a hook set for it alone
   }
   set_os_fault_hook([](OsOp, const std::string&) { return ENOSPC; });
   TableFile other = TableFile::open_existing(file("T.DBF"), true);

@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <random>
 
 #include "fault.h"
 #include "ofd_lock.h"
+#include "os_fault_hook.h"
+#include "os_files.h"
 #include "os_replace.h"
 
 namespace qv {
@@ -41,7 +42,10 @@ std::string random_letters() {
 TableFile create_work_file(const std::string& pattern_start, const std::string& target) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     const std::string name = pattern_start + random_letters();
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        injected_os_fault(OsOp::Create, name) != 0
+            ? -1
+            : ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       os_fault(target, "create");
@@ -71,6 +75,16 @@ void take_mode_and_group(TableFile& f, const std::vector<std::string>& like) {
       return;
     }
   }
+}
+
+// Removes `path` when it is a file of its own whose byte 0 nobody holds locked: a work file
+// whose process died.
+bool remove_unheld_file(const std::string& path) {
+  if (injected_os_fault(OsOp::Open, path) != 0) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const TableFile f(fd, path);  // closed after the removal, so the lock holds until then
+  return try_lock(fd, kHeldMark, 1, LockKind::Exclusive, path) && remove_file(path);
 }
 
 }  // namespace
@@ -148,16 +162,9 @@ std::string unused_name_beside(const std::string& target, const std::string& pre
 }
 
 void sweep_work_files(const std::string& path, const std::string& prefix) {
-  std::error_code error;
   const std::string dir = folder_of(path);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
-    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
-    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    if (try_lock(fd, kHeldMark, 1, LockKind::Exclusive, entry.path().string()))
-      remove_file(entry.path().string());
-    ::close(fd);
-  }
+  for (const std::string& name : directory_names(dir).value_or(std::vector<std::string>{}))
+    if (name.rfind(prefix, 0) == 0) remove_unheld_file(dir + name);
 }
 
 }  // namespace qv

@@ -6,25 +6,33 @@
 namespace qv {
 namespace {
 
-OsFaultHook& hook() {
-  static OsFaultHook h;
+struct Hook {
+  OsFaultHook ask;
+  unsigned ops = kChangingOps;
+};
+
+Hook& hook() {
+  static Hook h;
   return h;
+}
+
+OsFault ask(OsOp op, const std::string& path) {
+  const Hook& h = hook();
+  if (!h.ask || (h.ops & os_op_bit(op)) == 0) return {};
+  return h.ask(op, path);
 }
 
 }  // namespace
 
-void set_os_fault_hook(OsFaultHook h) { hook() = std::move(h); }
-
-OsFault injected_write_fault(const std::string& path) {
-  const OsFaultHook& h = hook();
-  if (!h) return {};
-  return h(OsOp::Write, path);
+void set_os_fault_hook(OsFaultHook h, unsigned ops) {
+  hook().ask = std::move(h);
+  hook().ops = ops;
 }
 
+OsFault injected_write_fault(const std::string& path) { return ask(OsOp::Write, path); }
+
 int injected_os_fault(OsOp op, const std::string& path) {
-  const OsFaultHook& h = hook();
-  if (!h) return 0;
-  const int e = h(op, path).error;
+  const int e = ask(op, path).error;
   if (e != 0) errno = e;
   return e;
 }

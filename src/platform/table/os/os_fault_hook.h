@@ -2,14 +2,17 @@
 //
 // Invariants:
 //  1. With no hook set (the program's normal state) every operation goes to the system.
-//  2. The hook is asked before every write, fsync, rename, truncate and remove the file layer
-//     does, with the path the operation works on; a non-zero errno it returns makes that
-//     operation fail with that errno before anything is done, exactly as if the system had
-//     refused it.
-//  3. A write may instead be answered with a short write (OsFault::short_write): the first
+//  2. The hook is asked before every operation the file layer does on the file system (the
+//     writes, fsyncs, renames, truncations and removals; the opens, creations, reads, looks
+//     at a name and directory listings), with the path the operation works on; a non-zero
+//     errno it returns makes that operation fail with that errno before anything is done,
+//     exactly as if the system had refused it.
+//  3. A hook is asked only about the operations it was set for: by default those that change
+//     a file (kChangingOps); a test that fails opens or reads sets it for kAllOsOps.
+//  4. A write may instead be answered with a short write (OsFault::short_write): the first
 //     `written` bytes reach the file, then the write fails with the errno, as a disk that
 //     fills up in the middle of a write does. For any other operation `written` means nothing.
-//  4. Reads, opens and locks never ask the hook.
+//  5. Locks never ask the hook.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,15 @@
 
 namespace qv {
 
-enum class OsOp { Write, Sync, Rename, Truncate, Remove };
+// Open: an existing file or directory opened. Create: a new file or directory made. Stat: a
+// look at what a name holds. List: a directory's names read.
+enum class OsOp { Write, Sync, Rename, Truncate, Remove, Open, Create, Read, Stat, List };
+
+constexpr unsigned os_op_bit(OsOp op) { return 1u << static_cast<unsigned>(op); }
+inline constexpr unsigned kChangingOps = os_op_bit(OsOp::Write) | os_op_bit(OsOp::Sync) |
+                                         os_op_bit(OsOp::Rename) | os_op_bit(OsOp::Truncate) |
+                                         os_op_bit(OsOp::Remove);
+inline constexpr unsigned kAllOsOps = (os_op_bit(OsOp::List) << 1) - 1;
 
 // The hook's answer: 0 goes on; an errno fails the operation, after `written` bytes of a write.
 struct OsFault {
@@ -34,8 +45,9 @@ struct OsFault {
 
 using OsFaultHook = std::function<OsFault(OsOp, const std::string& path)>;
 
-// Tests only: sets (or, with an empty hook, clears) the hook for the whole process.
-void set_os_fault_hook(OsFaultHook hook);
+// Tests only: sets (or, with an empty hook, clears) the hook for the whole process, asked
+// about the operations in `ops` (a set of os_op_bit).
+void set_os_fault_hook(OsFaultHook hook, unsigned ops = kChangingOps);
 
 // The layer's own check before an operation: the errno to fail with, or 0 to go on. Sets
 // errno when it returns non-zero.

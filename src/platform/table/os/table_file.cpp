@@ -36,18 +36,28 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
 
 TableFile::~TableFile() { close(); }
 
+namespace {
+
+// open(2) after the fault hook's Open.
+int open_path(const std::string& path, int flags) {
+  if (injected_os_fault(OsOp::Open, path) != 0) return -1;
+  return ::open(path.c_str(), flags);
+}
+
+}  // namespace
+
 TableFile TableFile::open_existing(const std::string& path, bool writable_required) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open_path(path, O_RDWR | O_CLOEXEC);
   bool writable = true;
   if (fd < 0 && (errno == EACCES || errno == EROFS) && !writable_required) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open_path(path, O_RDONLY | O_CLOEXEC);
     writable = false;
   }
   return regular_file(fd, path, writable);
 }
 
 TableFile TableFile::open_read_only(const std::string& path) {
-  return regular_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, false);
+  return regular_file(open_path(path, O_RDONLY | O_CLOEXEC), path, false);
 }
 
 TableFile TableFile::regular_file(int fd, const std::string& path, bool writable) {
@@ -64,10 +74,10 @@ TableFile TableFile::regular_file(int fd, const std::string& path, bool writable
 
 TableFile TableFile::open_own(const std::string& path, bool writable_required) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;  // a FIFO is refused, not waited on
-  int fd = ::open(path.c_str(), O_RDWR | flags);
+  int fd = open_path(path, O_RDWR | flags);
   bool writable = true;
   if (fd < 0 && (errno == EACCES || errno == EROFS) && !writable_required) {
-    fd = ::open(path.c_str(), O_RDONLY | flags);
+    fd = open_path(path, O_RDONLY | flags);
     writable = false;
   }
   if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return TableFile();  // nothing, or a link
@@ -75,6 +85,7 @@ TableFile TableFile::open_own(const std::string& path, bool writable_required) {
 }
 
 std::size_t TableFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) const {
+  if (injected_os_fault(OsOp::Read, name_) != 0) os_fault(name_, "read");
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < length) {
@@ -113,7 +124,7 @@ void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t l
 
 std::uint64_t TableFile::size() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) os_fault(name_, "stat");
+  if (injected_os_fault(OsOp::Stat, name_) != 0 || fstat(fd_, &st) != 0) os_fault(name_, "stat");
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -134,7 +145,7 @@ void TableFile::close() {
 
 TableFile::Identity TableFile::identity() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) os_fault(name_, "stat");
+  if (injected_os_fault(OsOp::Stat, name_) != 0 || fstat(fd_, &st) != 0) os_fault(name_, "stat");
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 

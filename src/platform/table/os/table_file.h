@@ -9,7 +9,8 @@
 //  3. write_at writes everything or throws; it never moves a shared file position (pread and
 //     pwrite only), so two users of one descriptor cannot disturb each other.
 //  4. The descriptor is closed exactly once, by the destructor or close().
-//  5. write_at, sync and truncate ask the fault hook first (os_fault_hook.h).
+//  5. Every open, read_at, write_at, size, identity, sync and truncate asks the fault hook
+//     first (os_fault_hook.h).
 //  6. Nothing here creates a file: NewFile (new_file.h) does, and wraps its descriptor.
 #pragma once
 
