@@ -8,13 +8,11 @@
 // Invariant: demo writes into a directory that holds none of its files; when DIR holds one
 // of them under any spelling (as the program matches names, without regard to case), or
 // anything else by that name, it is refused with their names and nothing is written.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "dbf_table.h"
 #include "fault.h"
 #include "index_order.h"
+#include "os_files.h"
 #include "work_areas.h"
 
 namespace qv {
@@ -126,13 +125,9 @@ const char* const kWritten[] = {"CUSTOMER.DBF", "CUSTOMER.DBT", "ORDERS.DBF", "E
 // sorted.
 std::vector<std::string> taken_names(const std::string& dir) {
   std::vector<std::string> taken;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : list_directory(dir))
     for (const char* written : kWritten)
       if (equal_ignoring_case(name, written)) taken.push_back(name);
-  }
-  if (error) throw Fault(dir + ": cannot list the directory: " + error.message());
   std::sort(taken.begin(), taken.end());
   return taken;
 }
@@ -141,8 +136,7 @@ std::vector<std::string> taken_names(const std::string& dir) {
 
 int db_demo(const ParsedLine& line) {
   std::string dir = line.arguments()[0];
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-    return db_fail(dir + ": cannot create the directory");
+  if (!make_directory(dir)) return db_fail(dir + ": cannot create the directory");
   if (dir.back() != '/') dir += '/';
   if (const std::vector<std::string> taken = taken_names(dir); !taken.empty()) {
     std::string names;

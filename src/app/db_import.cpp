@@ -33,7 +33,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +49,7 @@
 #include "index_set.h"
 #include "progress_line.h"
 #include "table_files.h"
+#include "os_path.h"
 #include "os_replace.h"
 #include "work_areas.h"
 
@@ -304,7 +304,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
     return db_fail(memo + " exists without its table; move it away first");
 
   ImportWorkshop shop(path);
-  const std::string temp = shop.path() + "/" + std::filesystem::path(path).filename().string();
+  const std::string temp = shop.path() + "/" + file_name_of(path);
   const std::string temp_memo = DbfTable::create(temp, plan.fields, driver);
   {
     WorkAreas areas;
@@ -328,7 +328,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
 }
 
 int import_append(const ImportOptions& o, const std::string& path, std::FILE* in) {
-  sweep_import_folders(directory_of_table(path));
+  sweep_import_folders(directory_of(path));
   WorkAreas areas;
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
   DbfTable& table = areas.current().table();

@@ -2,23 +2,19 @@
 #include "index_misfit.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "expression.h"
 #include "fault.h"
 #include "index_key_form.h"
 #include "index_order.h"
 #include "ntx_index.h"
+#include "os_path.h"
 #include "record_context.h"
 #include "table_files.h"
 
 namespace qv {
 
 namespace {
-
-std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
 
 // The key's fault on the first record, "" when it gives a value (of the type letter `type`).
 std::string key_fault(DbfTable& table, const std::string& key, const FunctionRegistry* functions,
@@ -45,7 +41,7 @@ std::string index_misfit(DbfTable& table, const std::string& name,
   // Read-only and trusting its page cache: each page is read once, where shared use would
   // read the version counter again at every step (twenty times slower on a large index).
   NtxIndex index(path, NtxUse::Exclusive, false);
-  const std::string of = file_name(path) + " cannot order " + file_name(table.path()) + ": ";
+  const std::string of = file_name_of(path) + " cannot order " + file_name_of(table.path()) + ": ";
   char type = 'U';
   const std::string fault = key_fault(table, index.key_expression(), functions, type);
   if (!fault.empty())

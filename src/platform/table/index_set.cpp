@@ -1,12 +1,11 @@
 // index_set.cpp: several indexes of one table kept current together (index_set.h).
 #include "index_set.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "fault.h"
 #include "index_key_form.h"
+#include "os_files.h"
 #include "table_files.h"
 
 namespace qv {
@@ -56,12 +55,12 @@ void open_indexes(WorkArea& area, const std::vector<std::string>& names,
   DbfTable& table = area.table();
   area.set_order(nullptr);
   std::vector<std::unique_ptr<IndexOrder>> indexes;
-  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::vector<TableFile::Identity> seen;
   for (const std::string& name : names) {
     const std::string path = resolve_path(index_file_name(name));
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw Fault(FaultKind::NotFound, "open error " + name);
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    const FileInfo info = file_info(path);
+    if (info.kind == FileKind::Missing) throw Fault(FaultKind::NotFound, "open error " + name);
+    const TableFile::Identity id = info.identity;
     bool again = false;
     for (const auto& s : seen) again = again || s == id;
     if (again) continue;

@@ -1,13 +1,13 @@
 // lock_reach.cpp: local-only locks told from the mount table (lock_reach.h).
 #include "lock_reach.h"
 
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
+
+#include "os_files.h"
 
 namespace qv {
 namespace {
@@ -73,12 +73,13 @@ LockReach lock_reach_in(std::string_view mountinfo, unsigned major, unsigned min
 }
 
 LockReach lock_reach_of(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  std::ifstream in(g_mountinfo_path.empty() ? "/proc/self/mountinfo" : g_mountinfo_path);
-  if (!in) return {};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return lock_reach_in(text, ::major(st.st_dev), ::minor(st.st_dev));
+  const FileInfo info = file_info(path);
+  if (info.kind == FileKind::Missing) return {};
+  const std::optional<std::string> text =
+      read_whole_file(g_mountinfo_path.empty() ? "/proc/self/mountinfo" : g_mountinfo_path);
+  if (!text) return {};
+  const auto device = static_cast<dev_t>(info.identity.device);
+  return lock_reach_in(*text, ::major(device), ::minor(device));
 }
 
 std::string local_locks_warning(const LockReach& reach) {

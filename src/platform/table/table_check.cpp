@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "index_key_form.h"
 #include "index_order.h"
 #include "ntx_index.h"
+#include "os_files.h"
 #include "record_context.h"
 #include "table_files.h"
 #include "table_file.h"
@@ -174,7 +174,7 @@ std::string check_table(const std::string& path, const Progress& progress) {
       if (!file_exists(memo_path)) return name + "the memo file " + memo_path + " is missing";
       // A last block shorter than a block is whole data (other writers end the file right
       // after the last memo's text): it counts as a block.
-      memo_blocks = (std::filesystem::file_size(memo_path) + kMemoBlock - 1) / kMemoBlock;
+      memo_blocks = (file_size(memo_path) + kMemoBlock - 1) / kMemoBlock;
     }
 
     constexpr std::uint32_t kBlockRecords = 4096;

@@ -1,15 +1,11 @@
 // table_files.cpp: drive prefixes, case-insensitive names, ADIR.
 #include "table_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
-#include <memory>
 
 #include "dbf_header.h"
+#include "os_files.h"
 
 namespace qv {
 namespace {
@@ -23,16 +19,6 @@ Split split_path(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
-
-DirHandle open_dir(const std::string& dir) {
-  return DirHandle(opendir(dir.empty() ? "." : dir.c_str()), closedir);
-}
-
-bool is_regular(const std::string& path, struct stat* st) {
-  return stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
 }  // namespace
@@ -55,20 +41,13 @@ std::string resolve_path(std::string_view name) {
   const std::string path = apply_drive(name);
   const Split s = split_path(path);
   if (s.leaf.empty()) return path;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) return path;  // spelled exactly as it is
-  DirHandle d = open_dir(s.dir);
-  if (!d) return path;
-  while (dirent* e = readdir(d.get())) {
-    if (equal_ignoring_case(e->d_name, s.leaf)) return s.dir + e->d_name;
-  }
+  if (name_info(path).kind != FileKind::Missing) return path;  // spelled exactly as it is
+  for (const std::string& entry : directory_names(s.dir).value_or(std::vector<std::string>{}))
+    if (equal_ignoring_case(entry, s.leaf)) return s.dir + entry;
   return path;
 }
 
-bool file_exists(std::string_view name) {
-  struct stat st {};
-  return is_regular(resolve_path(name), &st);
-}
+bool file_exists(std::string_view name) { return is_regular_file(resolve_path(name)); }
 
 std::string memo_path_for(const std::string& table_path) {
   const Split s = split_path(table_path);
@@ -107,14 +86,11 @@ bool wildcard_match(std::string_view p, std::string_view n) {
 std::vector<DirEntry> list_files(std::string_view pattern) {
   const Split s = split_path(apply_drive(pattern));
   std::vector<DirEntry> out;
-  DirHandle d = open_dir(s.dir);
-  if (!d) return out;
-  while (dirent* e = readdir(d.get())) {
-    if (!wildcard_match(s.leaf, e->d_name)) continue;
-    struct stat st {};
-    if (!is_regular(s.dir + e->d_name, &st)) continue;
-    out.push_back({e->d_name, static_cast<std::uint64_t>(st.st_size), st.st_mtime,
-                   access((s.dir + e->d_name).c_str(), W_OK) != 0});
+  for (const std::string& entry : directory_names(s.dir).value_or(std::vector<std::string>{})) {
+    if (!wildcard_match(s.leaf, entry)) continue;
+    const FileInfo info = file_info(s.dir + entry);
+    if (info.kind != FileKind::Regular) continue;
+    out.push_back({entry, info.size, info.modified, !may_write(s.dir + entry)});
   }
   return out;
 }

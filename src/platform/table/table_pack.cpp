@@ -1,10 +1,7 @@
 // table_pack.cpp: streaming pack and zap with a crash-safe replace.
 #include "table_pack.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "dbf_field.h"
@@ -12,6 +9,8 @@
 #include "fault.h"
 #include "new_file.h"
 #include "ofd_lock.h"
+#include "os_files.h"
+#include "os_path.h"
 #include "os_replace.h"
 #include "table_files.h"
 
@@ -28,17 +27,11 @@ void step(int n) {
   if (g_hook) g_hook(n);
 }
 
-bool exists(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
-}
+bool exists(const std::string& p) { return file_info(p).kind != FileKind::Missing; }
 
 // A file of the rewrite's own under its name: a link planted there is none (it is never put
 // in place of the table or its memo file).
-bool own_file(const std::string& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool own_file(const std::string& p) { return holds_own_file(p); }
 
 // Buffered writer for the new files: writes whole chunks at increasing offsets.
 class ChunkWriter {
@@ -84,24 +77,15 @@ constexpr std::uint64_t kIndexListLimit = 1 << 20;
 
 // Not a link, a folder or a device: one that another user planted under the name is never
 // read or moved (it is only removed).
-bool regular_file(const std::string& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool regular_file(const std::string& p) { return holds_own_file(p); }
 
-std::filesystem::path folder_of(const std::string& table) {
-  std::error_code error;
-  return std::filesystem::absolute(table, error).parent_path().lexically_normal();
-}
+std::string folder_of(const std::string& table) { return directory_of(absolute_path(table)); }
 
 void write_index_list(const std::string& table, const std::vector<std::string>& indexes) {
-  const std::filesystem::path folder = folder_of(table);
+  const std::string folder = folder_of(table);
   std::string bytes;
   for (const std::string& index : indexes) {
-    std::error_code error;
-    const std::filesystem::path at = std::filesystem::absolute(index, error).lexically_normal();
-    const std::filesystem::path relative = at.lexically_relative(folder);
-    bytes += (relative.empty() ? at : relative).string();
+    bytes += relative_path(absolute_path(index), folder);
     bytes += '\0';
   }
   NewFile list(rewrite_index_list_name(table), {table});
@@ -115,11 +99,11 @@ std::vector<std::string> read_index_list(const std::string& table) {
   const TableFile f = TableFile::open_read_only(list);
   std::string bytes(static_cast<std::size_t>(std::min(f.size(), kIndexListLimit)), '\0');
   bytes.resize(f.read_at(0, bytes.data(), bytes.size()));
-  const std::filesystem::path folder = folder_of(table);
+  const std::string folder = folder_of(table);
   std::vector<std::string> indexes;
   for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos;
        start = end + 1)
-    if (end > start) indexes.push_back((folder / bytes.substr(start, end - start)).string());
+    if (end > start) indexes.push_back(path_in(folder, bytes.substr(start, end - start)));
   return indexes;
 }
 

@@ -1,9 +1,8 @@
 // work_areas.cpp: areas, aliases, opening and navigation.
 #include "work_areas.h"
 
-#include <sys/stat.h>
-
 #include "fault.h"
+#include "os_files.h"
 #include "table_files.h"
 
 namespace qv {
@@ -208,10 +207,9 @@ void WorkAreas::close_all() {
 }
 
 int WorkAreas::area_holding(const std::string& path) const {
-  struct stat st {};
-  if (::stat(resolve_path(path).c_str(), &st) != 0) return 0;
-  const TableFile::Identity id{static_cast<std::uint64_t>(st.st_dev),
-                               static_cast<std::uint64_t>(st.st_ino)};
+  const FileInfo info = file_info(resolve_path(path));
+  if (info.kind == FileKind::Missing) return 0;
+  const TableFile::Identity id = info.identity;
   for (int i = 0; i < kAreas; ++i)
     if (areas_[i].in_use() && areas_[i].table_->identity() == id) return i + 1;
   return 0;
