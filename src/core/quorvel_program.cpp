@@ -17,11 +17,8 @@ Program::Program(Controls& c) : console(c.console()), controls(c) {
   register_program_functions(*this);
 }
 
-ProcFrame::ProcFrame(Program& p, const char* name, std::source_location where)
-    : p_(p),
-      name_(name),
-      line_(static_cast<int>(where.line())),
-      uncaught_(std::uncaught_exceptions()) {}
+ProcFrame::ProcFrame(Program& p, const char* name, int line)
+    : p_(p), name_(name), line_(line), uncaught_(std::uncaught_exceptions()) {}
 
 ProcFrame::~ProcFrame() {
   if (std::uncaught_exceptions() > uncaught_ && p_.fault_at.procedure.empty())

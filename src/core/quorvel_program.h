@@ -14,7 +14,6 @@
 //     one way to make another file current.
 #pragma once
 
-#include <source_location>
 #include <string>
 
 #include "browse_control.h"
@@ -67,19 +66,17 @@ struct Program {
   FileSlot& current_file() { return S.slot(CURRENTFIL()); }
 };
 
-// Marks a running procedure for the error line; see invariant 3.
+// Marks a running procedure for the error line; see invariant 3. The lines are those of the
+// callers: a defaulted __builtin_LINE() is read where the call is written (GCC and clang).
 class ProcFrame {
  public:
-  ProcFrame(Program& p, const char* name,
-            std::source_location where = std::source_location::current());
+  ProcFrame(Program& p, const char* name, int line = __builtin_LINE());
   ~ProcFrame();
   ProcFrame(const ProcFrame&) = delete;
   ProcFrame& operator=(const ProcFrame&) = delete;
 
   // Records the line of the call that follows.
-  void at(std::source_location where = std::source_location::current()) {
-    line_ = static_cast<int>(where.line());
-  }
+  void at(int line = __builtin_LINE()) { line_ = line; }
   const char* name() const { return name_; }
   FaultPlace place() const { return {name_, line_}; }
 
