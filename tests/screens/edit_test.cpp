@@ -501,6 +501,7 @@ TEST_F(MemoTest, FaultInACommandShowsTheErrorLineAndTheBrowseGoesOn) {
     EXPECT_EQ(line.substr(0, 18), "Proc EDITREC line ");
     EXPECT_NE(line.find("M.DBT"), std::string::npos) << line;
     EXPECT_EQ(s.wait_limit_ms(), std::nullopt);
+    EXPECT_GT(table_clock().slept_ms(), 0);  // the wait ran on the test's clock
     ::close(holder);
     // The lock was given back: another station can lock the record.
     Station other(path("M.DBF"));

@@ -8,6 +8,8 @@
 //  1. The directory is removed and the previous current directory restored afterwards.
 //  2. Tables are written through the engine (exclusive opens, closed before the program
 //     runs), so the program finds them as another program left them.
+//  3. The tables the program opens wait for another station's short locks on a virtual
+//     clock, as the console's key waits do: a wait that runs out costs no real time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "dbf_table.h"
 #include "headless.h"
 #include "keys.h"
+#include "os_clock.h"
 #include "quorvel.h"
 #include "quorvel_program.h"
 #include "screen_texts.h"
@@ -69,6 +72,7 @@ class ProgramTest : public ::testing::Test {
     return *program_;
   }
   std::string path(const std::string& name) const { return dir_.file(name); }
+  VirtualOsClock& table_clock() { return table_clock_; }
 
   // Runs QUORVEL; true when it returned by itself (not stopped at the script's end).
   bool run() {
@@ -139,10 +143,14 @@ class ProgramTest : public ::testing::Test {
  private:
   void make() {
     if (!controls_) controls_ = std::make_unique<Controls>(h_.console());
-    if (!program_) program_ = std::make_unique<Program>(*controls_);
+    if (!program_) {
+      program_ = std::make_unique<Program>(*controls_);
+      program_->areas.set_clock(table_clock_);
+    }
   }
 
   Headless h_;
+  VirtualOsClock table_clock_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Program> program_;
   test::TempDir dir_;

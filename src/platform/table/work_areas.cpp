@@ -189,7 +189,7 @@ bool WorkAreas::use(std::string_view name, OpenMode mode, std::string_view alias
   for (int i = 0; i < kAreas; ++i)
     if (areas_[i].in_use() && areas_[i].alias() == al)
       throw Fault("alias " + al + " already in use (work area " + std::to_string(i + 1) + ")");
-  std::unique_ptr<DbfTable> t = DbfTable::open(path, mode);
+  std::unique_ptr<DbfTable> t = DbfTable::open(path, mode, *clock_);
   if (!t) {
     neterr_ = true;
     return false;

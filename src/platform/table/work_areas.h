@@ -129,8 +129,13 @@ class WorkAreas {
   // Appends a blank record to the current area's table; sets neterr() from the outcome.
   bool append_blank();
 
+  // The clock that the tables opened from now on wait on for another station's short locks
+  // (dbf_table.h): the system's, or a test's virtual one.
+  void set_clock(OsClock& clock) { clock_ = &clock; }
+
  private:
   std::unique_ptr<WorkArea[]> areas_;
+  OsClock* clock_ = &system_clock();
   int selected_ = 1;
   bool neterr_ = false;
 };
