@@ -13,6 +13,9 @@
 //     seconds_of_command -1 when its program cannot start or ends with a non-zero status.
 //  4. run_in_child runs its work in a forked child, so that the peak memory it reports is the
 //     work's own and not that of earlier benchmarks in the process.
+//  5. Every table, key list and argument size goes through bench_size: n itself, or n / 1000
+//     (at least 100) when QUORVEL_BENCH_TINY is set. The suite sets it and runs each benchmark
+//     once, so that one that breaks fails a test by its own checks; such figures mean nothing.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -46,6 +49,10 @@ namespace qv {
 inline test::TempDir& scratch() {
   static test::TempDir s("qvbench");
   return s;
+}
+
+inline std::int64_t bench_size(std::int64_t n) {
+  return std::getenv("QUORVEL_BENCH_TINY") ? std::max<std::int64_t>(n / 1000, 100) : n;
 }
 
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {

@@ -116,11 +116,11 @@ void people_tables(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BrowsePaging)
-    ->Args({100000, 0, 0, 0})
-    ->Args({1000000, 0, 0, 0})
-    ->Args({1000000, 1, 0, 0})
-    ->Args({100000, 0, 1, 0})
-    ->Args({1000000, 0, 1, 0})
+    ->Args({bench_size(100000), 0, 0, 0})
+    ->Args({bench_size(1000000), 0, 0, 0})
+    ->Args({bench_size(1000000), 1, 0, 0})
+    ->Args({bench_size(100000), 0, 1, 0})
+    ->Args({bench_size(1000000), 0, 1, 0})
     ->Apply(people_tables)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

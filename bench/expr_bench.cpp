@@ -8,12 +8,13 @@
 
 #include <cstdint>
 
+#include "bench_support.h"
 #include "expression.h"
 #include "memory_context.h"
 
 namespace {
 
-constexpr std::size_t kRecords = 1'000'000;
+const auto kRecords = static_cast<std::size_t>(qv::bench_size(1'000'000));
 
 qv::MemoryTable& table() {
   static qv::MemoryTable t = [] {

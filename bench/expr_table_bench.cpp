@@ -29,7 +29,7 @@
 namespace qv {
 namespace {
 
-constexpr std::uint32_t kRecords = 1'000'000;
+const auto kRecords = static_cast<std::uint32_t>(bench_size(1'000'000));
 
 const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},    {"NAME", 'C', 40, 0, 0},
                                         {"CITY", 'C', 20, 0, 0}, {"BALANCE", 'N', 12, 2, 0},

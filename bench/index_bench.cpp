@@ -34,7 +34,7 @@
 namespace qv {
 namespace {
 
-constexpr std::uint32_t kRecords = 1'000'000;
+const auto kRecords = static_cast<std::uint32_t>(bench_size(1'000'000));
 constexpr std::size_t kKeySize = 20;
 
 const std::vector<FieldInfo> kFields = {{"ID", 'N', 8, 0, 0},    {"NAME", 'C', 20, 0, 0},
@@ -73,7 +73,8 @@ void BM_BuildAgainstSort(benchmark::State& state) {
     const double sort_secs = seconds_of_sort(scratch().file("KEYS.TXT"), sorted);
     if (sort_secs < 0) state.SkipWithError("sort failed");
     const auto [build_secs, peak_mb] = build_in_child(table);
-    report_build_against_sort(state, sort_secs, build_secs, peak_mb, double{kRecords} * kKeySize);
+    report_build_against_sort(state, sort_secs, build_secs, peak_mb,
+                              static_cast<double>(kRecords) * kKeySize);
   }
 }
 BENCHMARK(BM_BuildAgainstSort)->Iterations(1)->Unit(benchmark::kSecond);
@@ -99,7 +100,7 @@ void BM_Seeks(benchmark::State& state) {
     if (pick() % 10 == 0) probes.push_back(Value::character(k.substr(0, 6)));
   }
   std::shuffle(probes.begin(), probes.end(), pick);
-  probes.resize(100'000);
+  probes.resize(kRecords / 10);
   std::size_t found = 0;
   for (auto _ : state)
     for (const Value& p : probes) found += seek(a, p, false);

@@ -97,8 +97,8 @@ void BM_DeleteAndRecall(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DeleteAndRecall)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(bench_size(100000))
+    ->Arg(bench_size(1000000))
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kKeys = 1'000'000;
+const auto kKeys = static_cast<std::size_t>(qv::bench_size(1'000'000));
 constexpr std::uint16_t kKeySize = 20;
 
 class Keys {
@@ -54,7 +54,8 @@ void BM_BuildAgainstSort(benchmark::State& state) {
     const double sort_secs = qv::seconds_of_sort(text, sorted);
     if (sort_secs < 0) state.SkipWithError("sort failed");
     const auto [build_secs, peak_mb] = build_in_child(index);
-    qv::report_build_against_sort(state, sort_secs, build_secs, peak_mb, double{kKeys} * kKeySize);
+    qv::report_build_against_sort(state, sort_secs, build_secs, peak_mb,
+                                  static_cast<double>(kKeys) * kKeySize);
   }
 }
 BENCHMARK(BM_BuildAgainstSort)->Iterations(1)->Unit(benchmark::kSecond);
@@ -73,7 +74,7 @@ void BM_RandomSeeks(benchmark::State& state) {
     if (rng() % 10 == 0) probes.push_back(k.substr(0, 6));
   }
   std::shuffle(probes.begin(), probes.end(), rng);
-  probes.resize(100'000);
+  probes.resize(kKeys / 10);
   std::size_t found = 0;
   for (auto _ : state) {
     for (const std::string& p : probes) found += index.seek(p, false) == qv::SeekResult::Found;

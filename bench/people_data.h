@@ -20,7 +20,7 @@
 //     long prefixes ("Johnson, Mary " before the initial), as real keys do.
 //  4. Files are written once per path and size: a file already there is kept.
 //  5. people_sizes() is {1,000,000}, and {1,000,000, 10,000,000} when QUORVEL_BENCH_BIG is
-//     set (tools/bench.sh --big).
+//     set (tools/bench.sh --big), each through bench_size.
 //  6. The SQLite peer runs the sqlite3 program as a whole process, as the engine's commands
 //     run; sqlite_available() is false when it cannot be started.
 #pragma once
@@ -42,8 +42,8 @@ inline const std::vector<FieldInfo> kPeopleFields = {
     {"CODE", 'C', 9, 0, 0}};
 
 inline std::vector<std::int64_t> people_sizes() {
-  if (std::getenv("QUORVEL_BENCH_BIG")) return {1000000, 10000000};
-  return {1000000};
+  if (std::getenv("QUORVEL_BENCH_BIG")) return {bench_size(1000000), bench_size(10000000)};
+  return {bench_size(1000000)};
 }
 
 inline std::uint64_t mix64(std::uint64_t x) {  // splitmix64's finaliser

@@ -29,7 +29,7 @@
 namespace qv {
 namespace {
 
-constexpr std::uint32_t kRecords = 1000000;
+const auto kRecords = static_cast<std::uint32_t>(bench_size(1000000));
 
 double bare_scan(Program& p, const std::string& condition) {
   const Expression e = Expression::compile(condition, p.data, &p.scope, &p.functions);

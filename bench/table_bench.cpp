@@ -111,18 +111,26 @@ void BM_Pack(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanExclusive)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(bench_size(100000))
+    ->Arg(bench_size(1000000))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ScanShared)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanShared)
+    ->Arg(bench_size(100000))
+    ->Arg(bench_size(1000000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Append)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(bench_size(100000))
+    ->Arg(bench_size(1000000))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(BM_Pack)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pack)
+    ->Arg(bench_size(100000))
+    ->Arg(bench_size(1000000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace qv

@@ -11,12 +11,6 @@ if [ "${1:-}" = "--big" ]; then
   shift
 fi
 tools/install-deps.sh
-# sqlite3 is a peer of the benchmarks only, not something Quorvel needs.
-if ! command -v sqlite3 >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends sqlite3
-fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
 all=(table_bench bulk_bench expr_bench expr_table_bench ntx_bench index_bench index_peer_bench browse_bench)
 benches=("$@")
