@@ -12,7 +12,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 20;
-constexpr char kEndOfFile = 0x1A;
 
 }  // namespace
 
