@@ -329,8 +329,19 @@ void DbfTable::replace(int index, const Value& value) {
   } else {
     bytes = encode_field(f, value, path_);
   }
+  write_change(static_cast<std::size_t>(f.offset), bytes);
+}
+
+void DbfTable::set_deleted(bool deleted) {
+  if (!at_record_) return;
+  require_write_lock();
+  write_change(0, deleted ? "*" : " ");
+}
+
+// `bytes` written at `at` of the current record, the observer told before and after
+// (invariant 3); a write that fails leaves the buffer as it was and ends in write_abandoned.
+void DbfTable::write_change(std::size_t at, std::string_view bytes) {
   notify(TableEvent::Changing);
-  const std::size_t at = static_cast<std::size_t>(f.offset);
   const std::string was = record_.substr(at, bytes.size());
   std::memcpy(record_.data() + at, bytes.data(), bytes.size());
   try {
@@ -342,26 +353,6 @@ void DbfTable::replace(int index, const Value& value) {
     throw;
   }
   patch_window(recno_, at, bytes);
-  mark_changed();
-  notify(TableEvent::Changed);
-}
-
-void DbfTable::set_deleted(bool deleted) {
-  if (!at_record_) return;
-  require_write_lock();
-  const std::string flag(1, deleted ? '*' : ' ');
-  notify(TableEvent::Changing);
-  const char was = record_[0];
-  record_[0] = flag[0];
-  try {
-    notify_before_write(TableEvent::Changed);
-    file_.write_at(record_offset(recno_), flag);
-  } catch (...) {
-    record_[0] = was;
-    notify_abandoned();
-    throw;
-  }
-  patch_window(recno_, 0, flag);
   mark_changed();
   notify(TableEvent::Changed);
 }

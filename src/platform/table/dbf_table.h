@@ -208,6 +208,7 @@ class DbfTable {
   void drop_window() { window_records_ = 0; }
   void release_locks();
   void mark_changed();
+  void write_change(std::size_t at, std::string_view bytes);
   void write_header_update(bool with_count, WriteUndo* undo = nullptr);
   void write_appended(std::uint32_t first, std::string_view records, bool& in_file);
   std::uint64_t record_offset(std::uint32_t n) const {
