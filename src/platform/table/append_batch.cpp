@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dbf_field.h"
-#include "dbt_memo.h"
 #include "fault.h"
 #include "ofd_lock.h"
 
@@ -53,8 +52,8 @@ void AppendBatch::note_start() {
   start_.date_and_count.resize(t.file_.read_at(1, start_.date_and_count.data(), 7));
   start_.header = t.header_;
   start_.changed = t.changed_;
-  start_.memo_open = t.memo_.is_open();
-  if (start_.memo_open) start_.memo = t.memo_.extent();
+  start_.memo_open = t.memo_->is_open();
+  if (start_.memo_open) start_.memo = t.memo_->extent();
   memo_blocks_ = 0;
 }
 
@@ -70,7 +69,7 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
         value.text().empty() ? 0
                              : table_.writable_memo().append(
                                    value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
-    if (block != 0) memo_blocks_ += memo_block_count(value.text().size());
+    if (block != 0) memo_blocks_ += table_.memo_->block_count(value.text().size());
     bytes = memo_field_bytes(block);
   } else {
     bytes = encode_field(f, value, table_.path_);
@@ -186,9 +185,9 @@ bool AppendBatch::withdraw() {
   t.load(t.count_ + 1);
   // A memo file the batch made (the table had none) keeps what was written to it; so does
   // one whose allocation lock stays busy. Blocks that stay are unused: no record has them.
-  if (!start_.memo_open) return !t.memo_.is_open();
+  if (!start_.memo_open) return !t.memo_->is_open();
   try {
-    return t.memo_.take_back(start_.memo, memo_blocks_, t.mode_ == OpenMode::Shared, *t.clock_);
+    return t.memo_->take_back(start_.memo, memo_blocks_, t.mode_ == OpenMode::Shared, *t.clock_);
   } catch (const Fault&) { return false; }
 }
 

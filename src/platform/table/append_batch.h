@@ -30,7 +30,7 @@
 //     the table: the bytes that stood after the last record (its end mark) written back
 //     over the first new record, the header's date and count put back, the file cut to its
 //     old length. The memo file is cut back too unless another station wrote a memo after
-//     the batch's first one (then its blocks stay, unused; take_back in dbt_memo.h). So a
+//     the batch's first one (then its blocks stay, unused; take_back in memo_file.h). So a
 //     batch whose table and memo no other station wrote leaves them byte for byte as they
 //     were, and every index holding the entries it held.
 #pragma once
@@ -85,7 +85,7 @@ class AppendBatch {
     DbfHeader header;
     bool changed = false;
     bool memo_open = false;
-    DbtMemo::Extent memo;
+    MemoFile::Extent memo;
   };
 
   void flush();

@@ -55,8 +55,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode,
     const std::string memo = memo_path_for(path);
     if (file_exists(memo)) {
       t->memo_path_ = memo;
-      t->memo_ = DbtMemo::open(memo, false);
-      if (mode == OpenMode::Exclusive && t->memo_.allocation_locked_elsewhere()) return nullptr;
+      t->memo_->open(memo, false);
+      if (mode == OpenMode::Exclusive && t->memo_->allocation_locked_elsewhere()) return nullptr;
     }
   }
   t->record_ = blank_record(t->header_.record_length);
@@ -96,7 +96,7 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
     memo = memo_path_for(path);
     const std::string like_memo = mode_like.empty() ? "" : memo_path_for(mode_like);
     memo_file = NewFile(memo, {memo, like_memo, table.work_name()});
-    DbtMemo::write_empty(memo_file.file());
+    new_memo_file()->write_empty(memo_file.file());
   }
   // The table first: an empty table beside the old memo file, which it never reads, is
   // harmless where the old table beside a new, empty memo file would lose its memos.
@@ -112,7 +112,7 @@ bool DbfTable::opened_own_files() const {
       return named.is_open() && named.identity() == f.identity();
     } catch (const Fault&) { return false; }
   };
-  return own(path_, file_) && (!memo_.is_open() || own(memo_path_, memo_.file()));
+  return own(path_, file_) && (!memo_->is_open() || own(memo_path_, memo_->file()));
 }
 
 DbfTable::~DbfTable() {
@@ -125,7 +125,7 @@ void DbfTable::close() {
   if (!file_.is_open()) return;
   if (changed_ && file_.writable()) flush_header();
   release_locks();
-  memo_.close();
+  memo_->close();
   file_.close();
 }
 
@@ -256,7 +256,7 @@ Value DbfTable::field_value(int index) {
 
 std::uint32_t DbfTable::memo_block(int index) {
   const std::uint32_t block = memo_block_of(field_bytes(index), path_);
-  if (block != 0 && !memo_.is_open())
+  if (block != 0 && !memo_->is_open())
     throw Fault(FaultKind::NotFound,
                 path_ + ": the memo file " + memo_path_for(path_) + " is missing");
   return block;
@@ -264,17 +264,17 @@ std::uint32_t DbfTable::memo_block(int index) {
 
 std::string DbfTable::memo_text(int index) {
   const std::uint32_t block = memo_block(index);
-  return block == 0 ? std::string() : memo_.read(block);
+  return block == 0 ? std::string() : memo_->read(block);
 }
 
 bool DbfTable::memo_has_text(int index) {
   const std::uint32_t block = memo_block(index);
-  return block != 0 && memo_.has_text(block);
+  return block != 0 && memo_->has_text(block);
 }
 
 std::uint64_t DbfTable::memo_length(int index) {
   const std::uint32_t block = memo_block(index);
-  return block == 0 ? 0 : memo_.text_length(block);
+  return block == 0 ? 0 : memo_->text_length(block);
 }
 
 // --- changes -------------------------------------------------------------------------
@@ -299,16 +299,16 @@ void DbfTable::require_write_lock() const {
 
 void DbfTable::mark_changed() { changed_ = true; }
 
-DbtMemo& DbfTable::writable_memo() {
-  if (!memo_.is_open()) {
+MemoFile& DbfTable::writable_memo() {
+  if (!memo_->is_open()) {
     const std::string memo = memo_path_for(path_);
     if (file_exists(memo)) throw Fault(memo + ": cannot open the memo file");
     memo_path_ = memo;
-    memo_ = DbtMemo::create(memo, path_);  // a table with memo fields but no memo file yet
-  } else if (!memo_.file().writable()) {
+    memo_->create(memo, path_);  // a table with memo fields but no memo file yet
+  } else if (!memo_->file().writable()) {
     throw Fault(FaultKind::ReadOnly, memo_path_ + ": the memo file is read-only");
   }
-  return memo_;
+  return *memo_;
 }
 
 void DbfTable::replace(int index, const Value& value) {

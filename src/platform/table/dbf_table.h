@@ -29,8 +29,9 @@
 //  4. After the last record the file holds one 0x1A; the header's count and date are
 //     written by every append (and the date on close after any change). An append whose
 //     write fails is taken back (write_undo.h): the file is byte for byte as before it.
-//  5. Memo text goes to new blocks at the end of the .DBT; a memo block past the end of the
-//     .DBT is a Fault naming the file, never a read past a buffer.
+//  5. Memo text goes to new blocks at the end of the memo file, reached only through
+//     MemoFile (memo_file.h); a memo block past the end of the memo file is a Fault naming
+//     the file, never a read past a buffer.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,7 @@
 #include <vector>
 
 #include "dbf_header.h"
-#include "dbt_memo.h"
+#include "memo_file.h"
 #include "os_clock.h"
 #include "progress.h"
 #include "table_file.h"
@@ -214,7 +215,7 @@ class DbfTable {
   std::uint64_t record_offset(std::uint32_t n) const {
     return header_.header_length + static_cast<std::uint64_t>(n - 1) * header_.record_length;
   }
-  DbtMemo& writable_memo();
+  MemoFile& writable_memo();
   // The memo block of memo field `index` in the buffer (0: no memo); a block with no memo
   // file to read it from is a Fault.
   std::uint32_t memo_block(int index);
@@ -222,7 +223,7 @@ class DbfTable {
   // The files the table reads from, exchanged with those given (the rewrite's new pair).
   struct Files {
     TableFile file;
-    DbtMemo memo;
+    std::unique_ptr<MemoFile> memo;
     DbfHeader header;
     std::uint32_t count = 0;
   };
@@ -233,7 +234,7 @@ class DbfTable {
   std::string memo_path_;
   OpenMode mode_ = OpenMode::Shared;
   TableFile file_;
-  DbtMemo memo_;
+  std::unique_ptr<MemoFile> memo_ = new_memo_file();  // never null: open or not, its format
   DbfHeader header_;
   OsClock* clock_ = &system_clock();
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "dbf_field.h"
+#include "dbt_memo.h"
 #include "fault.h"
 #include "ofd_lock.h"
 #include "os_clock.h"

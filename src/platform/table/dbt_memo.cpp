@@ -18,6 +18,7 @@ constexpr int kAllocationPatienceMs = 2000;
 // believed: one memo of 64 KB, the most an old program writes at once.
 constexpr std::uint64_t kMaxLeadBlocks = 65536 / kMemoBlock;
 constexpr std::size_t kScanChunk = 65536;  // the piece a memo's text is read in
+constexpr std::size_t kCompactionChunk = 4 << 20;  // what a compaction writes at once
 
 // The allocation lock is held only while a few blocks are written, so a writer that finds
 // it taken tries again for a short while instead of failing the user's edit.
@@ -42,6 +43,36 @@ class AllocationLock {
   bool held_;
 };
 
+// The memos one after another from block 1, buffered; the header last.
+class DbtCompaction final : public MemoFile::Compaction {
+ public:
+  explicit DbtCompaction(TableFile& f) : f_(f) {}
+  std::uint32_t put(std::string_view text) override;
+  void finish() override {
+    f_.write_at(pos_, buf_);
+    f_.write_at(0, encode_dbt_header(next_block_));
+  }
+
+ private:
+  TableFile& f_;
+  std::uint32_t next_block_ = 1;
+  std::uint64_t pos_ = kMemoBlock;  // where the buffer goes
+  std::string buf_;
+};
+
+std::uint32_t DbtCompaction::put(std::string_view text) {
+  const std::uint32_t first = next_block_;
+  const std::string blocks = encode_memo_blocks(text);
+  next_block_ += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
+  buf_ += blocks;
+  if (buf_.size() >= kCompactionChunk) {
+    f_.write_at(pos_, buf_);
+    pos_ += buf_.size();
+    buf_.clear();
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string encode_dbt_header(std::uint32_t next_free) {
@@ -62,18 +93,24 @@ std::string encode_memo_blocks(std::string_view text) {
   return out;
 }
 
-DbtMemo DbtMemo::open(const std::string& path, bool writable_required) {
-  return DbtMemo(TableFile::open_existing(path, writable_required));
+void DbtMemo::open(const std::string& path, bool writable_required) {
+  file_ = TableFile::open_existing(path, writable_required);
 }
 
-DbtMemo DbtMemo::create(const std::string& path, const std::string& mode_like) {
+void DbtMemo::create(const std::string& path, const std::string& mode_like) {
   NewFile f(path, {mode_like});
   write_empty(f.file());
   f.put_new();
-  return DbtMemo(std::move(f.file()));
+  file_ = std::move(f.file());
 }
 
-void DbtMemo::write_empty(TableFile& f) { f.write_at(0, encode_dbt_header(1)); }
+void DbtMemo::write_empty(TableFile& f) const { f.write_at(0, encode_dbt_header(1)); }
+
+std::unique_ptr<MemoFile::Compaction> DbtMemo::compact_into(TableFile& f) const {
+  return std::make_unique<DbtCompaction>(f);
+}
+
+std::uint32_t DbtMemo::block_count(std::size_t length) const { return memo_block_count(length); }
 
 std::uint32_t DbtMemo::next_free() const {
   unsigned char h[4] = {0, 0, 0, 0};

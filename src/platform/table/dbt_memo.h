@@ -1,4 +1,4 @@
-// dbt_memo.h: the .DBT memo file of a dBase III table.
+// dbt_memo.h: the .DBT memo file of a dBase III table, the first memo format (memo_file.h).
 //
 // Blocks of 512 bytes; block 0 holds the next free block number (offset 0, 4 bytes) and the
 // version byte 0x03 (offset 16). A memo is text from its first block up to 0x1A 0x1A.
@@ -20,12 +20,16 @@
 //  6. take_back cuts the file back to an earlier extent only when every block past it is
 //     one of the blocks its caller appended since (the next free block is the earlier one
 //     plus those): another station's memo written meanwhile is never cut off.
+//  7. compact_into writes the memos from block 1 on, each right after the one before, in
+//     writes of 4 MB or more, and the header block last.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "memo_file.h"
 #include "os_clock.h"
 #include "table_file.h"
 
@@ -33,56 +37,30 @@ namespace qv {
 
 constexpr std::uint32_t kMemoBlock = 512;
 
-class DbtMemo {
+class DbtMemo final : public MemoFile {
  public:
-  DbtMemo() = default;
-  static DbtMemo open(const std::string& path, bool writable_required);
-  // Makes a new empty memo file (header block only) at `path`, which it never replaces:
-  // the Fault "PATH: cannot create: File exists" when the name is taken (new_file.h). It
-  // takes the mode and group of `mode_like` (its table).
-  static DbtMemo create(const std::string& path, const std::string& mode_like);
-  // Writes the header block of an empty memo file into the new file `f`.
-  static void write_empty(TableFile& f);
-  // The memo file over `f`, a memo file just made and put in place.
-  static DbtMemo adopt(TableFile f) { return DbtMemo(std::move(f)); }
+  void open(const std::string& path, bool writable_required) override;
+  void create(const std::string& path, const std::string& mode_like) override;
+  void write_empty(TableFile& f) const override;
+  std::unique_ptr<Compaction> compact_into(TableFile& f) const override;
 
-  bool is_open() const { return file_.is_open(); }
-  const std::string& name() const { return file_.name(); }
-  TableFile& file() { return file_; }
-  const TableFile& file() const { return file_; }
+  std::string read(std::uint32_t block) const override;
+  // Read in small pieces up to the end mark.
+  std::uint64_t text_length(std::uint32_t block) const override;
+  // False when the memo starts with its end mark.
+  bool has_text(std::uint32_t block) const override;
+  std::uint32_t append(std::string_view text, bool shared, OsClock& clock) override;
+  std::uint32_t block_count(std::size_t length) const override;
+  bool allocation_locked_elsewhere() const override;
 
-  std::string read(std::uint32_t block) const;
-  // The length of the text read() would give, read in small pieces (no copy of the text).
-  std::uint64_t text_length(std::uint32_t block) const;
-  // False when the memo at `block` holds no text (it starts with its end mark).
-  bool has_text(std::uint32_t block) const;
-  // Writes `text` into new blocks at the end and returns the first block number.
-  // `shared` takes the allocation lock, waiting on `clock` while another station holds it.
-  std::uint32_t append(std::string_view text, bool shared, OsClock& clock = system_clock());
-  // True when another open (or program) holds the allocation lock: a memo is being written.
-  bool allocation_locked_elsewhere() const;
-
-  // The file's length and next free block, to take appended memos back to (take_back).
-  struct Extent {
-    std::uint64_t size = 0;
-    std::uint32_t next_free = 0;
-    std::string head;  // the header's first four bytes (the next free block as stored)
-  };
-  Extent extent() const;
-  // Under the allocation lock (`shared`): when the blocks past `before` are the `blocks`
-  // this caller appended since and no others (invariant 6), puts the header's bytes back and
-  // cuts the file to its old length; true then. Otherwise changes nothing and returns false.
-  bool take_back(const Extent& before, std::uint32_t blocks, bool shared,
-                 OsClock& clock = system_clock());
-  void sync() { file_.sync(); }
-  void close() { file_.close(); }
+  // `head` is the header's first four bytes.
+  Extent extent() const override;
+  bool take_back(const Extent& before, std::uint32_t blocks, bool shared, OsClock& clock) override;
 
  private:
-  explicit DbtMemo(TableFile f) : file_(std::move(f)) {}
   std::uint32_t next_free() const;
   template <class Piece>
   void scan_text(std::uint32_t block, std::size_t chunk, Piece piece) const;
-  TableFile file_;
 };
 
 // The header block of a memo file whose next free block is `next_free`.

@@ -219,15 +219,13 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, commit) ||
         !hold_convention_locks(out))
       throw Fault(FaultKind::InUse, commit + ": cannot lock the new table");
+    std::unique_ptr<MemoFile::Compaction> memos;
     if (with_memo) {
       memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
-      if (memo_.is_open()) memo_file.take_mode_of(memo_.file());
+      if (memo_->is_open()) memo_file.take_mode_of(memo_->file());
+      memos = memo_->compact_into(memo_file.file());
     }
-    TableFile& new_memo = memo_file.file();
     ChunkWriter records(out, h.header_length);
-    std::uint32_t next_block = 1;
-    std::string memo_buf;
-    std::uint64_t memo_pos = kMemoBlock;
     const std::uint32_t count = keep_records ? count_ : 0;
     const std::size_t rl = header_.record_length;
     const std::uint32_t per_chunk =
@@ -265,18 +263,11 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
               std::memcpy(rec + f.offset, memo_field_bytes(0).data(), 10);
               continue;
             }
-            if (!memo_.is_open())
+            if (!memo_->is_open())
               throw Fault(FaultKind::NotFound,
                           path_ + ": the memo file " + memo_path + " is missing");
-            const std::string blocks = encode_memo_blocks(memo_.read(block));
-            std::memcpy(rec + f.offset, memo_field_bytes(next_block).data(), 10);
-            next_block += static_cast<std::uint32_t>(blocks.size() / kMemoBlock);
-            memo_buf += blocks;
-            if (memo_buf.size() >= kChunk) {
-              new_memo.write_at(memo_pos, memo_buf);
-              memo_pos += memo_buf.size();
-              memo_buf.clear();
-            }
+            const std::uint32_t moved = memos->put(memo_->read(block));
+            std::memcpy(rec + f.offset, memo_field_bytes(moved).data(), 10);
           }
         }
         ++kept;
@@ -291,19 +282,18 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
     h.count = kept;
     out.write_at(0, encode_dbf_header(h));
     if (with_memo) {
-      new_memo.write_at(memo_pos, memo_buf);
-      new_memo.write_at(0, encode_dbt_header(next_block));
+      memos->finish();
       memo_file.put_in_place();
     }
     out.sync();
     step(1);
     if (!indexes.empty()) {
       write_index_list(path_, indexes);
-      Files next{std::move(out),
-                 with_memo ? DbtMemo::adopt(std::move(memo_file.file())) : DbtMemo{}, h, kept};
+      Files next{std::move(out), new_memo_file(), h, kept};
+      if (with_memo) next.memo->adopt(std::move(memo_file.file()));
       write_rewritten_from(next);
       out = std::move(next.file);
-      if (with_memo) memo_file.file() = std::move(next.memo.file());
+      if (with_memo) memo_file.file() = std::move(next.memo->file());
     }
     step(2);
     out_file.put_in_place();  // the commit point
@@ -332,7 +322,7 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   file_ = std::move(out);  // closing the old file drops its locks; the new one is locked
   if (with_memo) {
     memo_file.file().set_name(memo_path);
-    memo_ = DbtMemo::adopt(std::move(memo_file.file()));
+    memo_->adopt(std::move(memo_file.file()));
   }
   memo_path_ = memo_path;
   header_ = h;
