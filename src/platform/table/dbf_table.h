@@ -53,6 +53,7 @@ enum class OpenMode { Shared, Exclusive };
 
 class DbfTable;
 class WriteUndo;
+struct TableRewrite;
 
 enum class TableEvent { Changing, Changed, Appended, Rewritten };
 
@@ -219,7 +220,13 @@ class DbfTable {
   // The memo block of memo field `index` in the buffer (0: no memo); a block with no memo
   // file to read it from is a Fault.
   std::uint32_t memo_block(int index);
+  // Pack and zap (table_pack.cpp): the rewrite, its copy up to the commit point, the copy's
+  // records and memos, and the commit.
   void rewrite(bool keep_records, const Progress& progress);  // pack (true) or zap (false)
+  void rewrite_copy(TableRewrite& r, const Progress& progress);
+  std::uint32_t copy_records(TableRewrite& r, const Progress& progress);
+  void copy_memos(char* record, TableRewrite& r);
+  void rewrite_commit(TableRewrite& r);
   // The files the table reads from, exchanged with those given (the rewrite's new pair).
   struct Files {
     TableFile file;
@@ -228,7 +235,7 @@ class DbfTable {
     std::uint32_t count = 0;
   };
   void exchange_files(Files& other);
-  void write_rewritten_from(Files& next);
+  void write_rewritten_from(TableRewrite& r);
 
   std::string path_;
   std::string memo_path_;

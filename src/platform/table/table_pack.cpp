@@ -184,149 +184,208 @@ void DbfTable::pack() { rewrite(true, {}); }
 void DbfTable::pack_with_progress(const Progress& progress) { rewrite(true, progress); }
 void DbfTable::zap() { rewrite(false, {}); }
 
-void DbfTable::rewrite(bool keep_records, const Progress& progress) {
-  if (mode_ != OpenMode::Exclusive) throw Fault(FaultKind::Lock, "exclusive required");
-  const bool with_memo = header_.has_memo_fields();
-  const std::string memo_path =
-      with_memo ? (memo_path_.empty() ? memo_path_for(path_) : memo_path_) : "";
-  const std::string commit = rewrite_commit_name(path_);
-  const std::string memo_temp = with_memo ? rewrite_temp_name(memo_path) : "";
-  const std::vector<std::string> indexes =
-      observer_ ? observer_->rewritten_files() : std::vector<std::string>{};
-  remove_file(rewrite_temp_name(path_));  // of an older program's rewrite
-  if (with_memo) remove_file(memo_temp);
-  remove_index_temporaries(path_, indexes);
+// One pack or zap under way: the names it writes, its new files and the new header.
+struct TableRewrite {
+  bool keep_records = true;
+  bool with_memo = false;
+  std::string memo_path;  // "" without memo fields
+  std::string commit;
+  std::string memo_temp;
+  std::vector<std::string> indexes;  // the observer's files, written anew with the table
+  DbfHeader header;
+  NewFile table;  // the new table, put in place under the commit name
+  NewFile memo;  // the new memo file, put in place under memo_temp
+  std::unique_ptr<MemoFile::Compaction> memos;  // writes `memo`
+  std::uint32_t kept = 0;
+};
 
-  DbfHeader h = header_;
-  h.version = with_memo ? kVersionMemo : kVersionPlain;
+namespace {
+
+// The header of the new table: the fields as every new table writes them, today's date.
+DbfHeader rewritten_header(const DbfHeader& old) {
+  DbfHeader h = old;
+  h.version = old.has_memo_fields() ? kVersionMemo : kVersionPlain;
   h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
-  for (FieldInfo& f : h.fields) f.name = upper_ascii(f.name);  // as every new table writes them
+  for (FieldInfo& f : h.fields) f.name = upper_ascii(f.name);
   const Ymd today = Date::today().ymd();
   h.year = today.year;
   h.month = today.month;
   h.day = today.day;
+  return h;
+}
 
-  // Both new files are written under names of their own (new_file.h) with the mode and
-  // group of the files they replace: the table's is renamed to the commit name, the memo
-  // file's to its temporary name just before, so that a recovery finds it.
-  NewFile out_file;
-  NewFile memo_file;
-  std::uint32_t kept = 0;
+// The names and the header of a rewrite of `t`, with what an older program's rewrite left
+// under those names removed.
+void plan_rewrite(const DbfTable& t, bool keep_records, TableRewrite& r) {
+  r.keep_records = keep_records;
+  r.with_memo = t.header().has_memo_fields();
+  r.memo_path =
+      r.with_memo ? (t.memo_path().empty() ? memo_path_for(t.path()) : t.memo_path()) : "";
+  r.commit = rewrite_commit_name(t.path());
+  r.memo_temp = r.with_memo ? rewrite_temp_name(r.memo_path) : "";
+  r.indexes = t.observer() ? t.observer()->rewritten_files() : std::vector<std::string>{};
+  remove_file(rewrite_temp_name(t.path()));
+  if (r.with_memo) remove_file(r.memo_temp);
+  remove_index_temporaries(t.path(), r.indexes);
+  r.header = rewritten_header(t.header());
+}
+
+// Both new files are written under names of their own (new_file.h) with the mode and group
+// of the files they replace, `table` and `memo` (the open ones, also when a name is a link):
+// the table's is renamed to the commit name, the memo file's to its temporary name just
+// before, so that a recovery finds it.
+void make_new_files(TableRewrite& r, const std::string& path, const TableFile& table,
+                    const MemoFile& memo) {
+  r.table = NewFile(r.commit, {path});
+  r.table.take_mode_of(table);
+  TableFile& out = r.table.file();
+  if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, r.commit) ||
+      !hold_convention_locks(out))
+    throw Fault(FaultKind::InUse, r.commit + ": cannot lock the new table");
+  if (!r.with_memo) return;
+  r.memo = NewFile(r.memo_temp, {r.memo_path, r.table.work_name()});
+  if (memo.is_open()) r.memo.take_mode_of(memo.file());
+  r.memos = memo.compact_into(r.memo.file());
+}
+
+// Moves the live records of `chunk` (records of `rl` bytes) to its front a run at a time
+// (the records between two deleted ones in one move), each with its flag made blank (any
+// other, 0x00, 0x1A or 'D', is written blank) and given to `live` first. Returns the bytes
+// kept.
+template <class Live>
+std::size_t keep_live_records(std::string& chunk, std::size_t rl, Live live) {
+  const std::uint32_t n = static_cast<std::uint32_t>(chunk.size() / rl);
+  std::size_t kept_bytes = 0;
+  std::uint32_t run = 0;  // the first live record not moved yet
+  auto move_run = [&](std::uint32_t end) {
+    const std::size_t bytes = static_cast<std::size_t>(end - run) * rl;
+    if (bytes != 0 && kept_bytes != run * rl)
+      std::memmove(chunk.data() + kept_bytes, chunk.data() + run * rl, bytes);
+    kept_bytes += bytes;
+  };
+  for (std::uint32_t i = 0; i < n; ++i) {
+    char* rec = chunk.data() + i * rl;
+    if (rec[0] == '*') {
+      move_run(i);
+      run = i + 1;
+      continue;
+    }
+    rec[0] = ' ';
+    live(rec);
+  }
+  move_run(n);
+  return kept_bytes;
+}
+
+}  // namespace
+
+void DbfTable::rewrite(bool keep_records, const Progress& progress) {
+  if (mode_ != OpenMode::Exclusive) throw Fault(FaultKind::Lock, "exclusive required");
+  TableRewrite r;
+  plan_rewrite(*this, keep_records, r);
   try {
-    out_file = NewFile(commit, {path_});
-    out_file.take_mode_of(file_);  // the file open here, also when the name is a link
-    TableFile& out = out_file.file();
-    if (!try_lock(out.fd(), kOpenMark, 1, LockKind::Exclusive, commit) ||
-        !hold_convention_locks(out))
-      throw Fault(FaultKind::InUse, commit + ": cannot lock the new table");
-    std::unique_ptr<MemoFile::Compaction> memos;
-    if (with_memo) {
-      memo_file = NewFile(memo_temp, {memo_path, out_file.work_name()});
-      if (memo_->is_open()) memo_file.take_mode_of(memo_->file());
-      memos = memo_->compact_into(memo_file.file());
-    }
-    ChunkWriter records(out, h.header_length);
-    const std::uint32_t count = keep_records ? count_ : 0;
-    const std::size_t rl = header_.record_length;
-    const std::uint32_t per_chunk =
-        static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunk / rl));
-    std::string chunk;
-    for (std::uint32_t first = 1; first <= count; first += per_chunk) {
-      const std::uint32_t n = std::min(per_chunk, count - first + 1);
-      chunk.resize(static_cast<std::size_t>(n) * rl);
-      if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
-        throw Fault(FaultKind::Damaged, path_ + ": damaged table: records end before the count");
-      // Live records are moved to the front of the chunk a run at a time (the records
-      // between two deleted ones in one move).
-      std::size_t kept_bytes = 0;
-      std::uint32_t run = 0;  // the first live record not moved yet
-      auto move_run = [&](std::uint32_t end) {
-        const std::size_t bytes = static_cast<std::size_t>(end - run) * rl;
-        if (bytes != 0 && kept_bytes != run * rl)
-          std::memmove(chunk.data() + kept_bytes, chunk.data() + run * rl, bytes);
-        kept_bytes += bytes;
-      };
-      for (std::uint32_t i = 0; i < n; ++i) {
-        char* rec = chunk.data() + i * rl;
-        if (rec[0] == '*') {
-          move_run(i);
-          run = i + 1;
-          continue;
-        }
-        rec[0] = ' ';  // a live record: any other flag (0x00, 0x1A, 'D') is written blank
-        if (with_memo) {
-          for (const FieldInfo& f : header_.fields) {
-            if (f.type != 'M') continue;
-            std::string_view field(rec + f.offset, static_cast<std::size_t>(f.width));
-            const std::uint32_t block = memo_block_of(field, path_);
-            if (block == 0) {  // blank, or the zeros some writers store: no memo, written blank
-              std::memcpy(rec + f.offset, memo_field_bytes(0).data(), 10);
-              continue;
-            }
-            if (!memo_->is_open())
-              throw Fault(FaultKind::NotFound,
-                          path_ + ": the memo file " + memo_path + " is missing");
-            const std::uint32_t moved = memos->put(memo_->read(block));
-            std::memcpy(rec + f.offset, memo_field_bytes(moved).data(), 10);
-          }
-        }
-        ++kept;
-      }
-      move_run(n);
-      records.write_direct(std::string_view(chunk.data(), kept_bytes));
-      if (progress) progress(first + n - 1, count);
-    }
-    records.put(std::string(1, 0x1A));
-    records.flush();
-    step(0);
-    h.count = kept;
-    out.write_at(0, encode_dbf_header(h));
-    if (with_memo) {
-      memos->finish();
-      memo_file.put_in_place();
-    }
-    out.sync();
-    step(1);
-    if (!indexes.empty()) {
-      write_index_list(path_, indexes);
-      Files next{std::move(out), new_memo_file(), h, kept};
-      if (with_memo) next.memo->adopt(std::move(memo_file.file()));
-      write_rewritten_from(next);
-      out = std::move(next.file);
-      if (with_memo) memo_file.file() = std::move(next.memo->file());
-    }
-    step(2);
-    out_file.put_in_place();  // the commit point
+    rewrite_copy(r, progress);
   } catch (...) {
-    if (!own_file(commit)) {  // invariant 6: past the rename the new files are the recovery's
-      out_file.discard();
-      memo_file.discard();
-      if (with_memo) remove_file(memo_temp);  // when it was put there
-      if (!indexes.empty()) remove_index_temporaries(path_, indexes);
+    if (!own_file(r.commit)) {  // invariant 6: past the rename the new files are the recovery's
+      r.table.discard();
+      r.memo.discard();
+      if (r.with_memo) remove_file(r.memo_temp);  // when it was put there
+      if (!r.indexes.empty()) remove_index_temporaries(path_, r.indexes);
     }
     throw;
   }
-  // The last two renames follow each other with nothing between (the new table was synced
-  // before the commit), so the old table beside the new memo file lasts one rename.
+  rewrite_commit(r);
+}
+
+// Up to the commit point: the new pair written whole and synced, the observer's files
+// written from it, then the new table renamed to the commit name.
+void DbfTable::rewrite_copy(TableRewrite& r, const Progress& progress) {
+  make_new_files(r, path_, file_, *memo_);
+  TableFile& out = r.table.file();
+  r.kept = copy_records(r, progress);
+  step(0);
+  r.header.count = r.kept;
+  out.write_at(0, encode_dbf_header(r.header));
+  if (r.with_memo) {
+    r.memos->finish();
+    r.memo.put_in_place();
+  }
+  out.sync();
+  step(1);
+  if (!r.indexes.empty()) {
+    write_index_list(path_, r.indexes);
+    write_rewritten_from(r);
+  }
+  step(2);
+  r.table.put_in_place();  // the commit point
+}
+
+// The live records into the new table after its header, a chunk at a time, then the end
+// mark; returns how many there are.
+std::uint32_t DbfTable::copy_records(TableRewrite& r, const Progress& progress) {
+  ChunkWriter records(r.table.file(), r.header.header_length);
+  const std::uint32_t count = r.keep_records ? count_ : 0;
+  const std::size_t rl = header_.record_length;
+  const std::uint32_t per_chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunk / rl));
+  std::uint32_t kept = 0;
+  std::string chunk;
+  for (std::uint32_t first = 1; first <= count; first += per_chunk) {
+    const std::uint32_t n = std::min(per_chunk, count - first + 1);
+    chunk.resize(static_cast<std::size_t>(n) * rl);
+    if (file_.read_at(record_offset(first), chunk.data(), chunk.size()) != chunk.size())
+      throw Fault(FaultKind::Damaged, path_ + ": damaged table: records end before the count");
+    const std::size_t kept_bytes = keep_live_records(chunk, rl, [&](char* rec) {
+      if (r.with_memo) copy_memos(rec, r);
+      ++kept;
+    });
+    records.write_direct(std::string_view(chunk.data(), kept_bytes));
+    if (progress) progress(first + n - 1, count);
+  }
+  records.put(std::string(1, 0x1A));
+  records.flush();
+  return kept;
+}
+
+// The memos of a live record into the new memo file, its memo fields pointed at them.
+void DbfTable::copy_memos(char* record, TableRewrite& r) {
+  for (const FieldInfo& f : header_.fields) {
+    if (f.type != 'M') continue;
+    char* field = record + f.offset;
+    const std::uint32_t block =
+        memo_block_of(std::string_view(field, static_cast<std::size_t>(f.width)), path_);
+    std::uint32_t moved = 0;  // blank, or the zeros some writers store: no memo, written blank
+    if (block != 0) {
+      if (!memo_->is_open())
+        throw Fault(FaultKind::NotFound, path_ + ": the memo file " + r.memo_path + " is missing");
+      moved = r.memos->put(memo_->read(block));
+    }
+    std::memcpy(field, memo_field_bytes(moved).data(), 10);
+  }
+}
+
+// Past the commit point: the indexes, the memo file and the table put in place, then the
+// table reads the new pair. The last two renames follow each other with nothing between
+// (the new table was synced before the commit), so the old table beside the new memo file
+// lasts one rename.
+void DbfTable::rewrite_commit(TableRewrite& r) {
   step(3);
-  if (!indexes.empty()) put_indexes_in_place(path_, indexes);
+  if (!r.indexes.empty()) put_indexes_in_place(path_, r.indexes);
   step(4);
-  if (with_memo) rename_file(memo_temp, memo_path);
+  if (r.with_memo) rename_file(r.memo_temp, r.memo_path);
   step(5);
-  rename_file(commit, path_);
+  rename_file(r.commit, path_);
   sync_directory_of(path_);
   step(6);
 
-  TableFile& out = out_file.file();
-  out.set_name(path_);
-  file_ = std::move(out);  // closing the old file drops its locks; the new one is locked
-  if (with_memo) {
-    memo_file.file().set_name(memo_path);
-    memo_->adopt(std::move(memo_file.file()));
+  r.table.file().set_name(path_);
+  file_ = std::move(r.table.file());  // closing the old file drops its locks; the new one is locked
+  if (r.with_memo) {
+    r.memo.file().set_name(r.memo_path);
+    memo_->adopt(std::move(r.memo.file()));
   }
-  memo_path_ = memo_path;
-  header_ = h;
-  count_ = kept;
+  memo_path_ = r.memo_path;
+  header_ = r.header;
+  count_ = r.kept;
   changed_ = false;
   locked_record_ = 0;
   file_locked_ = false;
@@ -335,9 +394,11 @@ void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   notify(TableEvent::Rewritten);
 }
 
-// The observer writes its files from the new pair: the table reads `next` meanwhile, and
-// its own files again afterwards (also when the observer faults), at the end of file.
-void DbfTable::write_rewritten_from(Files& next) {
+// The observer writes its files from the new pair: the table reads it meanwhile, and its own
+// files again afterwards (also when the observer faults), at the end of file.
+void DbfTable::write_rewritten_from(TableRewrite& r) {
+  Files next{std::move(r.table.file()), new_memo_file(), r.header, r.kept};
+  if (r.with_memo) next.memo->adopt(std::move(r.memo.file()));
   exchange_files(next);
   try {
     observer_->write_rewritten(*this);
@@ -348,6 +409,8 @@ void DbfTable::write_rewritten_from(Files& next) {
   }
   exchange_files(next);
   load(0);
+  r.table.file() = std::move(next.file);
+  if (r.with_memo) r.memo.file() = std::move(next.memo->file());
 }
 
 void DbfTable::exchange_files(Files& other) {
