@@ -129,6 +129,11 @@ quit_quorvel() {
 open_customer() {
   wait_for "<RETURN> to continue" || fail "no title screen"
   tm send-keys -t t Enter
+  pick_customer "$1"
+}
+
+# pick_customer INDEX: open_customer from the file selection on.
+pick_customer() {
   wait_for "Which file(s) would you like to edit?" || fail "no file selection"
   tm send-keys -t t C Enter
   wait_for "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked"

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -21,6 +22,7 @@
 
 #include "cp437.h"
 #include "fault.h"
+#include "terminal_glyph.h"
 
 namespace qv {
 
@@ -107,6 +109,50 @@ void on_terminate() {
 
 void at_exit() { restore_raw(); }
 
+// What each code page 437 byte is sent as, by the charset of the locale the back end took the
+// terminal under (terminal_glyph.h).
+std::array<TerminalGlyph, 256> g_glyphs;
+
+void choose_glyphs() {
+  const TerminalCharset charset = TerminalCharset::of_locale();
+  for (int b = 0; b < 256; ++b)
+    g_glyphs[static_cast<std::size_t>(b)] =
+        charset.glyph(cp437_to_unicode(static_cast<std::uint8_t>(b)));
+}
+
+// The terminal's line-drawing character (curses gives + - | # where it has none).
+const cchar_t* line_cell(LineGlyph line) {
+  switch (line) {
+    case LineGlyph::kHorizontal: return WACS_HLINE;
+    case LineGlyph::kVertical: return WACS_VLINE;
+    case LineGlyph::kTopLeft: return WACS_ULCORNER;
+    case LineGlyph::kTopRight: return WACS_URCORNER;
+    case LineGlyph::kBottomLeft: return WACS_LLCORNER;
+    case LineGlyph::kBottomRight: return WACS_LRCORNER;
+    case LineGlyph::kTeeRight: return WACS_LTEE;
+    case LineGlyph::kTeeLeft: return WACS_RTEE;
+    case LineGlyph::kTeeDown: return WACS_TTEE;
+    case LineGlyph::kTeeUp: return WACS_BTEE;
+    case LineGlyph::kCross: return WACS_PLUS;
+    case LineGlyph::kShade: return WACS_CKBOARD;
+    case LineGlyph::kBlock: return WACS_BLOCK;
+    case LineGlyph::kNone: break;
+  }
+  return nullptr;
+}
+
+// A cell of the glyph with attributes a and colour pair pair.
+void set_cell(cchar_t& cell, const TerminalGlyph& glyph, attr_t a, int pair) {
+  wchar_t chars[CCHARW_MAX + 1] = {static_cast<wchar_t>(glyph.ch), 0};
+  if (const cchar_t* line = line_cell(glyph.line)) {
+    attr_t line_attr = A_NORMAL;
+    short line_pair = 0;
+    getcchar(line, chars, &line_attr, &line_pair, nullptr);
+    a |= line_attr;  // A_ALTCHARSET where the terminal draws it from its line set
+  }
+  setcchar(&cell, chars, a, static_cast<short>(pair), nullptr);
+}
+
 // The adapter's colour number (blue 1, green 2, red 4) as curses numbers them.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -130,6 +176,7 @@ void TerminalBackend::throw_if_signalled() {
 
 TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
   std::setlocale(LC_ALL, "");
+  choose_glyphs();
   if (tcgetattr(STDIN_FILENO, &g_restore.saved) == 0) g_restore.have_termios = true;
   g_signal = 0;
   if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
@@ -216,12 +263,12 @@ int TerminalBackend::pair_for(std::uint8_t attr) {
 void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono) {
   attr_t a = A_NORMAL;
   int pair = 0;
-  wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
+  TerminalGlyph glyph = g_glyphs[ch];
   if (attr & 0x80) a |= A_BLINK;
   if (mono) {
     const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
     if (fg == 0 && bg == 0)
-      glyph[0] = L' ';  // invisible
+      glyph = TerminalGlyph{};  // invisible
     else if (fg == 0 && bg == 7)
       a |= A_REVERSE;
     else if (fg == 1)
@@ -232,7 +279,7 @@ void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t 
     if (!sixteen_ && (attr & 0x08)) a |= A_BOLD;
   }
   cchar_t cell;
-  setcchar(&cell, glyph, a, static_cast<short>(pair), nullptr);
+  set_cell(cell, glyph, a, pair);
   if (row == VideoAdapter::kRows - 1 && col == VideoAdapter::kColumns - 1 &&
       LINES == VideoAdapter::kRows && COLS == VideoAdapter::kColumns)
     mvins_wch(row, col, &cell);  // the last cell of an exactly fitting terminal: no scroll

@@ -1,6 +1,8 @@
 // terminal_backend.h: the adapter model shown on a real terminal through ncursesw.
 //
-// Cells are drawn with their code page 437 glyphs as Unicode and their attribute as colours:
+// Cells are drawn with their code page 437 glyphs as Unicode (under a charset other than UTF-8
+// as terminal_glyph.h chooses: lines from the terminal's line-drawing set, letters the
+// charset lacks as a stand-in) and their attribute as colours:
 // the 16 foreground and 8 background colours where the terminal has them (8 colours: bright
 // foregrounds as bold), blink as the terminal shows it; in mode 7 the monochrome reading of
 // the attribute (07h normal, 0Fh bold, 70h reverse, x1h underline, 00h invisible). The
