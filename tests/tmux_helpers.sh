@@ -6,7 +6,12 @@
 #     temporary directory and $term a terminal type the machine knows (tmux-256color, else
 #     screen);
 #  3. on exit the server is ended, the caller's `on_exit` run if it defines one, and $work
-#     and the test's sockets removed.
+#     and the test's sockets removed;
+#  4. a session's window bears the session's name for good (start_session, add_session), so
+#     "-t t" names session t: tmux reads a bare target as a window of the current session
+#     before it reads it as a session, and a window named after its program may be called
+#     "tmux" (the pane's process before it starts the command), which "t" matches;
+#  5. every wait ends when what it waits for holds, or after $wait_limit seconds.
 tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 
 tmux_test_setup() {
@@ -52,54 +57,73 @@ start_session() {
   tm kill-server >/dev/null 2>&1 || true
   sessions=$((sessions + 1))
   sock="$sock_base-$sessions"
-  tm new-session -d -x 80 -y 25 -s t "exec env -u NO_COLOR $*"
+  tm new-session -d -x 80 -y 25 -s t -n t "exec env -u NO_COLOR $*"
 }
 
-fail() { echo "FAIL: $*"; echo "--- pane:"; tm capture-pane -p -t t 2>/dev/null || true; exit 1; }
+# add_session NAME COMMAND...: one more session, NAME, on the server of start_session, its
+# window named NAME too (invariant 4), running the command as start_session does.
+add_session() {
+  local name=$1
+  shift
+  tm new-session -d -x 80 -y 25 -s "$name" -n "$name" "exec env -u NO_COLOR $*"
+}
+
+# fail MESSAGE: the message and the pane of every session, then the test fails.
+fail() {
+  echo "FAIL: $*"
+  local name
+  for name in $(tm list-sessions -F '#{session_name}' 2>/dev/null || true); do
+    echo "--- pane $name:"
+    tm capture-pane -p -t "=$name:" 2>/dev/null || true
+  done
+  exit 1
+}
 
 # The longest wait for the pane, in seconds: long enough for a loaded machine or a sanitizer
 # build, and only ever spent when a test is about to fail.
 wait_limit=30
 
-# Waits until the pane shows (or, with "!", no longer shows) a text; at most $wait_limit
-# seconds.
-wait_for() {
-  local negate=0 deadline=$((SECONDS + wait_limit))
-  if [ "$1" = "!" ]; then negate=1; shift; fi
-  while :; do
-    if tm capture-pane -p -t t | grep -qF -- "$1"; then
-      [ $negate -eq 0 ] && return 0
-    else
-      [ $negate -eq 1 ] && return 0
-    fi
+# wait_until COMMAND...: runs the command (in this shell, so that what it sets stays) until
+# it succeeds; at most $wait_limit seconds.
+wait_until() {
+  local deadline=$((SECONDS + wait_limit))
+  until "$@"; do
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.1
   done
 }
+
+# shows SESSION [!] TEXT: the session's pane shows (or, with "!", does not show) the text.
+shows() {
+  if [ "$2" = "!" ]; then
+    ! tm capture-pane -p -t "$1" | grep -qF -- "$3"
+  else
+    tm capture-pane -p -t "$1" | grep -qF -- "$2"
+  fi
+}
+
+# wait_in SESSION [!] TEXT: waits until the session's pane shows (or, with "!", no longer
+# shows) a text; at most $wait_limit seconds.
+wait_in() { wait_until shows "$@"; }
+
+# wait_for [!] TEXT: wait_in for the pane of session t.
+wait_for() { wait_in t "$@"; }
 
 # wait_screen FILTER FILE: waits until the pane, passed through the command FILTER, is the
 # text of FILE passed through it too; at most $wait_limit seconds. The program presents long
 # drawing in steps, so a pane that has stopped changing may still be a partial frame: only
 # the whole screen expected says that the drawing is done.
 wait_screen() {
-  local want deadline=$((SECONDS + wait_limit))
+  local want
   want=$($1 < "$2")
-  while :; do
-    [ "$(tm capture-pane -p -t t | $1)" = "$want" ] && return 0
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
+  wait_until screen_is "$1" "$want"
 }
+# screen_is FILTER TEXT: the pane of session t, passed through FILTER, is TEXT.
+screen_is() { [ "$(tm capture-pane -p -t t | $1)" = "$2" ]; }
 row() { tm capture-pane -p -t t | sed -n "$(( $1 + 1 ))p"; }
 
 # wait_file FILE: waits for a file to exist, at most $wait_limit seconds.
-wait_file() {
-  local deadline=$((SECONDS + wait_limit))
-  until [ -f "$1" ]; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
+wait_file() { wait_until test -f "$1"; }
 
 # start_quorvel QUORVEL DIR: a fresh session running the real program in DIR (every drive
 # letter there too), its exit status written to $work/status when it ends.

@@ -27,17 +27,11 @@ cd "$work/tables"
 echo \$? > "$work/status.\$1"
 RUN
 start_session sh "$work/run.sh" a
-tm new-session -d -x 80 -y 25 -s u "exec env -u NO_COLOR sh $work/run.sh b"
+add_session u sh "$work/run.sh" b
 
-# wait_in PANE TEXT: wait_for in another session's pane.
-wait_in() {
-  for _ in $(seq 1 100); do
-    tm capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 stored() { /usr/bin/python3 "$here/read_field.py" "$work/tables/PEOPLE.DBF" "$1"; }
+# written VALUE: the file holds the value in some record.
+written() { [ -n "$(stored "$1")" ]; }
 
 # Both into the browse of PEOPLE.DBF, without an index.
 for pane in t u; do
@@ -59,24 +53,19 @@ cursor_shown() { [ "$(tm display-message -p -t "$1" '#{cursor_flag}')" = 1 ]; }
 # A starts editing (its cursor comes on in the field); B writes its change; A writes.
 cursor_shown t && fail "the browse shows its cursor"
 tm send-keys -t t Enter
-deadline=$((SECONDS + wait_limit))
-until cursor_shown t; do
-  [ $SECONDS -lt $deadline ] || fail "A's edit did not begin"
-  sleep 0.1
-done
+wait_until cursor_shown t || fail "A's edit did not begin"
 tm send-keys -t u Enter C-y
 tm send-keys -t u -l "BBBA ADLER"
 tm send-keys -t u Enter
-for _ in $(seq 1 50); do [ -n "$(stored "BBBA ADLER")" ] && break; sleep 0.1; done
-[ -n "$(stored "BBBA ADLER")" ] || fail "B's edit did not reach the file"
+wait_until written "BBBA ADLER" || fail "B's edit did not reach the file"
 tm send-keys -t t C-y
 tm send-keys -t t -l "AAAA ADLER"
 tm send-keys -t t Enter
 wait_for "ANOTHER STATION CHANGED THIS FIELD WHILE YOU EDITED IT." || fail "A was not told"
 wait_for "NOTHING WAS WRITTEN. IT HOLDS NOW:" || fail "the box does not say what happened"
 row 12 | grep -qF "BBBA ADLER" || fail "the box does not show B's value"
-[ -n "$(stored "BBBA ADLER")" ] || fail "B's change was lost"
-[ -z "$(stored "AAAA ADLER")" ] || fail "A's stale edit was written"
+written "BBBA ADLER" || fail "B's change was lost"
+! written "AAAA ADLER" || fail "A's stale edit was written"
 
 # A takes the box away, sees B's value and edits again from it.
 tm send-keys -t t Enter
@@ -85,8 +74,7 @@ wait_for "BBBA ADLER" || fail "A's browse does not show B's value"
 tm send-keys -t t Enter C-y
 tm send-keys -t t -l "AAAA ADLER"
 tm send-keys -t t Enter
-for _ in $(seq 1 50); do [ -n "$(stored "AAAA ADLER")" ] && break; sleep 0.1; done
-[ -n "$(stored "AAAA ADLER")" ] || fail "A's second edit did not reach the file"
+wait_until written "AAAA ADLER" || fail "A's second edit did not reach the file"
 
 # Both leave.
 for pane in t u; do
