@@ -58,20 +58,18 @@ tm capture-pane -p -t t | sed -n 2p | grep -qF "╔═" || fail "the frame is no
 
 # At the notice Ctrl-C and Q end the program (as a signal does: files closed, terminal back).
 # (tmux reaps a pane's process late under load, so the end is read from the process table.)
+# ended PID: the process is gone, or ended and not yet reaped.
+ended() {
+  case "$(ps -o stat= -p "$1" 2>/dev/null)" in "" | Z*) return 0 ;; esac
+  return 1
+}
 for quit in C-c q; do
   start
   pid=$(tm display-message -p -t t '#{pane_pid}')
   tm resize-window -t t -x 60 -y 20
   wait_for "press Q to quit" || fail "the notice does not name the way out"
   tm send-keys -t t "$quit"
-  for _ in $(seq 1 100); do
-    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) break ;; esac
-    sleep 0.1
-  done
-  case "$(ps -o stat= -p "$pid" 2>/dev/null)" in
-    "" | Z*) ;;
-    *) fail "$quit at the notice did not end the program" ;;
-  esac
+  wait_until ended "$pid" || fail "$quit at the notice did not end the program"
 done
 start
 

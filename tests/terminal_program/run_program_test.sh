@@ -59,12 +59,12 @@ tm send-keys -t t Enter C-y
 tm send-keys -t t -l "AARON TMUX"
 tm send-keys -t t Enter
 wait_for "AARON TMUX" || fail "the edited value is not shown"
-for _ in $(seq 1 50); do
-  found=$(/usr/bin/python3 "$here/read_field.py" "$work/tables/XBCUST.DBF" "AARON TMUX")
-  [ -n "$found" ] && break
-  sleep 0.1
-done
-[ -n "$found" ] || fail "python3-dbf does not read the edited name"
+# read_back VALUE: $found is the record number and fields of the record holding the value.
+read_back() {
+  found=$(/usr/bin/python3 "$here/read_field.py" "$work/tables/XBCUST.DBF" "$1")
+  [ -n "$found" ]
+}
+wait_until read_back "AARON TMUX" || fail "python3-dbf does not read the edited name"
 recno=${found%% *}
 
 # 5. Shift-F1 and F1.

@@ -55,13 +55,8 @@ case $action in
     tm send-keys -t t -l "SIGNALLED"
     tm send-keys -t t Enter
     wait_for "SIGNALLED" || fail "the edited value is not shown"
-    found=
-    for _ in $(seq 1 50); do
-      found=$(/usr/bin/python3 "$here/read_field.py" "$work/tables/XBCUST.DBF" "SIGNALLED")
-      [ -n "$found" ] && break
-      sleep 0.1
-    done
-    [ -n "$found" ] || fail "the edit did not reach the file"
+    written() { [ -n "$(/usr/bin/python3 "$here/read_field.py" "$work/tables/XBCUST.DBF" "$1")" ]; }
+    wait_until written "SIGNALLED" || fail "the edit did not reach the file"
     expected_date=$(date +%F) ;;
   look)
     open_table
