@@ -22,12 +22,9 @@ drawn_row() {
   tm capture-pane -e -p -t t | /usr/bin/python3 "$here/acs_pane.py" | sed -n "$(($1 + 1))p"
 }
 # wait_row ROW TEXT: waits until the row reads TEXT; at most $wait_limit seconds.
+row_is() { [ "$(drawn_row "$1")" = "$2" ]; }
 wait_row() {
-  local deadline=$((SECONDS + wait_limit))
-  until [ "$(drawn_row "$1")" = "$2" ]; do
-    [ $SECONDS -lt $deadline ] || fail "row $1 is \"$(drawn_row "$1")\", not \"$2\""
-    sleep 0.1
-  done
+  wait_until row_is "$1" "$2" || fail "row $1 is \"$(drawn_row "$1")\", not \"$2\""
 }
 line() { printf "%$1s" "" | sed 's/ /─/g'; }
 
