@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "db_commands.h"
-#include "fault.h"
 #include "dbf_table.h"
+#include "fault.h"
 #include "index_order.h"
 #include "progress_line.h"
 #include "table_check.h"
