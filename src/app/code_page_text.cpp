@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "code_page.h"
+#include "fault.h"
+
 namespace qv {
 
 std::string unconvertible(std::string_view text, std::size_t at, int code_page) {
@@ -18,6 +21,14 @@ std::string unconvertible(std::string_view text, std::size_t at, int code_page) 
   }
   return "\"" + std::string(text.substr(at, length)) + "\" has no place in code page " +
          std::to_string(code_page);
+}
+
+std::string in_code_page(const CodePage& code_page, std::string_view utf8,
+                         const std::string& what) {
+  std::size_t bad = 0;
+  std::optional<std::string> bytes = code_page.from_utf8(utf8, &bad);
+  if (!bytes) throw Fault(what + ": " + unconvertible(utf8, bad, code_page.number()));
+  return std::move(*bytes);
 }
 
 }  // namespace qv

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "code_page.h"
+#include "code_page_text.h"
 #include "csv_writer.h"
 #include "db_commands.h"
 #include "escaped_text.h"
@@ -98,17 +99,12 @@ int db_dump(const ParsedLine& line) {
   DbfTable& t = area.table();
   if (options.index) open_index(area, *options.index);
 
-  const CodePage code_page(table_code_page(t.header().language));
+  const CodePage code_page(table_code_page(t));
   TableContext context(areas);
   std::optional<Expression> condition;
   if (options.condition) {
-    std::size_t bad = 0;
-    const auto text = code_page.from_utf8(*options.condition, &bad);
-    if (!text)
-      return db_fail(*options.condition + ": the character at byte " + std::to_string(bad + 1) +
-                     " is not UTF-8 or has no place in code page " +
-                     std::to_string(code_page.number()));
-    condition.emplace(Expression::compile(*text, context));
+    const std::string text = in_code_page(code_page, *options.condition, *options.condition);
+    condition.emplace(Expression::compile(text, context));
     if (!condition->evaluate().is_logical())  // on the first record (or the blank one)
       return db_fail(*options.condition + ": Condition not logical");
   }
@@ -122,7 +118,8 @@ int db_dump(const ParsedLine& line) {
   ProgressLine progress("dump " + path);
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
-  // Every code page of a table holds a character in one byte, so a chunk ends between two.
+  // A chunk ends with a row's CR LF, never inside a character: no byte of a double-byte
+  // character is a CR or LF.
   const DumpOutput output(options.raw);
   auto flush = [&] {
     if (options.raw)

@@ -20,7 +20,7 @@
 //  3. Columns are matched with fields by name; a column named DELETED (when no field has
 //     that name) carries the deletion mark: "*" deleted, empty live, as dump writes it.
 //  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
-//     driver byte set to match; with --append the table's own).
+//     driver byte set to match; with --append the page the table is read in, table_code_page.h).
 //  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
 //     an error.
 //  6. All or nothing: a new table is not kept; with --append, a failure in pass two (a
@@ -48,6 +48,7 @@
 #include "import_workshop.h"
 #include "index_set.h"
 #include "progress_line.h"
+#include "table_code_page.h"
 #include "table_files.h"
 #include "os_path.h"
 #include "os_replace.h"
@@ -332,10 +333,7 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
   WorkAreas areas;
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
   DbfTable& table = areas.current().table();
-  const int cp_number = code_page_of_driver(table.header().language);
-  if (cp_number == 0)
-    return db_fail(path + ": the code page byte " + std::to_string(table.header().language) +
-                   " is not one this program knows");
+  const int cp_number = table_code_page(table);
   if (o.code_page && *o.code_page != cp_number)
     return db_fail(path + " is in code page " + std::to_string(cp_number) + ", not " +
                    std::to_string(*o.code_page));
@@ -360,7 +358,7 @@ int db_import(const ParsedLine& line) {
   if (o.fields && o.append)
     return db_fail("--append takes the table's own fields; drop --fields", 2);
   if (code_page && (!o.code_page || driver_of_code_page(*o.code_page) == 0))
-    return db_fail("--codepage: one of 437, 850, 852, 860, 863, 865, 866, 1252", 2);
+    return db_fail("--codepage: one of " + code_pages_with_drivers(), 2);
   const std::string path = resolve_path(table_file_name(o.file));
   SignalGuard signals;
   std::FILE* in = rereadable_input();

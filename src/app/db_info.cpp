@@ -1,11 +1,12 @@
-// db_info.cpp: quorvel-db info FILE — the header, the code page byte and the fields, and a
+// db_info.cpp: quorvel-db info FILE — the header, the code page byte and how the text is read
+// (table_code_page.h), the fields, and a
 // warning when the table's file system keeps its locks on this machine (lock_reach.h).
 #include <cstdio>
 
-#include "code_page.h"
 #include "db_commands.h"
 #include "dbf_table.h"
 #include "lock_reach.h"
+#include "table_code_page.h"
 #include "table_files.h"
 #include "work_areas.h"
 
@@ -23,7 +24,8 @@ int db_info(const ParsedLine& line) {
   std::printf("Records:     %u (header says %u)\n", t->record_count(), h.count);
   std::printf("Header:      %u bytes\n", h.header_length);
   std::printf("Record:      %u bytes\n", h.record_length);
-  std::printf("Code page:   0x%02X (%s)\n", h.language, describe_driver(h.language).c_str());
+  std::printf("Code page:   %s\n",
+              describe_table_encoding(h.language, table_encoding(t->path(), h.language)).c_str());
   if (h.has_memo_fields())
     std::printf("Memo file:   %s\n", t->memo_path().empty() ? "(missing)" : t->memo_path().c_str());
   std::printf("Fields:      %zu\n", h.fields.size());

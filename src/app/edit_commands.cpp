@@ -46,7 +46,7 @@ std::optional<std::vector<std::string>> split_words(const std::string& line) {
 }
 
 EditSession::EditSession(DbfTable& table, int wait_ms)
-    : table_(table), wait_ms_(wait_ms), code_page_(table_code_page(table.header().language)) {}
+    : table_(table), wait_ms_(wait_ms), code_page_(table_code_page(table)) {}
 
 std::optional<std::string> EditSession::line(const std::string& text) {
   std::size_t first = 0;
@@ -89,21 +89,19 @@ int EditSession::field(const std::string& name) {
 // back (a NUL; in a memo the 0x1A that ends it) or text wider than a character field is
 // refused rather than cut.
 std::string EditSession::stored_text(const FieldInfo& f, const std::string& utf8) {
-  std::size_t bad = 0;
-  auto bytes = code_page_.from_utf8(utf8, &bad);
-  if (!bytes) throw Fault(f.name + ": " + unconvertible(utf8, bad, code_page_.number()));
-  if (bytes->find('\0') != std::string::npos)
+  std::string bytes = in_code_page(code_page_, utf8, f.name);
+  if (bytes.find('\0') != std::string::npos)
     throw Fault(f.name + ": the byte 0x00 cannot be stored");
   if (f.type == 'M') {
-    if (bytes->find('\x1A') != std::string::npos)
+    if (bytes.find('\x1A') != std::string::npos)
       throw Fault(f.name + ": the byte 0x1A cannot be stored in a memo (it ends the memo)");
-    return std::move(*bytes);
+    return bytes;
   }
-  bytes->erase(bytes->find_last_not_of(' ') + 1);  // the blanks the field is padded with
-  if (bytes->size() > static_cast<std::size_t>(f.width))
-    throw Fault(f.name + ": " + std::to_string(bytes->size()) + " characters do not fit C(" +
+  bytes.erase(bytes.find_last_not_of(' ') + 1);  // the blanks the field is padded with
+  if (bytes.size() > static_cast<std::size_t>(f.width))
+    throw Fault(f.name + ": " + std::to_string(bytes.size()) + " characters do not fit C(" +
                 std::to_string(f.width) + ")");
-  return std::move(*bytes);
+  return bytes;
 }
 
 Value EditSession::value_for(int index, const std::string& text) {

@@ -91,7 +91,7 @@ class CliTest(unittest.TestCase):
             ("db", ["-x"], 2, "stderr", "unknown option -x"),
             ("db", ["frob"], 2, "stderr", "unknown command frob"),
             ("db", ["import", "T.DBF", "--bogus"], 2, "stderr", "usage: quorvel-db import"),
-            ("db", ["import", "T.DBF", "--codepage", "1250"], 2, "stderr", "--codepage: one of 437"),
+            ("db", ["import", "T.DBF", "--codepage", "1257"], 2, "stderr", "--codepage: one of 437"),
             ("db", ["import", "T.DBF", "--fields", "NAME X(3)"], 2, "stderr", "--fields:"),
             ("db", ["import", "T.DBF", "--index", "I.NTX"], 2, "stderr", "--index goes with --append"),
         ]
@@ -128,8 +128,9 @@ class CliTest(unittest.TestCase):
             (["import", "T.DBF", "--append", "--bogus", "x"], "quorvel-db import: unknown option "
              "--bogus\nusage: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append "
              "[--index INDEX.NTX]...] < CSV\n"),
-            (["import", "T.DBF", "--codepage", "x"], "quorvel-db: --codepage: one of 437, 850, "
-             "852, 860, 863, 865, 866, 1252\n"),
+            (["import", "T.DBF", "--codepage", "x"], "quorvel-db: --codepage: one of 437, 737, "
+             "850, 852, 857, 860, 861, 863, 865, 866, 874, 932, 936, 949, 950, 1250, 1251, 1252, "
+             "1253, 1254, 1255, 1256, 10000, 10006, 10007, 10029\n"),
             (["dump", "X.DBF", "--\x1b[2J"], "quorvel-db dump: unknown option --\\x1B[2J\n" + dump),
         ]
         for args, err in cases:

@@ -92,7 +92,7 @@ class ImportTest(unittest.TestCase):
         out = run("import", self.path("NEW.DBF"), "--fields", EVERY_TYPE, stdin=dumped).stdout.decode()
         self.assertIn("4 records, fields " + EVERY_TYPE.replace("QTY N(5,0)", "QTY N(5)"), out)
         self.assertEqual(run("dump", self.path("NEW.DBF")).stdout, dumped)
-        self.assertIn("0x01 (code page 437)", run("info", self.path("NEW.DBF")).stdout.decode())
+        self.assertIn("0x01: code page 437", run("info", self.path("NEW.DBF")).stdout.decode())
 
         read = dbfread.DBF(self.path("NEW.DBF"), load=True)  # code page from the driver byte
         live = [r for r in ROWS if not r[0]]
@@ -210,7 +210,7 @@ class ImportTest(unittest.TestCase):
         names = ["€ 5 “quoted”", "naïve café", "Œuvre — š"]
         run("import", self.path("WIN.DBF"), "--codepage", "1252",
             stdin=to_csv([["NAME", "NOTES"]] + [[n, n + " in a memo"] for n in names]))
-        self.assertIn("0x03 (code page 1252)", run("info", self.path("WIN.DBF")).stdout.decode())
+        self.assertIn("0x03: code page 1252", run("info", self.path("WIN.DBF")).stdout.decode())
         read = dbfread.DBF(self.path("WIN.DBF"), load=True, char_decode_errors="strict")
         self.assertEqual([(r["NAME"], r["NOTES"]) for r in read.records],
                          [(n, n + " in a memo") for n in names])
