@@ -5,9 +5,9 @@
 //      browse left the cursor; a number in a wider column over its digits at the cell's
 //      right), no picture; read it.
 //   2. Esc, or a value equal to the one read: nothing is written, nothing is locked.
-//      Text is shown and typed in the screen's code page (437) and written back in the
-//      table's (screen_code_page.h); a character the table's code page cannot hold keeps
-//      the cursor in the field with the bell.
+//      Text is shown and typed in the table's code page (entry_read.h): its bytes go back
+//      as they were stored, and a typed character the page cannot hold is refused with
+//      the bell.
 //   3. Otherwise LOCKED(): on success, and when the field still holds the value the entry
 //      started from, "LOCKED" shows at row 24, column 60 while the field alone is written
 //      into the record as it is now (the lock read it again), then the lock is released
@@ -64,26 +64,16 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
     return false;
   }
   const Value stored = area.field(EDITFIELD);
-  // Text is edited in the screen's code page and goes back in the table's.
-  const ScreenCodePage& code_page = screen_code_page(p.area().table());
-  const bool text = stored.is_character();
-  const Value shown = text ? Value::character(code_page.to_screen(stored.text())) : stored;
-  EntryCheck storable;
-  if (text)
-    storable = [&](const Value& typed) {
-      if (code_page.to_table(typed.text(), stored.text())) return true;
-      p.console.bell();  // a character the table's code page has no place for
-      return false;
-    };
-  Value NEWVALUE = shown;
+  // The entry holds the table's bytes, drawn and typed in its code page.
+  const int code_page = screen_code_page(p.area().table()).code_page();
+  Value NEWVALUE = stored;
   CURSOR(p.console, "STD");
   p.controls.fields().add(p.console.cursor_row(), entry_column(p, stored, EDITFIELD), "NEWVALUE",
-                          &NEWVALUE, {}, storable);
+                          &NEWVALUE, {}, {}, code_page);
   const int key = p.controls.read({"EDITREC", 0, "NEWVALUE"});
   bool moved = false;
-  if (key != K_ESC && !(NEWVALUE == shown)) {
-    const Value typed =
-        text ? Value::character(*code_page.to_table(NEWVALUE.text(), stored.text())) : NEWVALUE;
+  if (key != K_ESC && !(NEWVALUE == stored)) {
+    const Value& typed = NEWVALUE;
     const std::string key_before = order_key(p);
     // Refused because another station changed the field: the record read under the lock
     // may stand elsewhere in the order now.

@@ -289,3 +289,38 @@ TEST(Restbox, ColourOverrideReplacesEveryAttribute) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+using namespace qv::test;
+
+// Table text drawn in code page 1251, where 0xCD is Н (the double line ═ in 437). A box or
+// the whole screen saved over it and put back shows the letters again, in both access
+// modes; a box image made by hand is drawn in 437.
+TEST(BoxImages, CellsComeBackInTheCodePageTheyWereDrawnIn) {
+  for (bool direct : {true, false}) {
+    Headless h;
+    Console& c = h.console();
+    c.write(5, 10, "\xCC\xEE\xF1\xEA\xE2\xE0 \xCD", 0x07, 1251);  // Москва Н
+    const Value box = save(c, {N(5), N(10), N(5), N(17), L(direct)});
+    const std::string whole = c.save_screen_image();
+    c.draw_box(4, 8, 6, 20, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ");
+    EXPECT_EQ(h.screen().utf8(5, 10, 8), "        ");
+    EXPECT_EQ(h.screen().letter(4, 15), U'═');
+    restore(c, {C(box.text()), L(direct)});
+    EXPECT_EQ(h.screen().utf8(5, 10, 8), "Москва Н") << direct;
+    EXPECT_EQ(h.screen().utf8(4, 15, 1), "═");
+    c.clear_screen();
+    c.restore_screen_image(whole);
+    EXPECT_EQ(h.screen().utf8(5, 10, 8), "Москва Н");
+    // The same bytes in an image of the program's own making: code page 437's glyphs.
+    std::string made = box.text();
+    made[4 + 2 * 6] = 'x';
+    restore(c, {C(made), L(direct)});
+    EXPECT_EQ(h.screen().utf8(5, 10, 8), "╠ε±ΩΓαx═") << direct;
+  }
+}
+
+}  // namespace
+}  // namespace qv

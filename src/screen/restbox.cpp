@@ -108,6 +108,8 @@ Value RESTBOX(Console& console, std::span<CallArg> args) {
     adapter.set_cursor_position(state.page, cursor.row, cursor.col);
     adapter.set_cursor_shape(cursor.start, cursor.end);
   }
+  // The code pages the box's cells were drawn in, when this program saved it.
+  console.restore_pages(*image, {p->row, p->col, p->height, p->width});
   console.touched();
   return {};
 }

@@ -67,6 +67,7 @@ Value SAVEBOX(Console& console, std::span<CallArg> args) {
     image = direct ? save_direct(adapter, VideoAdapter::segment_for_mode(state.mode), *top, *left,
                                  width, height, std::move(image))
                    : save_bios(adapter, state.page, *top, *left, width, height, std::move(image));
+    console.keep_pages(image, {*top, *left, height, width});
     return Value::character(std::move(image));
   } catch (const std::bad_alloc&) { return {}; }
 }

@@ -361,9 +361,10 @@ TEST_F(MemoTest, LongTextWrapsAtTheBoxWidthAndEscKeepsTheStoredMemo) {
   EXPECT_FALSE(run());
 }
 
-// A table marked code page 1252 (driver byte 0x03): its letters shown and typed as the
-// screen's (code page 437), the euro sign without a glyph there shown as the stand-in and
-// kept as stored while the rest of the text is edited.
+// A table marked code page 1252 (driver byte 0x03): its field shown and typed in its own
+// code page, the euro sign included; the memo box still shows the screen's code page (437),
+// the euro sign without a glyph there as the stand-in, kept as stored while the rest of the
+// text is edited.
 class CodePageTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -376,23 +377,56 @@ class CodePageTest : public ProgramTest {
   std::string stored(const char* name) { return Station(path("W.DBF")).field(1, name).text(); }
 };
 
-TEST_F(CodePageTest, FieldShownAndTypedInTheScreensCodePage) {
-  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.text(5, 1, 8), "caf\x82 5\xFE "); });
-  // Typed over the first letter: the rest, stand-in included, goes back as stored.
-  h().keys({K_ENTER}).type("X").keys({K_ENTER}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(5, 1, 8), "Xaf\x82 5\xFE ");
-    EXPECT_EQ(stored("NAME"), "Xaf\xE9 5\x80 ");
-  });
-  // A typed letter of both code pages is stored in the table's: 0x82 on the screen, 0xE9.
+TEST_F(CodePageTest, FieldShownAndTypedInTheTablesCodePage) {
+  browse_entry(3).then([](const Screen& s) { EXPECT_EQ(s.utf8(5, 1, 8), "café 5€ "); });
+  // Typed over the first letter: the rest goes back as stored, and the entry shows it too.
+  h().keys({K_ENTER}).type("X").then(
+      [](const Screen& s) { EXPECT_EQ(s.utf8(5, 1, 8), "Xafé 5€ "); });
+  h().keys({K_ENTER}).then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "Xaf\xE9 5\x80 "); });
+  // A typed letter is stored as the table's byte: é (0x82 of 437) as 0xE9, € as 0x80.
   h().keys({K_LEFT, K_ENTER, ctl::kCtrlY})
-      .type("\x82t\x82")
+      .type("\x82t")
+      .keys({K_LETTER + 0x20AC})
       .keys({K_ENTER})
-      .then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\xE9     "); });
-  // A box-drawing character has no place in code page 1252: the field does not take it.
-  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).type("\xC4").keys({K_ENTER}).then([](const Screen& s) {
+      .then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\x80     "); });
+  // Neither a box-drawing character nor a Cyrillic letter has a place in code page 1252:
+  // each rings the bell and the field keeps what it has.
+  int bells = 0;
+  h().keys({K_LEFT, K_ENTER, ctl::kCtrlY}).then([&](const Screen& s) { bells = s.bells(); });
+  h().type("\xC4").keys({K_LETTER + 0x416}).then([&](const Screen& s) {
+    EXPECT_EQ(s.bells(), bells + 2);
+    EXPECT_EQ(s.text(5, 1, 8), "        ");
     EXPECT_TRUE(s.cursor_visible());  // still in the field
   });
-  h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\xE9     "); });
+  h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(stored("NAME"), "\xE9t\x80     "); });
+  EXPECT_FALSE(run());
+}
+
+// A table of code page 866 (driver byte 0x26): Cyrillic shows as itself in the browse and
+// in the entry, typed Cyrillic is stored as its bytes of 866, and a frame beside the text
+// stays a frame.
+TEST_F(ProgramTest, CyrillicTableShownAndTypedAsItself) {
+  DbfTable::create(path("C.DBF"), {{"CITY", 'C', 8, 0, 0}}, 0x26);
+  {
+    auto t = DbfTable::open(path("C.DBF"), OpenMode::Exclusive);
+    t->append_blank();
+    t->replace(0, Value::character("\x8C\xAE\xE1\xAA\xA2\xA0"));  // Москва
+  }
+  browse_entry(3).then([](const Screen& s) {
+    EXPECT_EQ(s.utf8(5, 1, 8), "Москва  ");
+    EXPECT_EQ(s.code_page(5, 1), 866);
+    EXPECT_EQ(s.letter(4, 1), U'═');  // the line under the headings, drawn in 437
+    EXPECT_EQ(s.code_page(4, 1), 437);
+  });
+  h().keys({K_ENTER, ctl::kCtrlY, K_LETTER + 0x416, K_LETTER + 0x451})
+      .type("1")
+      .then([](const Screen& s) { EXPECT_EQ(s.utf8(5, 1, 8), "Жё1     "); });
+  h().keys({K_ENTER}).then([&](const Screen& s) {
+    EXPECT_EQ(Station(path("C.DBF")).field(1, "CITY").text(),
+              "\x86\xF1"
+              "1     ");
+    EXPECT_EQ(s.utf8(5, 1, 8), "Жё1     ");
+  });
   EXPECT_FALSE(run());
 }
 

@@ -29,6 +29,10 @@ Console::Console(ConsoleBackend& backend, Clock& clock, std::optional<int> force
   colour_ = parse_colour_text(colour_text_);
 }
 
+namespace {
+constexpr KeptPages::Box kWholeScreen{0, 0, VideoAdapter::kRows, VideoAdapter::kColumns};
+}  // namespace
+
 void Console::set_colour(std::string_view text) {
   colour_ = parse_colour_text(text, colour_);
   colour_text_ = std::string(text);
@@ -42,9 +46,15 @@ bool Console::cut(int& top, int& left, int& bottom, int& right) const {
 }
 
 void Console::write(int row, int col, std::string_view bytes, std::uint8_t attr) {
+  write(row, col, bytes, attr, 437);
+}
+
+void Console::write(int row, int col, std::string_view bytes, std::uint8_t attr, int code_page) {
   if (row < 0 || row > kLastRow || col < 0 || col > kLastCol) return;
   const int n = std::min<int>(static_cast<int>(bytes.size()), VideoAdapter::kColumns - col);
-  for (int i = 0; i < n; ++i) adapter_.put(row, col + i, static_cast<std::uint8_t>(bytes[i]), attr);
+  const auto page = static_cast<std::uint16_t>(code_page);
+  for (int i = 0; i < n; ++i)
+    adapter_.put(row, col + i, static_cast<std::uint8_t>(bytes[i]), attr, page);
   adapter_.set_cursor_position(0, static_cast<std::uint8_t>(row),
                                static_cast<std::uint8_t>(std::min(col + n, kLastCol)));
   touched();
@@ -115,12 +125,23 @@ void Console::set_cursor(int row, int col) {
 
 std::string Console::save_screen_image() const {
   auto mem = adapter_.display();
-  return std::string(mem.begin(), mem.end());
+  std::string image(mem.begin(), mem.end());
+  keep_pages(image, kWholeScreen);
+  return image;
+}
+
+void Console::keep_pages(std::string_view image, KeptPages::Box box) const {
+  kept_pages_.keep(image, adapter_, box);
+}
+
+void Console::restore_pages(std::string_view image, KeptPages::Box box) {
+  kept_pages_.restore(image, adapter_, box);
 }
 
 void Console::restore_screen_image(std::string_view image) {
   auto mem = adapter_.display();
   std::copy_n(image.begin(), std::min(image.size(), mem.size()), mem.begin());
+  restore_pages(image, kWholeScreen);
   adapter_.touch();
   touched();
 }

@@ -36,6 +36,7 @@
 #include "clock.h"
 #include "colour_text.h"
 #include "console_backend.h"
+#include "kept_pages.h"
 #include "video_adapter.h"
 
 namespace qv {
@@ -78,6 +79,8 @@ class Console {
   void say(int row, int col, const Value& value, std::string_view picture = {});
   void write(int row, int col, std::string_view bytes);
   void write(int row, int col, std::string_view bytes, std::uint8_t attr);
+  // Table text: bytes of `code_page`, each cell drawn in that page (cell_glyph.h).
+  void write(int row, int col, std::string_view bytes, std::uint8_t attr, int code_page);
   void clear_screen();
   void clear_to_end_of_line(int row, int col);
   void clear_rect(int top, int left, int bottom, int right);
@@ -86,9 +89,13 @@ class Console {
   void set_cursor(int row, int col);
   int cursor_row() const { return adapter_.cursor_row(); }
   int cursor_col() const { return adapter_.cursor_col(); }
-  // Whole screen: 4000 bytes of display memory, no header.
+  // Whole screen: 4000 bytes of display memory, no header. The page plane of the cells is
+  // kept aside (kept_pages.h) and comes back with the image.
   std::string save_screen_image() const;
   void restore_screen_image(std::string_view image);
+  // A box's bytes saved or written back by the caller itself (SAVEBOX, RESTBOX).
+  void keep_pages(std::string_view image, KeptPages::Box box) const;
+  void restore_pages(std::string_view image, KeptPages::Box box);
   void save_screen();  // into the one buffer
   void restore_screen();
   void bell();
@@ -122,6 +129,7 @@ class Console {
   ColourSetting colour_;
   std::string colour_text_ = "w/n,n/w";
   std::string saved_screen_;
+  mutable KeptPages kept_pages_;
   std::function<void()> clear_hook_;
   std::deque<int> type_ahead_;
   int last_key_ = 0;

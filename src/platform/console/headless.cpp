@@ -1,6 +1,7 @@
 // headless.cpp: the scripted back end and the screen reader of the tests.
 #include "headless.h"
 
+#include "cell_glyph.h"
 #include "cp437.h"
 
 namespace qv {
@@ -18,7 +19,15 @@ std::string Screen::text(int row, int col, int length) const {
 }
 
 std::string Screen::utf8(int row, int col, int length) const {
-  return cp437_to_utf8(text(row, col, length));
+  std::string out;
+  if (row < 0 || row >= VideoAdapter::kRows) return out;
+  for (int c = std::max(col, 0); c < col + length && c < VideoAdapter::kColumns; ++c)
+    append_utf8(out, letter(row, c));
+  return out;
+}
+
+char32_t Screen::letter(int row, int col) const {
+  return cell_glyph(adapter_->char_at(row, col), adapter_->page_at(row, col));
 }
 
 bool Screen::attr_run(int row, int col, int length, std::uint8_t attr) const {

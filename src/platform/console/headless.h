@@ -47,7 +47,10 @@ class Screen {
 
   std::string text(int row, int col, int length) const;  // code page 437 bytes
   std::string row(int row) const { return text(row, 0, VideoAdapter::kColumns); }
-  std::string utf8(int row, int col, int length) const;  // the same cells as Unicode
+  // The same cells as the back end shows them, each in the code page it was drawn in.
+  std::string utf8(int row, int col, int length) const;
+  char32_t letter(int row, int col) const;  // one cell's character
+  std::uint16_t code_page(int row, int col) const { return adapter_->page_at(row, col); }
   std::uint8_t ch(int row, int col) const { return adapter_->char_at(row, col); }
   std::uint8_t attr(int row, int col) const { return adapter_->attr_at(row, col); }
   // True when every one of `length` cells from (row, col) has attribute `attr`.

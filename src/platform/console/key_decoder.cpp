@@ -275,7 +275,10 @@ std::vector<int> KeyDecoder::take(bool no_more) {
       }
       if (ok) {
         used = static_cast<std::size_t>(len);
-        if (auto byte = unicode_to_cp437(cp)) keys.push_back(*byte);
+        if (auto byte = unicode_to_cp437(cp))
+          keys.push_back(*byte);
+        else if (cp <= 0x10FFFF)
+          keys.push_back(K_LETTER + static_cast<int>(cp));
       }
     }
     buffer_.erase(0, used);

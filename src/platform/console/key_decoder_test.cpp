@@ -96,7 +96,9 @@ TEST(KeyDecoder, RunsOfKeysAndUnknownInput) {
   EXPECT_EQ(decode("ab\x1b[Ac\r"), (std::vector<int>{'a', 'b', K_UP, 'c', K_ENTER}));
   EXPECT_EQ(decode("\x1b\x1b"), (std::vector<int>{K_ESC, K_ESC}));
   EXPECT_EQ(decode("\x1b[99~q"), std::vector<int>{'q'});  // a sequence of no key: dropped
-  EXPECT_EQ(decode("\xe2\x82\xac!"), std::vector<int>{'!'});  // the euro sign has no byte
+  // A character of code page 437 is its byte; one outside it its letter code.
+  EXPECT_EQ(decode("\xc3\xa9\xe2\x82\xac\xd0\x96!"),
+            (std::vector<int>{0x82, K_LETTER + 0x20AC, K_LETTER + 0x416, '!'}));
   EXPECT_EQ(decode(std::string("\0z", 2)), std::vector<int>{'z'});
 }
 

@@ -10,9 +10,15 @@
 //     as PgDn), except that DEL (127) and BS (8) both give Backspace (8).
 //  3. Alt with a letter or digit is 256 plus the key's scan code on the PC keyboard (Alt-A is
 //     286, Alt-X 301, Alt-1 376, as Shift-Tab is 256 + 15); no procedure acts on these codes.
+//  4. A typed character that code page 437 has no byte for is K_LETTER plus its Unicode code
+//     point (Cyrillic Ж is K_LETTER + 0x416, the euro sign K_LETTER + 0x20AC). Only a field
+//     drawn in a table's code page takes it, as that page's byte (entry_read.h).
 #pragma once
 
 namespace qv {
+
+inline constexpr int K_LETTER = 0x10000;  // above every other code
+constexpr bool is_letter_key(int code) { return code >= K_LETTER; }
 
 inline constexpr int K_CTRL_RIGHT = 2;
 inline constexpr int K_PGDN = 3;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -20,6 +21,7 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+#include "cell_glyph.h"
 #include "cp437.h"
 #include "fault.h"
 #include "terminal_glyph.h"
@@ -109,15 +111,25 @@ void on_terminate() {
 
 void at_exit() { restore_raw(); }
 
-// What each code page 437 byte is sent as, by the charset of the locale the back end took the
-// terminal under (terminal_glyph.h).
-std::array<TerminalGlyph, 256> g_glyphs;
+// What each byte of a cell is sent as, by the code page the cell was drawn in (cell_glyph.h)
+// and the charset of the locale the back end took the terminal under (terminal_glyph.h): a
+// table for each code page, made at its first cell, 437's at the start.
+std::map<std::uint16_t, std::array<TerminalGlyph, 256>> g_glyphs;
+
+const std::array<TerminalGlyph, 256>& glyphs_of(std::uint16_t code_page) {
+  auto found = g_glyphs.find(code_page);
+  if (found != g_glyphs.end()) return found->second;
+  const TerminalCharset charset = TerminalCharset::of_locale();
+  std::array<TerminalGlyph, 256>& glyphs = g_glyphs[code_page];
+  for (int b = 0; b < 256; ++b)
+    glyphs[static_cast<std::size_t>(b)] =
+        charset.glyph(cell_glyph(static_cast<std::uint8_t>(b), code_page));
+  return glyphs;
+}
 
 void choose_glyphs() {
-  const TerminalCharset charset = TerminalCharset::of_locale();
-  for (int b = 0; b < 256; ++b)
-    g_glyphs[static_cast<std::size_t>(b)] =
-        charset.glyph(cp437_to_unicode(static_cast<std::uint8_t>(b)));
+  g_glyphs.clear();
+  glyphs_of(437);
 }
 
 // The terminal's line-drawing character (curses gives + - | # where it has none).
@@ -260,10 +272,11 @@ int TerminalBackend::pair_for(std::uint8_t attr) {
   return pair;
 }
 
-void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono) {
+void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint16_t code_page,
+                                std::uint8_t attr, bool mono) {
   attr_t a = A_NORMAL;
   int pair = 0;
-  TerminalGlyph glyph = g_glyphs[ch];
+  TerminalGlyph glyph = glyphs_of(code_page)[ch];
   if (attr & 0x80) a |= A_BLINK;
   if (mono) {
     const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
@@ -307,7 +320,7 @@ void TerminalBackend::present(const VideoAdapter& adapter) {
   }
   for (int r = 0; r < VideoAdapter::kRows; ++r)
     for (int c = 0; c < VideoAdapter::kColumns; ++c)
-      draw_cell(r, c, adapter.char_at(r, c), adapter.attr_at(r, c), mono);
+      draw_cell(r, c, adapter.char_at(r, c), adapter.page_at(r, c), adapter.attr_at(r, c), mono);
   if (adapter.cursor_visible()) {
     const int span = adapter.cursor_end() - adapter.cursor_start();
     curs_set(span >= 3 ? 2 : 1);

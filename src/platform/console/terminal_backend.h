@@ -83,7 +83,8 @@ class TerminalBackend final : public ConsoleBackend {
   // when nothing came (time-out or signal). A terminal that closed its input is a Fault.
   bool read_input(int timeout_ms);
   int pair_for(std::uint8_t attr);
-  void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono);
+  void draw_cell(int row, int col, std::uint8_t ch, std::uint16_t code_page, std::uint8_t attr,
+                 bool mono);
 
   const Clock& clock_;
   void* screen_ = nullptr;  // the ncurses SCREEN

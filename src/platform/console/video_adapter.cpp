@@ -14,6 +14,7 @@ void VideoAdapter::set_mode(int mode) {
     page_[i + 1] = 0x07;
   }
   scratch_.fill(0);
+  pages_.fill(437);
   cursor_row_ = cursor_col_ = 0;
   cursor_start_ = mode_ == 7 ? 11 : 6;
   cursor_end_ = mode_ == 7 ? 12 : 7;
@@ -54,6 +55,7 @@ void VideoAdapter::write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint
   for (int at = offset(cursor_row_, cursor_col_); count > 0 && at < kPageBytes; at += 2, --count) {
     page_[at] = ch;
     page_[at + 1] = attr;
+    pages_[static_cast<std::size_t>(at / 2)] = 437;
   }
   touch();
 }
@@ -68,10 +70,24 @@ std::span<const std::uint8_t> VideoAdapter::memory(std::uint16_t segment) const 
                                             : std::span<const std::uint8_t>(scratch_);
 }
 
-void VideoAdapter::put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+void VideoAdapter::put(int row, int col, std::uint8_t ch, std::uint8_t attr,
+                       std::uint16_t code_page) {
   const int at = offset(row, col);
   page_[at] = ch;
   page_[at + 1] = attr;
+  pages_[static_cast<std::size_t>(cell(row, col))] = code_page;
+  ++version_;
+}
+
+void VideoAdapter::set_pages(int row, int col, std::span<const std::uint16_t> pages) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kColumns) return;
+  const std::size_t n = std::min(pages.size(), static_cast<std::size_t>(kColumns - col));
+  std::copy_n(pages.begin(), n, pages_.begin() + cell(row, col));
+  ++version_;
+}
+
+void VideoAdapter::set_all_pages(std::span<const std::uint16_t> pages) {
+  std::copy_n(pages.begin(), std::min(pages.size(), pages_.size()), pages_.begin());
   ++version_;
 }
 

@@ -14,6 +14,10 @@
 //   | row * 160 + col * 2   | 1    | character byte of cell (row, col)   |
 //   | row * 160 + col * 2+1 | 1    | attribute byte of cell (row, col)   |
 //
+// Beside display memory the adapter keeps the page plane: for every cell, the code page its
+// character byte was drawn in (437 unless the cell shows table text, cell_glyph.h). It is
+// no part of display memory: SAVEBOX and a direct read see the 4000 bytes alone.
+//
 // The memory of page 0 is seen at segment B800h in video mode 3 (colour) and at B000h in mode
 // 7 (monochrome). The video BIOS services are methods named after their INT 10h function.
 // Invariants:
@@ -24,6 +28,10 @@
 //  4. A cursor shape whose start line has bit 5 (20h) set is hidden.
 //  5. version() changes whenever the memory, the cursor or the mode may have changed through
 //     this interface (direct writes through memory() must call touch()).
+//  6. Every write through put() or the BIOS sets the plane of the cells it writes (437
+//     unless put() names a page); set_mode() sets it to 437 everywhere. A direct write
+//     leaves it alone: whoever writes the bytes of a saved box back sets the plane too
+//     (set_pages), so the box comes back with the letters it had.
 #pragma once
 
 #include <array>
@@ -84,7 +92,14 @@ class VideoAdapter {
 
   std::uint8_t char_at(int row, int col) const { return page_[offset(row, col)]; }
   std::uint8_t attr_at(int row, int col) const { return page_[offset(row, col) + 1]; }
-  void put(int row, int col, std::uint8_t ch, std::uint8_t attr);  // no bounds forgiveness
+  void put(int row, int col, std::uint8_t ch, std::uint8_t attr,
+           std::uint16_t code_page = 437);  // no bounds forgiveness
+  // The page plane: the code page of cell (row, col), and the whole plane row by row.
+  std::uint16_t page_at(int row, int col) const { return pages_[cell(row, col)]; }
+  std::span<const std::uint16_t> pages() const { return pages_; }
+  void set_pages(int row, int col, std::span<const std::uint16_t> pages);  // along a row
+  void set_all_pages(std::span<const std::uint16_t> pages);  // every cell
+  static int cell(int row, int col) { return row * kColumns + col; }
   static int offset(int row, int col) { return row * kRowBytes + col * 2; }
 
   int cursor_row() const { return cursor_row_; }
@@ -103,6 +118,7 @@ class VideoAdapter {
   int mode_ = 3;
   std::array<std::uint8_t, kPageBytes> page_{};
   std::array<std::uint8_t, kPageBytes> scratch_{};
+  std::array<std::uint16_t, kRows * kColumns> pages_{};
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   std::uint8_t cursor_start_ = 6;

@@ -93,7 +93,7 @@ class BrowseRun {
   std::vector<std::string> headings_;
   std::vector<bool> numeric_;
   std::vector<int> stored_;  // stored_numeric_field of each column
-  const ScreenCodePage* code_page_;  // the table's text on the screen
+  int code_page_;  // the table's text is drawn in it, cell by cell
   BrowseLayout layout_{0, 1, 1, {}};
   int width_ = 1;
   int data_top_ = 0;
@@ -112,7 +112,7 @@ BrowseRun::BrowseRun(Console& console, WorkArea& area, const ExpressionEnv& env,
       setup_(setup),
       user_(user),
       where_(where),
-      code_page_(&screen_code_page(area.table())) {
+      code_page_(screen_code_page(area.table()).code_page()) {
   const int right = std::min(setup.right, 79);
   const int bottom = std::min(setup.bottom, 24);
   width_ = std::max(1, right - setup.left + 1);
@@ -154,12 +154,12 @@ Row BrowseRun::read_current() {
 
 // A memo field on its own shows its marker from the memo's first byte: a memo of megabytes
 // costs a row no more than an empty one.
-// A wide numeric field shows its stored bytes; every cell goes to the screen through the
-// table's code page.
+// A wide numeric field shows its stored bytes; every cell holds the table's bytes as they
+// are and is drawn in the table's code page (draw()).
 std::string BrowseRun::cell_text(std::size_t i) {
   if (memo_fields_[i] >= 0) return kMemoMarker[area_.table().memo_has_text(memo_fields_[i])];
-  if (stored_[i] >= 0) return code_page_->to_screen(area_.table().field_bytes(stored_[i]));
-  return code_page_->to_screen(browse_cell_text(columns_[i].evaluate(), pictures_[i]));
+  if (stored_[i] >= 0) return std::string(area_.table().field_bytes(stored_[i]));
+  return browse_cell_text(columns_[i].evaluate(), pictures_[i]);
 }
 
 void BrowseRun::position_at_start() {
@@ -350,6 +350,12 @@ void BrowseRun::draw() {
   const auto cols = layout_.visible();
   const std::string& sep = setup_.column_separator;
   const auto std_attr = console_.standard_attr();
+  // The cells of a data row are the table's text, drawn in its code page; the separators
+  // between them are frame glyphs of 437.
+  std::vector<std::uint16_t> pages(static_cast<std::size_t>(width_), 437);
+  for (const auto& c : cols)
+    for (int x = c.x - setup_.left; x < c.x - setup_.left + c.width && x < width_; ++x)
+      pages[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(code_page_);
   auto line_of = [&](bool align_numbers, auto cell_of) {
     std::string line(width_, ' ');
     for (std::size_t k = 0; k < cols.size(); ++k) {
@@ -378,6 +384,7 @@ void BrowseRun::draw() {
     }
     console_.write(data_row(i), setup_.left, line_of(true, [&](int col) { return r.cells[col]; }),
                    std_attr);
+    console_.adapter().set_pages(data_row(i), setup_.left, pages);
   }
   if (!setup_.footing_separator.empty()) draw_line(data_top_ + nrows_, setup_.footing_separator);
   // The highlighted cell.
@@ -389,7 +396,7 @@ void BrowseRun::draw() {
       std::string cell(w, ' ');
       for (int x = 0; x < w; ++x)
         cell[x] = static_cast<char>(console_.adapter().char_at(y, c.x + x));
-      console_.write(y, c.x, cell, console_.enhanced_attr());
+      console_.write(y, c.x, cell, console_.enhanced_attr(), console_.adapter().page_at(y, c.x));
     }
   }
 }

@@ -535,8 +535,15 @@ TEST_F(BrowseTest, TextInTheTablesCodePageAndWideNumbersAsStored) {
   }
   ASSERT_TRUE(areas.use(path));
   setup.columns = {"NAME", "REAL", "FINE"};
+  setup.column_separator = "\xB3";
   h.then([&](const Screen& s) {
-     EXPECT_EQ(s.text(5, 1, 6), "caf\x82\xFE ");
+     // The table's bytes as stored, each cell showing its letter of code page 1252; the
+     // separator between the columns stays the frame glyph of 437.
+     EXPECT_EQ(s.text(5, 1, 6), "caf\xE9\x80 ");
+     EXPECT_EQ(s.utf8(5, 1, 6), "café€ ");
+     EXPECT_EQ(s.code_page(5, 1), 1252);
+     EXPECT_EQ(s.letter(5, 7), U'│');
+     EXPECT_EQ(s.code_page(5, 7), 437);
      EXPECT_EQ(s.text(5, 8, 24), "       3.250000000000000");
      EXPECT_EQ(s.text(5, 33, 30), "        0.50000000000000000000");
    }).keys({K_ESC});

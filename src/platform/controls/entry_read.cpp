@@ -1,6 +1,7 @@
 // entry_read.cpp: placing entry fields and reading them.
 #include "entry_read.h"
 
+#include "cell_glyph.h"
 #include "control_keys.h"
 #include "entry_editor.h"
 
@@ -18,14 +19,14 @@ EntryEditor editor_for(const Value& v, const std::string& picture, int col) {
 }  // namespace
 
 void EntryRead::add(int row, int col, std::string name, Value* variable, std::string picture,
-                    EntryCheck check) {
-  Field f{row, col, std::move(name), variable, std::move(picture), std::move(check)};
+                    EntryCheck check, int code_page) {
+  Field f{row, col, std::move(name), variable, std::move(picture), std::move(check), code_page};
   show(f, editor_for(*f.variable, f.picture, f.col).display());
   fields_.push_back(std::move(f));
 }
 
 void EntryRead::show(const Field& f, const std::string& text) {
-  console_.write(f.row, f.col, text, console_.enhanced_attr());
+  console_.write(f.row, f.col, text, console_.enhanced_attr(), f.code_page);
 }
 
 EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitContext& where,
@@ -39,7 +40,12 @@ EntryRead::Next EntryRead::edit(Field& f, bool first, bool only, const WaitConte
     const int key = console_.wait_state_key(here);
     put_back_row0();
     last_key = key;
-    const EntryOutcome out = editor.key(key, insert_);
+    const std::optional<int> in_page = key_in_code_page(key, f.code_page);
+    if (!in_page) {  // a character the field's code page has no place for
+      console_.bell();
+      continue;
+    }
+    const EntryOutcome out = editor.key(*in_page, insert_);
     switch (out) {
       case EntryOutcome::Edited:
       case EntryOutcome::NotMine: continue;

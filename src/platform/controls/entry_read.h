@@ -51,9 +51,11 @@ class EntryRead {
   explicit EntryRead(Console& console) : console_(console) {}
 
   // A field at (row, col) over `variable`, which must outlive the read. `name` is the
-  // variable's name, handed to the help binding.
+  // variable's name, handed to the help binding. A field of `code_page` holds text in that
+  // page (a table's): it is drawn in it, and a typed character is taken as its byte there,
+  // or refused with the bell where the page has none (cell_glyph.h).
   void add(int row, int col, std::string name, Value* variable, std::string picture = {},
-           EntryCheck check = {});
+           EntryCheck check = {}, int code_page = 437);
   int read(const WaitContext& where = {});
   void clear() { fields_.clear(); }
   int pending() const { return static_cast<int>(fields_.size()); }
@@ -69,6 +71,7 @@ class EntryRead {
     Value* variable;
     std::string picture;
     EntryCheck check;
+    int code_page;
   };
   enum class Next { Stay, Previous, Following, End };
 

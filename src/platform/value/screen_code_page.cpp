@@ -17,6 +17,18 @@ int convert_byte(const CodePage& from, const CodePage& to, unsigned char b) {
   return static_cast<unsigned char>((*out)[0]);
 }
 
+// The one character of `utf8`, 0 when it is empty or holds more than one.
+char32_t only_letter(const std::string& utf8) {
+  if (utf8.empty()) return 0;
+  const auto b = static_cast<unsigned char>(utf8[0]);
+  const std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  if (utf8.size() != len) return 0;
+  char32_t cp = len == 1 ? b : len == 4 ? b & 0x07u : len == 3 ? b & 0x0Fu : b & 0x1Fu;
+  for (std::size_t i = 1; i < len; ++i)
+    cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
+  return cp == 0xFFFD ? 0 : cp;  // iconv's replacement: the page has no such byte
+}
+
 }  // namespace
 
 const ScreenCodePage& ScreenCodePage::of(int code_page) {
@@ -32,8 +44,11 @@ ScreenCodePage::ScreenCodePage(int code_page) : code_page_(code_page) {
     showable_[b] = true;
     to_table_[b] = b;
   }
+  const CodePage table(code_page);
+  for (int b = 0; b < 256; ++b)
+    letters_[b] = only_letter(table.to_utf8(std::string(1, static_cast<char>(b))));
   if (identity()) return;
-  const CodePage table(code_page), screen(kScreen);
+  const CodePage screen(kScreen);
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
     const int shown = convert_byte(table, screen, byte);
@@ -41,6 +56,13 @@ ScreenCodePage::ScreenCodePage(int code_page) : code_page_(code_page) {
     to_screen_[b] = shown >= 0 ? static_cast<unsigned char>(shown) : kStandIn;
     to_table_[b] = convert_byte(screen, table, byte);
   }
+}
+
+std::optional<unsigned char> ScreenCodePage::byte_of(char32_t letter) const {
+  if (letter == 0) return std::nullopt;
+  for (int b = 0; b < 256; ++b)
+    if (letters_[b] == letter) return static_cast<unsigned char>(b);
+  return std::nullopt;
 }
 
 std::string ScreenCodePage::to_screen(std::string_view table_text) const {

@@ -19,6 +19,10 @@
 //     (an insert or delete before it) keeps those bytes too. Any other screen byte is
 //     converted, and one the table's code page cannot hold gives no text.
 //  4. of() hands out one object per code page for the life of the program.
+//  5. letter(b) is the Unicode character of byte b in the table's code page (0 where the
+//     page has none); byte_of(letter(b)) == b for every byte with a letter, and byte_of
+//     gives nothing for a character the page cannot hold. They are what a cell drawn in
+//     the table's code page shows, and what a typed character becomes in it.
 #pragma once
 
 #include <array>
@@ -41,6 +45,9 @@ class ScreenCodePage {
   bool identity() const { return code_page_ == kScreen; }
   bool showable(unsigned char table_byte) const { return showable_[table_byte]; }
 
+  char32_t letter(unsigned char table_byte) const { return letters_[table_byte]; }
+  std::optional<unsigned char> byte_of(char32_t letter) const;
+
   std::string to_screen(std::string_view table_text) const;
   // `screen`: the text as the user left it; `stored`: the table text it was shown from.
   std::optional<std::string> to_table(std::string_view screen, std::string_view stored,
@@ -53,6 +60,7 @@ class ScreenCodePage {
   std::array<unsigned char, 256> to_screen_{};
   std::array<bool, 256> showable_{};
   std::array<int, 256> to_table_{};  // -1: not in the table's code page
+  std::array<char32_t, 256> letters_{};
 };
 
 }  // namespace qv
