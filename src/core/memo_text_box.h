@@ -6,10 +6,9 @@
 // Invariants:
 //  1. What the box covered is put back after Ctrl-W and after Esc.
 //  2. The cursor is on (standard shape) when it returns; the colour is YELLOWBLAC.
-//  3. The text is shown and edited in the screen's code page and comes back in the current
-//     table's (screen_code_page.h): bytes the screen shows as stand-ins go back as stored,
-//     and a text with a character that code page cannot hold is not taken: the box stays,
-//     with the bell and a line in place of the keys saying why.
+//  3. The text is shown and edited in the current table's code page (memo_editor.h): its
+//     bytes go back as they were stored, and a typed character that code page cannot hold
+//     is refused with the bell.
 #pragma once
 
 #include <optional>

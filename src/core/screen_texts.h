@@ -82,8 +82,6 @@ inline constexpr Box kMemoBox{4, 5, 20, 74};
 inline constexpr PlacedText kMemoTitle{5, 7, "Memo: "};
 inline constexpr PlacedText kMemoKeys{19, 7,
                                       "<Ctrl-W> saves the memo     <ESC> leaves it unchanged"};
-inline constexpr PlacedText kMemoNoPlace{
-    19, 7, "A character typed has no place in this file's code page   "};
 
 // The browse screen's frame: the file's name after kBrowseFile, the status display after
 // kBrowseRecord.

@@ -14,9 +14,9 @@
 //  3. A record is written only at the end of its last page, or after Esc and "Yes".
 //  4. On return the whole screen is as it was and the record pointer is on the last record
 //     written, or where it was when nothing was written.
-//  5. Text is typed on the screen's code page (437) and written in the table's
-//     (screen_code_page.h): a character field does not take a character the table's code
-//     page cannot hold (the bell), and the memo box gives its text in the table's already.
+//  5. Text is shown and typed in the table's code page (entry_read.h) and written as it
+//     stands: a character field does not take a character the table's code page cannot
+//     hold (the bell), and the memo box gives its text in the table's already.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -79,18 +79,9 @@ class AddForm {
   std::vector<Value> NEWVALUES;
   int SAVE = 1;
 
-  // NEWVALUES as the table stores them: the typed text in the table's code page.
-  std::vector<Value> table_values() const {
-    std::vector<Value> out = NEWVALUES;
-    for (std::size_t i = 0; i < out.size(); ++i)
-      if (fields_[i].type == 'C')
-        out[i] = Value::character(code_page().to_table(out[i].text(), "").value_or(""));
-    return out;
-  }
-
  private:
   int row_of(int j) const { return kFieldFirstRow + j; }
-  const ScreenCodePage& code_page() const { return screen_code_page(p_.area().table()); }
+  int code_page() const { return screen_code_page(p_.area().table()).code_page(); }
 
   PageEnd run_page(int first, int end) {
     p_.console.clear_rect(5, 1, 24, 79);
@@ -119,7 +110,7 @@ class AddForm {
     p_.say(row_of(j), 1, f.name);
     if (f.type == 'M') return show_memo_marker(k, j);
     p_.controls.fields().add(row_of(j), kEntryCol, f.name, &NEWVALUES[static_cast<std::size_t>(k)],
-                             picture(f));
+                             picture(f), {}, code_page());
     p_.controls.fields().clear();  // shown; each field is read on its own below
   }
 
@@ -138,14 +129,7 @@ class AddForm {
     const FieldInfo& f = fields_[static_cast<std::size_t>(k)];
     Value& value = NEWVALUES[static_cast<std::size_t>(k)];
     if (f.type != 'M') {
-      EntryCheck storable;
-      if (f.type == 'C')
-        storable = [this](const Value& typed) {
-          if (code_page().to_table(typed.text(), "")) return true;
-          p_.console.bell();
-          return false;
-        };
-      p_.controls.fields().add(row_of(j), kEntryCol, f.name, &value, picture(f), storable);
+      p_.controls.fields().add(row_of(j), kEntryCol, f.name, &value, picture(f), {}, code_page());
       return p_.controls.read({"APPENDREC", 0, f.name});
     }
     for (;;) {
@@ -197,7 +181,7 @@ void APPENDREC(Program& p, ValueArray& COLHEAD) {
     ESCAPE = !form.enter_record();
     if (form.SAVE == 1) {
       frame.at();
-      if (const std::uint32_t recno = save_new_record(p, form.table_values())) written = recno;
+      if (const std::uint32_t recno = save_new_record(p, form.NEWVALUES)) written = recno;
     }
   }
   frame.at();

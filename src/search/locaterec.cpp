@@ -52,16 +52,16 @@ ScanEnd scan_for(Program& p, const LocateCondition& condition) {
 std::optional<LocateCondition> ask_locate_condition(Program& p) {
   for (;;) {
     Value LOCSTRING = Value::character(std::string(254, ' '));
-    p.controls.fields().add(kLocateEntry.row, kLocateEntry.col, "LOCSTRING", &LOCSTRING, "@s40");
+    // Typed in the table's code page: its literals compare with the table's bytes.
+    p.controls.fields().add(kLocateEntry.row, kLocateEntry.col, "LOCSTRING", &LOCSTRING, "@s40", {},
+                            screen_code_page(p.area().table()).code_page());
     const int key = p.controls.read({"LOCATEREC", 0, "LOCSTRING"});
     std::string typed = LOCSTRING.text();
     typed.resize(254, ' ');
     if (key == K_ESC || typed.find_first_not_of(' ') == std::string::npos) return std::nullopt;
-    // Typed on the screen (code page 437); its literals compare with the table's bytes.
-    const std::optional<std::string> text = screen_code_page(p.area().table()).to_table(typed, "");
-    if (text && NUMQUOTE(*text))
-      if (std::optional<Expression> compiled = compile_condition(p, *text))
-        return LocateCondition{*text + " .AND.NUMRECS(14,35,true)", std::move(*compiled)};
+    if (NUMQUOTE(typed))
+      if (std::optional<Expression> compiled = compile_condition(p, typed))
+        return LocateCondition{typed + " .AND.NUMRECS(14,35,true)", std::move(*compiled)};
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);
     CURSOR(p.console, "STD");

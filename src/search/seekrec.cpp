@@ -38,7 +38,9 @@ void ask_value(Program& p, char FIELDTYPE, Value& SEEKVALUE) {
     p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE);
   } else {
     p.say(kSeekStringPrompt);
-    p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE, "@s40");
+    // Typed in the table's code page, as its keys hold their text.
+    p.controls.fields().add(row, col, "SEEKVALUE", &SEEKVALUE, "@s40", {},
+                            screen_code_page(p.area().table()).code_page());
   }
 }
 
@@ -72,18 +74,12 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
     RESTBOX(p.console, SEEKSCR);
     return;
   }
-  // Text typed on the screen (code page 437) is sought in the table's code page; a text
-  // with a character the table cannot hold matches no key.
-  bool storable = true;
-  if (SEEKVALUE.is_character()) {
-    const auto text = screen_code_page(area.table()).to_table(SEEKVALUE.text(), "");
-    storable = text.has_value();
-    SEEKVALUE = without_trailing_blanks(Value::character(text.value_or("")));
-  }
+  // Text was typed in the table's code page: it is sought as it stands.
+  if (SEEKVALUE.is_character()) SEEKVALUE = without_trailing_blanks(SEEKVALUE);
   const std::uint32_t ATREC = area.recno();
   frame.at();
-  if (storable) seek(area, SEEKVALUE, SOFT_SEEK);
-  if (!storable || area.eof()) {
+  seek(area, SEEKVALUE, SOFT_SEEK);
+  if (area.eof()) {
     p.console.bell();
     p.say(kSeekMiss);
     p.console.inkey(0);

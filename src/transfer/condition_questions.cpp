@@ -93,18 +93,17 @@ std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
   for (;;) {
     CURSOR(p.console, "STD");
     Value CONDSTRING = Value::character(std::string(kConditionWidth, ' '));
+    // Typed in the table's code page: its literals compare with the table's bytes.
     p.controls.fields().add(kConditionEntry.row, kConditionEntry.col, "CONDSTRING", &CONDSTRING,
-                            "@s40");
+                            "@s40", {}, screen_code_page(p.area().table()).code_page());
     const int key = p.controls.read({procedure, 0, "CONDSTRING"});
     CURSOR(p.console, "OFF");
     if (key == K_ESC) return std::nullopt;
     std::string typed = CONDSTRING.text();
     typed.resize(kConditionWidth, ' ');
-    // Typed on the screen (code page 437); its literals compare with the table's bytes.
-    std::optional<std::string> text = screen_code_page(p.area().table()).to_table(typed, "");
-    if (!all_blank(typed) && text && NUMQUOTE(*text)) {
-      if (std::optional<Expression> compiled = compile_condition(p, *text))
-        return Condition{std::move(*text), std::move(*compiled)};
+    if (!all_blank(typed) && NUMQUOTE(typed)) {
+      if (std::optional<Expression> compiled = compile_condition(p, typed))
+        return Condition{std::move(typed), std::move(*compiled)};
     }
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);

@@ -167,22 +167,26 @@ TEST_F(AddRecordsTest, MemoFieldOpensTheMemoBoxAndWideTextScrollsInItsWindow) {
   EXPECT_FALSE(run());
 }
 
-// A code page 1252 table: what is typed on the screen's code page is stored in the table's
-// (é is 0x82 on the screen, 0xE9 in the table); a box-drawing character is not taken.
+// A code page 1252 table: a typed letter is stored as the table's byte (é, 0x82 of 437, is
+// 0xE9; € is 0x80) and shown as itself; a box-drawing character or a Cyrillic letter has
+// no place in the page and is refused with the bell.
 TEST_F(AddRecordsTest, TypedTextIsStoredInTheTablesCodePage) {
   DbfTable::create(path("A.DBF"), {{"NAME", 'C', 6, 0, 0}, {"NOTES", 'M', 10, 0, 0}}, 0x03);
-  browse_entry(3).keys({K_F6}).type("\xC4").keys({K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.bells(), 1);
-    EXPECT_EQ(s.cursor_row(), 5);  // still in NAME
+  browse_entry(3).keys({K_F6}).type("\xC4").keys({K_LETTER + 0x416}).then([](const Screen& s) {
+    EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(s.cursor_row(), 5);  // still in NAME, nothing typed
+    EXPECT_EQ(s.text(5, s.cursor_col(), 6), "      ");
   });
-  h().keys({K_HOME, ctl::kCtrlY})
-      .type("caf\x82")
-      .keys({K_ENTER, K_ENTER})
-      .then([](const Screen& s) { EXPECT_TRUE(shows(s, kMemoTitle, "NOTES")); });
+  h().type("caf\x82").keys({K_LETTER + 0x20AC}).then([](const Screen& s) {
+    EXPECT_EQ(s.utf8(5, s.cursor_col() - 5, 6), "café€ ");
+  });
+  h().keys({K_ENTER, K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(shows(s, kMemoTitle, "NOTES"));
+  });
   h().type("\x82t\x82").keys({K_CTRL_END}).then([&](const Screen&) {
     Station t(path("A.DBF"));
     ASSERT_EQ(t.count(), 1u);
-    EXPECT_EQ(t.field(1, "NAME").text(), "caf\xE9  ");
+    EXPECT_EQ(t.field(1, "NAME").text(), "caf\xE9\x80 ");
     EXPECT_EQ(t.field(1, "NOTES").text(), "\xE9t\xE9");
   });
   EXPECT_FALSE(run());

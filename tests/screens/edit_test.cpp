@@ -361,10 +361,8 @@ TEST_F(MemoTest, LongTextWrapsAtTheBoxWidthAndEscKeepsTheStoredMemo) {
   EXPECT_FALSE(run());
 }
 
-// A table marked code page 1252 (driver byte 0x03): its field shown and typed in its own
-// code page, the euro sign included; the memo box still shows the screen's code page (437),
-// the euro sign without a glyph there as the stand-in, kept as stored while the rest of the
-// text is edited.
+// A table marked code page 1252 (driver byte 0x03): its field and its memo shown and typed
+// in its own code page, the euro sign and Œ included.
 class CodePageTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -432,17 +430,21 @@ TEST_F(ProgramTest, CyrillicTableShownAndTypedAsItself) {
 
 TEST_F(CodePageTest, MemoShownAndSavedInTheTablesCodePage) {
   browse_entry(3).keys({K_RIGHT, K_ENTER}).then([](const Screen& s) {
-    EXPECT_EQ(s.text(6, 6, 6), "Gr\x81\xE1 \xFE");
+    EXPECT_EQ(s.utf8(6, 6, 6), "Grüß €");
   });
-  h().type("!").keys({K_CTRL_END}).then([&](const Screen&) {
-    EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80");
+  h().type("!").keys({K_LETTER + 0x152}).keys({K_CTRL_END}).then([&](const Screen&) {
+    EXPECT_EQ(stored("NOTES"), "!\x8CGr\xFC\xDF \x80");
   });
-  // A character the table cannot hold: the box stays, says why, and Esc leaves the memo.
-  h().keys({K_ENTER}).type("\xC4").keys({K_CTRL_END}).then([&](const Screen& s) {
-    EXPECT_EQ(s.text(19, 7, 22), "A character typed has ");
-    EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80");
+  // A character the table cannot hold rings the bell and is not typed.
+  int bells = 0;
+  h().keys({K_ENTER}).then([&](const Screen& s) { bells = s.bells(); });
+  h().type("\xC4").keys({K_LETTER + 0x416}).then([&](const Screen& s) {
+    EXPECT_EQ(s.bells(), bells + 2);
+    EXPECT_EQ(s.utf8(6, 6, 8), "!ŒGrüß €");
   });
-  h().keys({K_ESC}).then([&](const Screen&) { EXPECT_EQ(stored("NOTES"), "!Gr\xFC\xDF \x80"); });
+  h().keys({K_CTRL_END}).then([&](const Screen&) {
+    EXPECT_EQ(stored("NOTES"), "!\x8CGr\xFC\xDF \x80");
+  });
   EXPECT_FALSE(run());
 }
 

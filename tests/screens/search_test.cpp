@@ -248,8 +248,8 @@ TEST_F(SearchTest, RefusedConditionsAskAgainAndEscLeaves) {
   EXPECT_FALSE(run());
 }
 
-// A code page 1252 table: the text typed for a seek and for a locate is on the screen's
-// code page (ü is 0x81 there, 0xFC in the table) and finds the table's letters.
+// A code page 1252 table: the text typed for a seek and for a locate is taken in the table's
+// code page (ü, 0x81 of 437, is 0xFC there) and finds the table's letters.
 TEST_F(ProgramTest, SeekAndLocateTextGoesToTheTablesCodePage) {
   DbfTable::create(path("W.DBF"), {{"NAME", 'C', 10, 0, 0}}, 0x03);
   {
@@ -273,12 +273,12 @@ TEST_F(ProgramTest, SeekAndLocateTextGoesToTheTablesCodePage) {
         EXPECT_EQ(s.text(24, 48, 7), "      2");
         EXPECT_EQ(s.bells(), 0);
       });
-  // A box-drawing character is in no key of the table: a miss.
-  h().keys({K_F2}).type("\xC4").keys({K_ENTER}).then([](const Screen& s) {
+  // A box-drawing character has no place in code page 1252: the entry refuses it.
+  h().keys({K_F2}).type("\xC4").then([](const Screen& s) {
     EXPECT_EQ(s.bells(), 1);
-    EXPECT_TRUE(s.contains("No matching record found"));
+    EXPECT_EQ(s.cursor_col(), search_texts::kSeekEntry.col);  // nothing typed
   });
-  h().keys({K_ENTER, K_F3}).type("'\x8E' $ NAME").keys({K_ENTER}).then([](const Screen& s) {
+  h().keys({K_ESC, K_F3}).type("'\x8E' $ NAME").keys({K_ENTER}).then([](const Screen& s) {
     EXPECT_EQ(s.text(24, 48, 7), "      1");  // \x8E is \xC4 in the table: Ärger
   });
   EXPECT_FALSE(run());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cell_glyph.h"
 #include "control_keys.h"
 
 namespace qv {
@@ -143,9 +144,16 @@ std::optional<std::string> run_memo_editor(Console& console, const MemoWindow& w
     console.clear_rect(window.top, window.left, window.top + window.rows - 1,
                        window.left + window.width - 1);
     int row = window.top;
-    for (std::string_view line : editor.window()) console.write(row++, window.left, line);
+    for (std::string_view line : editor.window())
+      console.write(row++, window.left, line, console.standard_attr(), window.code_page);
     console.set_cursor(window.top + editor.cursor_row(), window.left + editor.cursor_col());
-    switch (editor.key(console.wait_state_key(where))) {
+    const std::optional<int> key =
+        key_in_code_page(console.wait_state_key(where), window.code_page);
+    if (!key) {  // a character the text's code page has no place for
+      console.bell();
+      continue;
+    }
+    switch (editor.key(*key)) {
       case MemoOutcome::Save: return editor.text();
       case MemoOutcome::Leave: return std::nullopt;
       case MemoOutcome::Edited: break;

@@ -70,8 +70,11 @@ class MemoEditor {
   std::size_t top_ = 0;  // first wrapped line in the window
 };
 
+// The text is in `code_page`: drawn in it, and a typed character taken as its byte there or
+// refused with the bell (cell_glyph.h).
 struct MemoWindow {
   int top, left, rows, width;
+  int code_page = 437;
 };
 
 // Runs the editor in `window` until Save (the text is returned) or Leave (nullopt). Before
