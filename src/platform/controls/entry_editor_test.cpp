@@ -72,6 +72,9 @@ TEST(EntryEditorTest, EditingKeys) {
       {"backspace after typing the last place", Value::character("abc"), "",
        typed("wxy") + std::vector<int>{K_BS}, false, "wx ", 2},
       {"upper-case function", Value::character("   "), "@!", typed("a1b"), false, "A1B", 2},
+      // A table's letters from 80h up (é of 1252, а of 866) are kept, whatever the locale.
+      {"upper-case of ASCII only", Value::character("   "), "@!", std::vector<int>{0xE9, 0xA0, 'z'},
+       false, "\xE9\xA0Z", 2},
       {"template letters only", Value::character("   "), "AAA", typed("a1b"), false, "ab ", 2},
       {"date takes digits only", Value::date(Date{}), "", typed("12x2524"), false, "12/25/24", 7},
       {"date skips slashes", Value::date(Date{}), "", typed("1"), false, "1 /  /  ", 1},
