@@ -22,7 +22,6 @@
 #include <ncursesw/curses.h>
 
 #include "cell_glyph.h"
-#include "cp437.h"
 #include "fault.h"
 #include "terminal_glyph.h"
 
