@@ -10,6 +10,9 @@ void show_notice(Program& p, const Notice& n) {
   if (n.bell) p.console.bell();
   p.draw_box(n.frame, n.box, p.S.YELLOWRED, true);
   for (const PlacedText& line : n.lines) p.say(line);
+  if (!n.table_text.text.empty())
+    p.console.write(n.table_text.row, n.table_text.col, n.table_text.text,
+                    p.console.standard_attr(), n.table_code_page);
   if (!n.then_colour.empty()) p.colour(std::string(n.then_colour));
   p.console.inkey(n.seconds);
   if (n.restore) p.console.restore_screen_image(screen);

@@ -7,7 +7,7 @@
 //   |------|----------------------------------------------------------------------|
 //   | 1    | the whole screen is remembered (when the box is to be taken away)    |
 //   | 2    | the bell, when asked for                                             |
-//   | 3    | the frame filled in YELLOWRED, and the lines in it                   |
+//   | 3    | the frame filled in YELLOWRED, the lines in it, the table text's line |
 //   | 4    | `then_colour` made current, when given                               |
 //   | 5    | a key wait of `seconds` (0: no limit) that honours no key binding    |
 //   | 6    | the screen put back, when asked for                                  |
@@ -33,6 +33,9 @@ struct Notice {
   bool bell = false;
   std::string_view then_colour = {};  // empty: YELLOWRED stays current
   bool restore = true;
+  // A line of a table's text, drawn in the table's code page (none when its text is empty).
+  PlacedText table_text = {};
+  int table_code_page = 437;
 };
 
 void show_notice(Program& p, const Notice& notice);

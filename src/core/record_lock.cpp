@@ -32,18 +32,17 @@ std::string box_line(const Value& v, std::size_t width) {
 }
 
 void changed_meanwhile_box(Program& p, const Value& now) {
-  // The stored text in the screen's code page, as the browse shows it.
-  const std::string value =
-      screen_code_page(p.area().table()).to_screen(box_line(now, kChangedMeanwhileWidth));
-  const PlacedText lines[] = {kChangedMeanwhileHead[0],
-                              kChangedMeanwhileHead[1],
-                              {kChangedMeanwhileValue.row, kChangedMeanwhileValue.col, value},
+  // The stored text in the table's code page, as the browse shows it.
+  const std::string value = box_line(now, kChangedMeanwhileWidth);
+  const PlacedText lines[] = {kChangedMeanwhileHead[0], kChangedMeanwhileHead[1],
                               kChangedMeanwhileTail};
   show_notice(p, {.frame = p.S.SINGLEBOX,
                   .box = kChangedMeanwhileBox,
                   .lines = lines,
                   .bell = true,
-                  .then_colour = p.S.WHITEBLUE});
+                  .then_colour = p.S.WHITEBLUE,
+                  .table_text = {kChangedMeanwhileValue.row, kChangedMeanwhileValue.col, value},
+                  .table_code_page = screen_code_page(p.area().table()).code_page()});
   CURSOR(p.console, "OFF");
 }
 

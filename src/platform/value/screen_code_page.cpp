@@ -1,4 +1,4 @@
-// screen_code_page.cpp: the byte maps between a table's code page and the screen's.
+// screen_code_page.cpp: the letters of a table's code page, through iconv.
 #include "screen_code_page.h"
 
 #include <map>
@@ -8,14 +8,6 @@
 
 namespace qv {
 namespace {
-
-// The one byte of `to` for byte `b` of `from`, or -1 when `to` has no such character.
-int convert_byte(const CodePage& from, const CodePage& to, unsigned char b) {
-  const std::string utf8 = from.to_utf8(std::string(1, static_cast<char>(b)));
-  const std::optional<std::string> out = to.from_utf8(utf8);
-  if (!out || out->size() != 1) return -1;
-  return static_cast<unsigned char>((*out)[0]);
-}
 
 // The one character of `utf8`, 0 when it is empty or holds more than one.
 char32_t only_letter(const std::string& utf8) {
@@ -39,17 +31,9 @@ const ScreenCodePage& ScreenCodePage::of(int code_page) {
 }
 
 ScreenCodePage::ScreenCodePage(int code_page) : code_page_(code_page) {
-  for (int b = 0; b < 256; ++b) { to_screen_[b] = static_cast<unsigned char>(b); }
   const CodePage table(code_page);
   for (int b = 0; b < 256; ++b)
     letters_[b] = only_letter(table.to_utf8(std::string(1, static_cast<char>(b))));
-  if (identity()) return;
-  const CodePage screen(kScreen);
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    const int shown = convert_byte(table, screen, byte);
-    to_screen_[b] = shown >= 0 ? static_cast<unsigned char>(shown) : kStandIn;
-  }
 }
 
 std::optional<unsigned char> ScreenCodePage::byte_of(char32_t letter) const {
@@ -57,13 +41,6 @@ std::optional<unsigned char> ScreenCodePage::byte_of(char32_t letter) const {
   for (int b = 0; b < 256; ++b)
     if (letters_[b] == letter) return static_cast<unsigned char>(b);
   return std::nullopt;
-}
-
-std::string ScreenCodePage::to_screen(std::string_view table_text) const {
-  std::string out(table_text);
-  if (identity()) return out;
-  for (char& c : out) c = static_cast<char>(to_screen_[static_cast<unsigned char>(c)]);
-  return out;
 }
 
 }  // namespace qv

@@ -1,30 +1,10 @@
-// Tests of table text in code page 437 cells (stand-ins for what 437 cannot show) and of
-// each code page's letters, through iconv.
+// Tests of each code page's letters, through iconv.
 #include "screen_code_page.h"
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
-
-TEST(ScreenCodePage, LettersOfEachCodePageShowAsTheScreensOwn) {
-  struct Case {
-    int code_page;
-    std::string table, screen;  // the same letters in the table's code page and in 437
-  };
-  const Case cases[] = {
-      {437, "caf\x82 \xC4", "caf\x82 \xC4"},
-      {1252, "caf\xE9 M\xFCller", "caf\x82 M\x81ller"},
-      {850, "\x82t\xE1", "\x82t\xE1"},  // é t ß
-      {850, "\x9D", "\xFE"},  // Ø: not on the screen
-      {866, "\x80\xE0", "\xFE\xFE"},  // Cyrillic: the screen has none of it
-  };
-  for (const Case& c : cases) {
-    const ScreenCodePage& cp = ScreenCodePage::of(c.code_page);
-    EXPECT_EQ(cp.to_screen(c.table), c.screen) << c.code_page;
-  }
-  EXPECT_EQ(&ScreenCodePage::of(1252), &ScreenCodePage::of(1252));
-}
 
 // Each byte's letter in its page, and a letter back to its byte; a byte the page leaves
 // undefined has no letter, and a letter the page lacks no byte.
@@ -46,6 +26,7 @@ TEST(ScreenCodePage, LettersOfTheTablesCodePage) {
   EXPECT_EQ(ScreenCodePage::of(1252).byte_of(U'Ж'), std::nullopt);
   EXPECT_EQ(ScreenCodePage::of(866).byte_of(U'€'), std::nullopt);
   EXPECT_EQ(ScreenCodePage::of(866).byte_of(0), std::nullopt);
+  EXPECT_EQ(&ScreenCodePage::of(1252), &ScreenCodePage::of(1252));
 }
 
 }  // namespace
