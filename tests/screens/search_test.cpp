@@ -284,6 +284,38 @@ TEST_F(ProgramTest, SeekAndLocateTextGoesToTheTablesCodePage) {
   EXPECT_FALSE(run());
 }
 
+// A code page 866 table: Cyrillic typed for a seek and for a locate is taken as its bytes
+// of 866 and finds the table's text; a letter 866 lacks (€) is refused with the bell.
+TEST_F(ProgramTest, CyrillicSeekAndLocateInACp866Table) {
+  DbfTable::create(path("R.DBF"), {{"CITY", 'C', 10, 0, 0}}, 0x26);
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("R.DBF"), OpenMode::Exclusive));
+    for (const char* city : {"\x8C\xAE\xE1\xAA\xA2\xA0", "\x8A\xA8\xA5\xA2"}) {  // Москва Киев
+      ASSERT_TRUE(areas.append_blank());
+      areas.current().replace("CITY", Value::character(city));
+    }
+    build_index(areas.current(), "CITY", path("R.NTX"), nullptr);
+  }
+  past_title();
+  choose(3);
+  edit_mode();
+  // In key order Киев (2), Москва (1).
+  h().keys({K_ENTER, K_ENTER, K_F2, K_LETTER + 0x41C, K_LETTER + 0x20AC, K_ENTER})
+      .then([](const Screen& s) {
+        EXPECT_EQ(s.text(24, 48, 7), "      1");  // Москва
+        EXPECT_EQ(s.bells(), 1);  // the euro sign, refused
+        EXPECT_EQ(s.utf8(5, 1, 6), "Киев  ");
+      });
+  h().keys({K_F3})
+      .type("'")
+      .keys({K_LETTER + 0x438, K_LETTER + 0x435})
+      .type("' $ CITY")
+      .keys({K_ENTER})
+      .then([](const Screen& s) { EXPECT_EQ(s.text(24, 48, 7), "      2"); });  // Киев
+  EXPECT_FALSE(run());
+}
+
 TEST_F(ProgramTest, LocateOnAnEmptyFileDrawsNoCount) {
   table("E.DBF", {{"NAME", 'C', 8, 0, 0}}, {});
   browse_entry(3).keys({K_F3}).type("NAME = 'X'").keys({K_ENTER}).then([](const Screen& s) {
