@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs `quorvel` in a private tmux server at 80 x 25 (UTF-8) on tables python3-dbf wrote in
-# code pages 866 (Cyrillic), 852 (Central European) and 1252 (the euro sign): the browse shows
-# each table's letters as themselves beside the frame's lines, and Cyrillic typed into the
-# cp866 table is stored as its bytes there, read back with python3-dbf.
+# code pages 866 and 1251 (Cyrillic), 737 (Greek), 852 (Central European) and 1252 (the euro
+# sign): the browse shows each table's letters as themselves beside the frame's lines, and
+# Cyrillic typed into the cp866 table is stored as its bytes there, read back with
+# python3-dbf.
 # usage: run_code_pages_test.sh QUORVEL SCRIPT_DIR
 set -euo pipefail
 quorvel=$1
@@ -17,7 +18,8 @@ mkdir "$tables"
 import sys
 import dbf
 for name, codepage, city in (("RUSSIAN", "cp866", "Москва"), ("POLISH", "cp852", "Łódź Żółć"),
-                             ("CAFE", "cp1252", "5 € Œuvre")):
+                             ("CAFE", "cp1252", "5 € Œuvre"), ("GREEK", "cp737", "Αθήνα"),
+                             ("KYIV", "cp1251", "Київ")):
     t = dbf.Table(f"{sys.argv[1]}/{name}.DBF", "CITY C(12)", dbf_type="db3", codepage=codepage)
     t.open(mode=dbf.READ_WRITE)
     t.append((city,))
@@ -38,7 +40,7 @@ open_table() {
   wait_for "File: $1.DBF" || fail "no browse of $1.DBF"
 }
 
-for shown in "RUSSIAN Москва" "POLISH Łódź Żółć" "CAFE 5 € Œuvre"; do
+for shown in "RUSSIAN Москва" "POLISH Łódź Żółć" "CAFE 5 € Œuvre" "GREEK Αθήνα" "KYIV Київ"; do
   table=${shown%% *}
   start_quorvel "$quorvel" "$tables"
   open_table "$table"
