@@ -27,6 +27,9 @@ TEST(ScreenCodePage, LettersOfTheTablesCodePage) {
   EXPECT_EQ(ScreenCodePage::of(866).byte_of(U'€'), std::nullopt);
   EXPECT_EQ(ScreenCodePage::of(866).byte_of(0), std::nullopt);
   EXPECT_EQ(&ScreenCodePage::of(1252), &ScreenCodePage::of(1252));
+  // A double-byte page: a lead byte alone is no letter (its cell shows the stand-in).
+  EXPECT_EQ(ScreenCodePage::of(932).letter('A'), U'A');
+  EXPECT_EQ(ScreenCodePage::of(932).letter(0x82), 0u);
 }
 
 }  // namespace
