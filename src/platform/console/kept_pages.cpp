@@ -25,13 +25,14 @@ void KeptPages::restore(std::string_view image, VideoAdapter& adapter, Box box) 
   const auto found =
       std::find_if(kept_.rbegin(), kept_.rend(), [&](const Kept& k) { return k.image == image; });
   const bool fits = found != kept_.rend() &&
-                    found->pages.size() == static_cast<std::size_t>(box.height * box.width);
+                    found->pages.size() ==
+                        static_cast<std::size_t>(box.height) * static_cast<std::size_t>(box.width);
   const std::vector<std::uint16_t> plain(static_cast<std::size_t>(box.width), 437);
   for (int r = 0; r < box.height; ++r) {
     std::span<const std::uint16_t> row = plain;
     if (fits)
       row = std::span<const std::uint16_t>(found->pages)
-                .subspan(static_cast<std::size_t>(r * box.width),
+                .subspan(static_cast<std::size_t>(r) * static_cast<std::size_t>(box.width),
                          static_cast<std::size_t>(box.width));
     adapter.set_pages(box.top + r, box.left, row);
   }

@@ -56,7 +56,7 @@ LineGlyph line_glyph(char32_t code_point) {
   return it != kLines.end() && it->code_point == code_point ? it->line : kNone;
 }
 
-TerminalCharset::TerminalCharset(std::string codeset, bool check_width)
+TerminalCharset::TerminalCharset(const std::string& codeset, bool check_width)
     : utf8_(names_utf8(codeset)), check_width_(check_width) {
   if (utf8_) return;
   const iconv_t cd = iconv_open(codeset.c_str(), "UTF-32LE");

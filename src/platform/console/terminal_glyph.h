@@ -68,7 +68,7 @@ class TerminalCharset {
  public:
   // check_width: a character counts as held only where wcwidth() in the current locale gives
   // it one column (the locale's own charset; a wide one would push the row out of line).
-  explicit TerminalCharset(std::string codeset, bool check_width = false);
+  explicit TerminalCharset(const std::string& codeset, bool check_width = false);
   // The charset of the current locale (after setlocale(LC_ALL, "")).
   static TerminalCharset of_locale();
   ~TerminalCharset();
