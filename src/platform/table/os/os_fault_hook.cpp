@@ -22,7 +22,51 @@ OsFault ask(OsOp op, const std::string& path) {
   return h.ask(op, path);
 }
 
+OsRecorder& recorder() {
+  static OsRecorder r;
+  return r;
+}
+
 }  // namespace
+
+void set_os_recorder(OsRecorder r) { recorder() = std::move(r); }
+
+bool os_recording() { return static_cast<bool>(recorder()); }
+
+namespace {
+void record(OsEvent event) {
+  if (recorder()) recorder()(event);
+}
+}  // namespace
+
+void record_os_event(OsOp op, const std::string& path, std::uint64_t offset,
+                     std::string_view bytes) {
+  if (!recorder()) return;
+  OsEvent e;
+  e.op = op;
+  e.path = path;
+  e.offset = offset;
+  e.bytes = bytes;
+  record(std::move(e));
+}
+
+void record_os_rename(const std::string& from, const std::string& to) {
+  if (!recorder()) return;
+  OsEvent e;
+  e.op = OsOp::Rename;
+  e.path = from;
+  e.to = to;
+  record(std::move(e));
+}
+
+void record_os_directory_sync(const std::string& directory) {
+  if (!recorder()) return;
+  OsEvent e;
+  e.op = OsOp::Sync;
+  e.path = directory;
+  e.directory = true;
+  record(std::move(e));
+}
 
 void set_os_fault_hook(OsFaultHook h, unsigned ops) {
   hook().ask = std::move(h);

@@ -13,11 +13,16 @@
 //     `written` bytes reach the file, then the write fails with the errno, as a disk that
 //     fills up in the middle of a write does. For any other operation `written` means nothing.
 //  5. Locks never ask the hook.
+//  6. A recorder (tests only, set_os_recorder) is told, after it went through, of every write
+//     (with the offset and the bytes that reached the file), truncation, fsync of a file or
+//     of a directory, rename and removal, in the order they were made.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -54,5 +59,28 @@ void set_os_fault_hook(OsFaultHook hook, unsigned ops = kChangingOps);
 int injected_os_fault(OsOp op, const std::string& path);
 // The same before a write: the errno and how many bytes to write before failing with it.
 OsFault injected_write_fault(const std::string& path);
+
+// What a change to the file system that went through was: for Write the offset and the bytes
+// written; for Truncate the new length in `offset`; for Rename the new name in `to`; for Sync
+// `directory` tells a directory's fsync (the renames in it) from a file's.
+struct OsEvent {
+  OsOp op = OsOp::Write;
+  std::string path;
+  std::string to;
+  std::uint64_t offset = 0;
+  std::string bytes;
+  bool directory = false;
+};
+
+using OsRecorder = std::function<void(const OsEvent&)>;
+
+// Tests only: sets (or, with an empty function, clears) the recorder for the whole process.
+void set_os_recorder(OsRecorder recorder);
+// The layer's own report of a change that went through; nothing when no recorder is set.
+bool os_recording();
+void record_os_event(OsOp op, const std::string& path, std::uint64_t offset = 0,
+                     std::string_view bytes = {});
+void record_os_rename(const std::string& from, const std::string& to);
+void record_os_directory_sync(const std::string& directory);
 
 }  // namespace qv

@@ -28,6 +28,7 @@ void sync_path(const std::string& path) {
     os_fault(path, "sync");
   }
   ::close(fd);
+  record_os_event(OsOp::Sync, path);
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ void durable_replace(const std::string& from, const std::string& to) {
   sync_path(from);
   if (injected_os_fault(OsOp::Rename, from) != 0 || std::rename(from.c_str(), to.c_str()) != 0)
     os_fault(to, "replace");
+  record_os_rename(from, to);
   sync_directory_of(to);
 }
 
@@ -48,7 +50,11 @@ void durable_place_new(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) os_fault(to, "create");
     if (::link(from.c_str(), to.c_str()) != 0) os_fault(to, "create");
+    // To a recorder, the link and the removal of the old name are the rename they stand for.
+    record_os_rename(from, to);
     remove_file(from);
+  } else {
+    record_os_rename(from, to);
   }
   sync_directory_of(to);
 }
@@ -56,6 +62,7 @@ void durable_place_new(const std::string& from, const std::string& to) {
 void rename_file(const std::string& from, const std::string& to) {
   if (injected_os_fault(OsOp::Rename, from) != 0 || std::rename(from.c_str(), to.c_str()) != 0)
     os_fault(from, "rename");
+  record_os_rename(from, to);
 }
 
 void sync_directory_of(const std::string& path) {
@@ -70,11 +77,14 @@ void sync_directory_of(const std::string& path) {
     errno = e;
     os_fault(dir, "sync");
   }
+  record_os_directory_sync(dir);
 }
 
 bool remove_file(const std::string& path) {
   if (injected_os_fault(OsOp::Remove, path) != 0) return false;
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+  record_os_event(OsOp::Remove, path);
+  return true;
 }
 
 }  // namespace qv

@@ -116,6 +116,7 @@ void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t l
     }
     done += static_cast<std::size_t>(n);
   }
+  if (os_recording() && done > 0) record_os_event(OsOp::Write, name_, offset, {in, done});
   if (injected.error != 0) {
     errno = injected.error;
     os_fault(name_, "write");
@@ -132,10 +133,12 @@ void TableFile::truncate(std::uint64_t length) {
   if (injected_os_fault(OsOp::Truncate, name_) != 0 ||
       ftruncate(fd_, static_cast<off_t>(length)) != 0)
     os_fault(name_, "truncate");
+  record_os_event(OsOp::Truncate, name_, length);
 }
 
 void TableFile::sync() {
   if (injected_os_fault(OsOp::Sync, name_) != 0 || fsync(fd_) != 0) os_fault(name_, "sync");
+  record_os_event(OsOp::Sync, name_);
 }
 
 void TableFile::close() {
