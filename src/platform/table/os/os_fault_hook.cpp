@@ -34,7 +34,7 @@ void set_os_recorder(OsRecorder r) { recorder() = std::move(r); }
 bool os_recording() { return static_cast<bool>(recorder()); }
 
 namespace {
-void record(OsEvent event) {
+void record(const OsEvent& event) {
   if (recorder()) recorder()(event);
 }
 }  // namespace
@@ -47,7 +47,7 @@ void record_os_event(OsOp op, const std::string& path, std::uint64_t offset,
   e.path = path;
   e.offset = offset;
   e.bytes = bytes;
-  record(std::move(e));
+  record(e);
 }
 
 void record_os_rename(const std::string& from, const std::string& to) {
@@ -56,7 +56,7 @@ void record_os_rename(const std::string& from, const std::string& to) {
   e.op = OsOp::Rename;
   e.path = from;
   e.to = to;
-  record(std::move(e));
+  record(e);
 }
 
 void record_os_directory_sync(const std::string& directory) {
@@ -65,7 +65,7 @@ void record_os_directory_sync(const std::string& directory) {
   e.op = OsOp::Sync;
   e.path = directory;
   e.directory = true;
-  record(std::move(e));
+  record(e);
 }
 
 void set_os_fault_hook(OsFaultHook h, unsigned ops) {
