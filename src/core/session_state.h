@@ -110,8 +110,6 @@ struct DispatchVars {
   std::string EDITFIELD;
   bool PACKED = false;
   bool DIFF_FILE = false;
-  std::uint32_t ATREC = 0;
-  std::uint64_t RECCOUNT = 0;
 };
 
 // The session's variables as the expression language sees them.
