@@ -1,10 +1,13 @@
-// db_dump.cpp: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw] — RFC 4180 CSV
-// of the records, in record order or in the order of an index, optionally only those for
-// which a condition is true.
+// db_dump.cpp: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw] [--trim]
+// [--iso-dates] [--format csv|jsonl|sql [--table NAME]] — the records, in record order or in
+// the order of an index, optionally only those for which a condition is true.
 //
-// Header row: DELETED, then the field names. Each row: "*" or empty, then each field's text
-// as stored in the record (memo fields: the memo's text). Lines end with CR LF; a value with
-// a comma, a quote, CR or LF is quoted with its quotes doubled.
+// CSV (RFC 4180) unless --format says otherwise. Header row: DELETED, then the field names.
+// Each row: "*" or empty, then each field's text as stored in the record (memo fields: the
+// memo's text). Lines end with CR LF; a value with a comma, a quote, CR or LF is quoted with
+// its quotes doubled. --trim and --iso-dates, and the formats jsonl and sql, write the values
+// as dump_formats.h says; the SQL table is named by --table, else by the file's name without
+// its extension, in lower case.
 // Text: UTF-8, converted from the table's code page (table_code_page.h); with --raw the
 // bytes as stored. The condition is typed in UTF-8 and converted to the table's code page
 // before it is compiled, so its literals compare with the stored bytes.
@@ -17,17 +20,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "code_page.h"
 #include "code_page_text.h"
 #include "csv_writer.h"
 #include "db_commands.h"
+#include "dump_formats.h"
 #include "escaped_text.h"
 #include "expression.h"
 #include "index_order.h"
+#include "os_path.h"
 #include "progress_line.h"
 #include "table_code_page.h"
 #include "table_context.h"
@@ -42,10 +49,41 @@ struct DumpOptions {
   std::optional<std::string> index;
   std::optional<std::string> condition;
   bool raw = false;
+  DumpStyle style;
 };
 
-DumpOptions options_of(const ParsedLine& line) {
-  return {line.arguments()[0], line.value("--index"), line.value("--for"), line.has("--raw")};
+// The SQL table of a file: its name without the extension, in lower case.
+std::string sql_table_of(const std::string& file) {
+  std::string base = file_name_of(file);
+  base = base.substr(0, base.rfind('.'));
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return base;
+}
+
+// The options, or the message that names the one that is wrong.
+std::variant<DumpOptions, std::string> options_of(const ParsedLine& line) {
+  DumpOptions o{
+      line.arguments()[0], line.value("--index"), line.value("--for"), line.has("--raw"), {}};
+  o.style.trim = line.has("--trim");
+  o.style.iso_dates = line.has("--iso-dates");
+  const std::string format = line.value("--format").value_or("csv");
+  if (format == "jsonl") {
+    o.style.format = DumpFormat::Jsonl;
+  } else if (format == "sql") {
+    o.style.format = DumpFormat::Sql;
+  } else if (format != "csv") {
+    return "--format: one of csv, jsonl, sql";
+  }
+  if (const auto table = line.value("--table")) {
+    if (o.style.format != DumpFormat::Sql) return "--table goes with --format sql";
+    o.style.sql_table = *table;
+  } else {
+    o.style.sql_table = sql_table_of(o.file);
+  }
+  if (o.raw && formatted(o.style))
+    return "--raw writes the stored bytes as CSV; it goes with none of --trim, --iso-dates, "
+           "--format";
+  return o;
 }
 
 // Standard output: whole rows of UTF-8 text (or, raw, of the table's bytes).
@@ -91,7 +129,10 @@ void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
 }  // namespace
 
 int db_dump(const ParsedLine& line) {
-  const DumpOptions options = options_of(line);
+  auto parsed = options_of(line);
+  if (const std::string* wrong = std::get_if<std::string>(&parsed))
+    return db_wrong_line("dump", *wrong);
+  const DumpOptions& options = std::get<DumpOptions>(parsed);
   WorkAreas areas;
   const std::string path = resolve_path(table_file_name(options.file));
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
@@ -109,12 +150,9 @@ int db_dump(const ParsedLine& line) {
       return db_fail(*options.condition + ": Condition not logical");
   }
 
-  std::string out = "DELETED";
-  for (const FieldInfo& f : t.fields()) {
-    out += ',';
-    put_csv(out, f.name);
-  }
-  out += "\r\n";
+  std::optional<FormattedRows> formatted_rows;  // the rows in UTF-8 already
+  if (formatted(options.style)) formatted_rows.emplace(t, code_page, options.style);
+  std::string out = formatted_rows ? formatted_rows->head() : csv_header(t.fields());
   ProgressLine progress("dump " + path);
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
@@ -122,14 +160,14 @@ int db_dump(const ParsedLine& line) {
   // character is a CR or LF.
   const DumpOutput output(options.raw);
   auto flush = [&] {
-    if (options.raw)
+    if (options.raw || formatted_rows)
       output.write(out);
     else
       output.write(code_page.to_utf8(out));
     out.clear();
   };
   const RecordCsv row(t);
-  if (!options.index && !condition && row.plain()) {
+  if (!options.index && !condition && row.plain() && !formatted_rows) {
     flush();  // the header row
     dump_blocks(t, row, options.raw ? nullptr : &code_page, output, progress);
     return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
@@ -138,9 +176,13 @@ int db_dump(const ParsedLine& line) {
   for (area.go_top(); !area.eof(); area.skip()) {
     if (++visited % kProgressEvery == 0) progress.report(visited, total);
     if (condition && !condition->evaluate_condition()) continue;
-    row.put(out, t);
+    if (formatted_rows)
+      formatted_rows->put(out, t);
+    else
+      row.put(out, t);
     if (out.size() > (1 << 16)) flush();
   }
+  if (formatted_rows) out += formatted_rows->tail();
   flush();
   progress.report(visited, total);
   progress.finish();

@@ -26,7 +26,9 @@ constexpr std::string_view kFileIndex[] = {"FILE", "INDEX.NTX"};
 constexpr std::string_view kFileKeyOut[] = {"FILE", "KEYEXPR", "OUT.NTX"};
 constexpr std::string_view kDir[] = {"DIR"};
 constexpr OptionSyntax kDumpOptions[] = {
-    {"--index", Takes::Value}, {"--for", Takes::Value}, {"--raw", Takes::Nothing}};
+    {"--index", Takes::Value},  {"--for", Takes::Value},         {"--raw", Takes::Nothing},
+    {"--trim", Takes::Nothing}, {"--iso-dates", Takes::Nothing}, {"--format", Takes::Value},
+    {"--table", Takes::Value}};
 constexpr OptionSyntax kPackOptions[] = {{"--index", Takes::Values}};
 constexpr OptionSyntax kImportOptions[] = {{"--fields", Takes::Value},
                                            {"--codepage", Takes::Value},
@@ -37,8 +39,10 @@ constexpr OptionSyntax kEditOptions[] = {{"--index", Takes::Values}, {"--wait", 
 const DbCommand kCommands[] = {
     {"info", "FILE", "header, code page byte and fields of a table", {kFile, 1, {}}, db_info},
     {"dump",
-     "FILE [--index INDEX.NTX] [--for EXPR] [--raw]",
-     "the records as CSV on standard output (in index order; only where EXPR is true)",
+     "FILE [--index INDEX.NTX] [--for EXPR] [--raw] [--trim] [--iso-dates] [--format "
+     "csv|jsonl|sql] [--table NAME]",
+     "the records as CSV, JSON lines or SQL on standard output (in index order; only where "
+     "EXPR is true)",
      {kFile, 1, kDumpOptions},
      db_dump},
     {"index",

@@ -107,7 +107,8 @@ class CliTest(unittest.TestCase):
     def test_WrongCommandLineNamesTheFault(self):
         # The fault named after the command's name, then the command's usage line: status 2,
         # nothing on standard output, nothing written.
-        dump = "usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw]\n"
+        dump = ("usage: quorvel-db dump FILE [--index INDEX.NTX] [--for EXPR] [--raw] [--trim] "
+                "[--iso-dates] [--format csv|jsonl|sql] [--table NAME]\n")
         cases = [  # arguments, standard error
             (["dump", "X.DBF", "--bogus"], "quorvel-db dump: unknown option --bogus\n" + dump),
             (["dump", "X.DBF", "--index"], "quorvel-db dump: missing value for --index\n" + dump),
