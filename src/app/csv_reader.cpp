@@ -47,17 +47,17 @@ bool CsvReader::next(std::vector<std::string>& values) {
         }
         value += static_cast<char>(c);
       }
-      if (c != ',' && c != '\n' && c != '\r' && c != EOF)
+      if (c != delimiter_ && c != '\n' && c != '\r' && c != EOF)
         malformed(column, "text after the closing quote");
     } else {
-      while (c != ',' && c != '\n' && c != '\r' && c != EOF) {
+      while (c != delimiter_ && c != '\n' && c != '\r' && c != EOF) {
         if (c == '"') malformed(column, "a quote inside a value that is not quoted");
         value += static_cast<char>(c);
         c = get();
       }
     }
     values.push_back(value);
-    if (c == ',') {
+    if (c == delimiter_) {
       c = get();
       continue;
     }

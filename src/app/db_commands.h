@@ -33,6 +33,9 @@ int db_import(const ParsedLine& line);
 // Writes "quorvel-db: <message>" on standard error and returns `status`.
 int db_fail(const std::string& message, int status = 1);
 
+// Writes "quorvel-db: <message>" on standard error: a note on a command that goes on.
+void db_note(const std::string& message);
+
 // A wrong command line: "quorvel-db COMMAND: <message>" and the command's usage line on
 // standard error; returns 2.
 int db_wrong_line(std::string_view command, const std::string& message);

@@ -1,8 +1,10 @@
-// db_import.cpp: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append [--index
-// INDEX.NTX]...] < data.csv — a table from CSV with a header row (csv_reader.h).
+// db_import.cpp: quorvel-db import FILE [--fields TEXT | --like TABLE] [--codepage N]
+// [--delimiter C] [--append [--index INDEX.NTX]...] < data.csv — a table from CSV with a
+// header row (csv_reader.h; values separated by --delimiter, a comma unless given).
 //
 // The CSV is read twice: first every value is checked against the structure (given with
-// --fields, the table's with --append, else worked out from the values: import_fields.h),
+// --fields, the fields of TABLE with --like, the table's with --append, else worked out from
+// the values: import_fields.h),
 // then the rows are written. So a value that does not fit, a character that the code page
 // cannot hold or a malformed row is an error naming its line and column before anything is
 // written. Standard input that is not a regular file is copied to a temporary file first.
@@ -17,10 +19,13 @@
 //     and holds its append lock for the batch; a busy append lock is tried again for a few
 //     seconds. With an --index the batch writes each record on its own, and every index of
 //     the work area follows it.
-//  3. Columns are matched with fields by name; a column named DELETED (when no field has
-//     that name) carries the deletion mark: "*" deleted, empty live, as dump writes it.
+//  3. Columns are matched with fields by name; a heading that is no field name is made
+//     into one (field_names_of_headings), with a line on standard error saying which. A
+//     column named DELETED (when no field has that name) carries the deletion mark: "*"
+//     deleted, empty live, as dump writes it.
 //  4. Text is converted from UTF-8 to the table's code page (--codepage, default 437, the
-//     driver byte set to match; with --append the page the table is read in, table_code_page.h).
+//     driver byte set to match; with --append the page the table is read in, table_code_page.h;
+//     with --like, unless --codepage is given, the page TABLE is read in and its driver byte).
 //  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
 //     an error.
 //  6. All or nothing: a new table is not kept; with --append, a failure in pass two (a
@@ -87,7 +92,9 @@ void stop_if_signalled(const char* what) {
 struct ImportOptions {
   std::string file;
   std::optional<std::string> fields;
+  std::optional<std::string> like;
   std::optional<int> code_page;
+  char delimiter = ',';
   bool append = false;
   std::vector<std::string> indexes;
 };
@@ -97,6 +104,13 @@ std::optional<int> code_page_number(const std::string& text) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   return std::stoi(text);
+}
+
+// The byte a --delimiter text names: one byte of usable_delimiter, or "tab" or "\t" for a tab.
+std::optional<char> delimiter_of(const std::string& text) {
+  if (text == "tab" || text == "\\t") return '\t';
+  if (text.size() == 1 && usable_delimiter(text[0])) return text[0];
+  return std::nullopt;
 }
 
 // The structure of the import and where each CSV column goes.
@@ -123,24 +137,21 @@ void field_value(const FieldInfo& field, const std::string& bytes, std::uint64_t
 }
 
 void map_headings(const std::vector<std::string>& headings, Plan& plan, bool infer) {
+  std::vector<std::string> renamed;
+  const std::vector<std::string> names = field_names_of_headings(headings, renamed);
+  for (const std::string& line : renamed) db_note(line);
   for (std::size_t i = 0; i < headings.size(); ++i) {
-    const auto name = field_name_of(headings[i]);
-    if (!name)
-      throw Fault(csv_place(1, i + 1) + ": \"" + headings[i] + "\" is not a field name " +
-                  "(letters, digits and _, at most 10, beginning with a letter)");
+    const std::string& name = names[i];
     int field = -1;
     for (std::size_t f = 0; f < plan.fields.size(); ++f)
-      if (equal_ignoring_case(plan.fields[f].name, *name)) field = static_cast<int>(f);
-    for (std::size_t j = 0; j < i; ++j)
-      if (field_name_of(headings[j]) == name)
-        throw Fault(csv_place(1, i + 1) + ": the column " + *name + " twice");
-    if (field < 0 && *name == "DELETED") {
+      if (equal_ignoring_case(plan.fields[f].name, name)) field = static_cast<int>(f);
+    if (field < 0 && name == "DELETED") {
       plan.field_of_column.push_back(-1);
       continue;
     }
-    if (field < 0 && !infer) throw Fault(csv_place(1, i + 1) + ": the table has no field " + *name);
+    if (field < 0 && !infer) throw Fault(csv_place(1, i + 1) + ": the table has no field " + name);
     if (field < 0) {
-      plan.fields.push_back(FieldInfo{*name, 'C', 1, 0, 0});
+      plan.fields.push_back(FieldInfo{name, 'C', 1, 0, 0});
       field = static_cast<int>(plan.fields.size()) - 1;
     }
     plan.field_of_column.push_back(field);
@@ -148,9 +159,9 @@ void map_headings(const std::vector<std::string>& headings, Plan& plan, bool inf
 }
 
 // Pass one: the headings, every value checked (or seen, to work the fields out).
-Plan check_rows(std::FILE* in, const CodePage& cp, std::vector<FieldInfo> fields, bool infer,
-                ProgressLine& progress) {
-  CsvReader reader(in);
+Plan check_rows(std::FILE* in, char delimiter, const CodePage& cp, std::vector<FieldInfo> fields,
+                bool infer, ProgressLine& progress) {
+  CsvReader reader(in, delimiter);
   std::vector<std::string> row;
   if (!reader.next(row)) throw Fault("line 1: no header row");
   Plan plan;
@@ -247,10 +258,10 @@ std::string withdrawn(AppendBatch& batch, const std::string& why) {
 // lock. Any failure (a signal, a row the table or an index cannot take, a write refused)
 // ends it; with `take_back` the batch is taken back out of the table (append_batch.h) and
 // the Fault says so.
-void write_rows(std::FILE* in, const CodePage& cp, const Plan& plan, WorkAreas& areas,
-                ProgressLine& progress, bool take_back) {
+void write_rows(std::FILE* in, char delimiter, const CodePage& cp, const Plan& plan,
+                WorkAreas& areas, ProgressLine& progress, bool take_back) {
   std::rewind(in);
-  CsvReader reader(in);
+  CsvReader reader(in, delimiter);
   std::vector<std::string> row;
   reader.next(row);  // the headings
   AppendBatch batch(areas.current().table());
@@ -287,30 +298,60 @@ std::string structure_text(const std::vector<FieldInfo>& fields) {
   return t;
 }
 
+// What a new table is made of: its fields as given (none: worked out from the values), its
+// code page and driver byte, and the rules its fields are held to.
+struct NewTable {
+  std::vector<FieldInfo> fields;
+  int code_page = 437;
+  std::uint8_t driver = 0;
+  FieldRules rules = FieldRules::New;
+};
+
+// The fields and code page of the table `like`, for a table that is to be like it; the
+// code page given, when one is.
+NewTable like_table(const std::string& like, std::optional<int> code_page) {
+  const std::string path = resolve_path(table_file_name(like));
+  const auto t = DbfTable::open(path, OpenMode::Shared);
+  if (!t) throw Fault(path + ": in use by another program");
+  NewTable n{t->fields(), code_page.value_or(table_code_page(*t)), t->header().language,
+             FieldRules::AsRead};
+  if (code_page || code_page_of_driver(n.driver) != n.code_page) {
+    n.driver = driver_of_code_page(n.code_page);
+    if (n.driver == 0)
+      throw Fault(path + " is read in code page " + std::to_string(n.code_page) +
+                  ", which no driver byte names; give --codepage");
+  }
+  return n;
+}
+
 int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
-  const int cp_number = o.code_page.value_or(437);
-  const std::uint8_t driver = driver_of_code_page(cp_number);
-  const CodePage cp(cp_number);
   if (file_exists(path)) return db_fail(path + " exists; --append adds the rows to it");
-  std::vector<FieldInfo> given;
-  try {
-    if (o.fields) make_dbf_header(given = parse_field_list(*o.fields), path);
-  } catch (const Fault& f) { return db_fail(std::string("--fields: ") + f.message(), 2); }
+  NewTable made;
+  if (o.like) {
+    made = like_table(*o.like, o.code_page);
+  } else {
+    made.code_page = o.code_page.value_or(437);
+    made.driver = driver_of_code_page(made.code_page);
+    try {
+      if (o.fields) make_dbf_header(made.fields = parse_field_list(*o.fields), path);
+    } catch (const Fault& f) { return db_fail(std::string("--fields: ") + f.message(), 2); }
+  }
+  const CodePage cp(made.code_page);
   ProgressLine progress("import " + path);
-  const Plan plan = check_rows(in, cp, given, !o.fields, progress);
+  const Plan plan = check_rows(in, o.delimiter, cp, made.fields, !o.fields && !o.like, progress);
   if (plan.fields.empty()) return db_fail("line 1: no column names a field");
   const std::string memo = memo_path_for(path);
-  const DbfHeader header = make_dbf_header(plan.fields, path);
+  const DbfHeader header = make_dbf_header(plan.fields, path, made.rules);
   if (header.has_memo_fields() && file_exists(memo))
     return db_fail(memo + " exists without its table; move it away first");
 
   ImportWorkshop shop(path);
   const std::string temp = shop.path() + "/" + file_name_of(path);
-  const std::string temp_memo = DbfTable::create(temp, plan.fields, driver);
+  const std::string temp_memo = DbfTable::create(temp, plan.fields, made.driver, made.rules);
   {
     WorkAreas areas;
     if (!areas.use(temp, OpenMode::Exclusive)) return db_fail(temp + ": in use by another program");
-    write_rows(in, cp, plan, areas, progress, false);
+    write_rows(in, o.delimiter, cp, plan, areas, progress, false);
     areas.close_all();
   }
   progress.finish();
@@ -340,8 +381,8 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
   const CodePage cp(cp_number);
   open_indexes(areas.current(), o.indexes);
   ProgressLine progress("import " + path);
-  const Plan plan = check_rows(in, cp, table.fields(), false, progress);
-  write_rows(in, cp, plan, areas, progress, true);
+  const Plan plan = check_rows(in, o.delimiter, cp, table.fields(), false, progress);
+  write_rows(in, o.delimiter, cp, plan, areas, progress, true);
   progress.finish();
   std::printf("%s: %llu records added\n", path.c_str(), static_cast<unsigned long long>(plan.rows));
   return 0;
@@ -351,12 +392,23 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
 
 int db_import(const ParsedLine& line) {
   const std::optional<std::string> code_page = line.value("--codepage");
-  const ImportOptions o{line.arguments()[0], line.value("--fields"),
+  const std::optional<std::string> delimiter = line.value("--delimiter");
+  const ImportOptions o{line.arguments()[0],
+                        line.value("--fields"),
+                        line.value("--like"),
                         code_page ? code_page_number(*code_page) : std::nullopt,
-                        line.has("--append"), line.values("--index")};
+                        delimiter ? delimiter_of(*delimiter).value_or('\0') : ',',
+                        line.has("--append"),
+                        line.values("--index")};
   if (!o.indexes.empty() && !o.append) return db_fail("--index goes with --append", 2);
-  if (o.fields && o.append)
-    return db_fail("--append takes the table's own fields; drop --fields", 2);
+  if ((o.fields || o.like) && o.append)
+    return db_fail(std::string("--append takes the table's own fields; drop ") +
+                       (o.fields ? "--fields" : "--like"),
+                   2);
+  if (o.fields && o.like) return db_fail("--fields or --like, not both", 2);
+  if (o.delimiter == '\0')
+    return db_fail("--delimiter: one character (such as ; or |) or tab; not a quote or a line end",
+                   2);
   if (code_page && (!o.code_page || driver_of_code_page(*o.code_page) == 0))
     return db_fail("--codepage: one of " + code_pages_with_drivers(), 2);
   const std::string path = resolve_path(table_file_name(o.file));

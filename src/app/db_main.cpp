@@ -30,10 +30,9 @@ constexpr OptionSyntax kDumpOptions[] = {
     {"--trim", Takes::Nothing}, {"--iso-dates", Takes::Nothing}, {"--format", Takes::Value},
     {"--table", Takes::Value}};
 constexpr OptionSyntax kPackOptions[] = {{"--index", Takes::Values}};
-constexpr OptionSyntax kImportOptions[] = {{"--fields", Takes::Value},
-                                           {"--codepage", Takes::Value},
-                                           {"--append", Takes::Nothing},
-                                           {"--index", Takes::Values}};
+constexpr OptionSyntax kImportOptions[] = {
+    {"--fields", Takes::Value},    {"--like", Takes::Value},     {"--codepage", Takes::Value},
+    {"--delimiter", Takes::Value}, {"--append", Takes::Nothing}, {"--index", Takes::Values}};
 constexpr OptionSyntax kEditOptions[] = {{"--index", Takes::Values}, {"--wait", Takes::Value}};
 
 const DbCommand kCommands[] = {
@@ -61,8 +60,10 @@ const DbCommand kCommands[] = {
      {kFile, 1, kPackOptions},
      db_pack},
     {"import",
-     "FILE [--fields TEXT] [--codepage N] [--append [--index INDEX.NTX]...] < CSV",
-     "a new table from CSV with a header row, or the rows added to FILE",
+     "FILE [--fields TEXT | --like TABLE] [--codepage N] [--delimiter C] [--append [--index "
+     "INDEX.NTX]...] < CSV",
+     "a new table from CSV with a header row (fields given, like TABLE's or worked out), or "
+     "the rows added to FILE",
      {kFile, 1, kImportOptions},
      db_import},
     {"edit",
@@ -116,9 +117,13 @@ int db_wrong_line(std::string_view command, const std::string& message) {
 }
 
 int db_fail(const std::string& message, int status) {
+  db_note(message);
+  return status;
+}
+
+void db_note(const std::string& message) {
   // A message may quote a file name or bytes: nothing in it acts on the terminal.
   std::fprintf(stderr, "quorvel-db: %s\n", escaped_controls(message).c_str());
-  return status;
 }
 
 }  // namespace qv

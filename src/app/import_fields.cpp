@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "csv_reader.h"
 #include "date.h"
 #include "fault.h"
 #include "number_format.h"
@@ -155,6 +156,54 @@ std::optional<std::string> field_name_of(std::string_view heading) {
   return upper(heading);
 }
 
+namespace {
+
+// A heading that is not a field name, made into one (not yet unique).
+std::string made_field_name(std::string_view heading, std::size_t column) {
+  std::string name;
+  for (const char c : heading) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character: one '_' for it
+    name += std::isalnum(u) && u < 0x80 ? static_cast<char>(std::toupper(u)) : '_';
+  }
+  if (name.empty()) return "F" + std::to_string(column);
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) name.insert(0, 1, 'F');
+  return name.substr(0, 10);
+}
+
+bool taken(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (n == name) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> field_names_of_headings(const std::vector<std::string>& headings,
+                                                 std::vector<std::string>& renamed) {
+  std::vector<std::string> names(headings.size());
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    const auto name = field_name_of(headings[i]);
+    if (!name) continue;
+    if (taken(names, *name)) throw Fault(csv_place(1, i + 1) + ": the column " + *name + " twice");
+    names[i] = *name;
+  }
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    if (!names[i].empty()) continue;
+    const std::string made = made_field_name(headings[i], i + 1);
+    std::string name = made;
+    for (int n = 2; taken(names, name); ++n) {
+      const std::string number = std::to_string(n);
+      name = made.substr(0, 10 - number.size()) + number;
+    }
+    names[i] = name;
+    renamed.push_back(csv_place(1, i + 1) + ": \"" + headings[i] + "\" is the field " + name);
+  }
+  return names;
+}
+
+Date date_of_text(std::string_view text) { return date_of(text, true); }
+
 std::string type_text(const FieldInfo& f) {
   std::string t(1, f.type);
   if (f.type == 'C') t += "(" + std::to_string(f.width) + ")";
@@ -260,7 +309,7 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out) 
     return "";
   }
   if (f.type == 'D') {
-    const Date d = date_of(v, true);
+    const Date d = date_of_text(v);
     if (d.empty()) return "\"" + std::string(text) + "\" is not a date (YYYY-MM-DD)";
     out = Value::date(d);
     return "";

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "date.h"
 #include "dbf_header.h"
 #include "value.h"
 
@@ -36,6 +37,19 @@ std::vector<FieldInfo> parse_field_list(std::string_view text);
 // A CSV heading as a field name (upper case), or nullopt when it is not one: letters,
 // digits and '_', at most 10, beginning with a letter.
 std::optional<std::string> field_name_of(std::string_view heading);
+
+// The field names of a header row: each heading that is a field name as it stands
+// (field_name_of), and each other one made into one: letters in upper case, every other
+// character (a blank, a '-', a letter outside ASCII) a '_', an 'F' before a first character
+// that is not a letter ("F" and the column's number for an empty heading), cut to 10, and
+// made unique by a number at its end (a second "ORDER_DATE" is "ORDER_DAT2"). `renamed` gets a line for each heading
+// made into a name: "line 1, column 2: \"first name\" is the field FIRST_NAME". A name that
+// stands twice as it is is a Fault ("line 1, column 3: the column NAME twice").
+std::vector<std::string> field_names_of_headings(const std::vector<std::string>& headings,
+                                                 std::vector<std::string>& renamed);
+
+// The day of "YYYY-MM-DD" or "YYYYMMDD"; the empty Date for any other text or no real day.
+Date date_of_text(std::string_view text);
 
 // "C(20)", "N(10,2)", "N(5)", "D".
 std::string type_text(const FieldInfo& field);

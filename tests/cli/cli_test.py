@@ -127,8 +127,8 @@ class CliTest(unittest.TestCase):
              "seconds from 0 to 86400\n"
              "usage: quorvel-db edit FILE [--index INDEX.NTX ...] [--wait SECONDS]\n"),
             (["import", "T.DBF", "--append", "--bogus", "x"], "quorvel-db import: unknown option "
-             "--bogus\nusage: quorvel-db import FILE [--fields TEXT] [--codepage N] [--append "
-             "[--index INDEX.NTX]...] < CSV\n"),
+             "--bogus\nusage: quorvel-db import FILE [--fields TEXT | --like TABLE] [--codepage N] "
+             "[--delimiter C] [--append [--index INDEX.NTX]...] < CSV\n"),
             (["import", "T.DBF", "--codepage", "x"], "quorvel-db: --codepage: one of 437, 737, "
              "850, 852, 857, 860, 861, 863, 865, 866, 874, 932, 936, 949, 950, 1250, 1251, 1252, "
              "1253, 1254, 1255, 1256, 10000, 10006, 10007, 10029\n"),
