@@ -8,6 +8,7 @@
 #include "append_batch.h"
 #include "code_page_text.h"
 #include "fault.h"
+#include "import_fields.h"
 #include "os_clock.h"
 #include "table_code_page.h"
 
@@ -116,8 +117,8 @@ Value EditSession::value_for(int index, const std::string& text) {
     }
     case 'D': {
       if (text.empty()) return Value::date(Date());
-      const Date d = Date::from_dbf(text);
-      if (d.empty() || text.size() != 8) throw Fault(f.name + ": not a date YYYYMMDD: " + text);
+      const Date d = date_of_text(text);
+      if (d.empty()) throw Fault(f.name + ": not a date YYYY-MM-DD or YYYYMMDD: " + text);
       return Value::date(d);
     }
     case 'L':

@@ -23,7 +23,7 @@
 namespace qv {
 namespace {
 
-constexpr int kName = 0, kCity = 1, kNotes = 3;
+constexpr int kName = 0, kCity = 1, kNotes = 3, kSince = 4;
 
 std::string file_bytes(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -53,7 +53,8 @@ struct Files {
                      {{"NAME", 'C', 10, 0, 0},
                       {"CITY", 'C', 8, 0, 0},
                       {"QTY", 'N', 5, 0, 0},
-                      {"NOTES", 'M', 10, 0, 0}},
+                      {"NOTES", 'M', 10, 0, 0},
+                      {"SINCE", 'D', 8, 0, 0}},
                      driver_of_code_page(1252));
     WorkAreas areas;
     EXPECT_TRUE(areas.use(table, OpenMode::Exclusive));
@@ -124,6 +125,14 @@ TEST(EditCommands, EachLineStoresItsValueExactlyOrIsRefused) {
       {"append NAME Zoë NOTES \"x\x1A\"",
        "error: NOTES: the byte 0x1A cannot be stored in a memo (it ends the memo)", kName,
        "BRANDT    "},
+      // Dates as import takes them: ISO or as stored, a real day or nothing.
+      {"set 1 SINCE 2026-12-22", "ok 1", kSince, "20261222"},
+      {"set 1 SINCE 20240229", "ok 1", kSince, "20240229"},
+      {"set 1 SINCE 2025-02-29", "error: SINCE: not a date YYYY-MM-DD or YYYYMMDD: 2025-02-29",
+       kSince, "20240229"},
+      {"set 1 SINCE 2026-1-05", "error: SINCE: not a date YYYY-MM-DD or YYYYMMDD: 2026-1-05",
+       kSince, "20240229"},
+      {"set 1 SINCE \"\"", "ok 1", kSince, "        "},
       // Comment and empty lines are skipped before they are parsed.
       {"# \"odd quote", "(skipped)", kName, "BRANDT    "},
       {"   # \"odd", "(skipped)", kName, "BRANDT    "},
@@ -186,7 +195,7 @@ TEST(EditCommands, AnAppendIsWrittenWholeWithItsMemoAndIndexEntry) {
   EXPECT_EQ(s.line("append NAME ZZTOP CITY Bräunl NOTES \"a memo\""), "ok 3");
   s.table->load(3);
   EXPECT_EQ(s.table->record_bytes(),
-            std::string(" ZZTOP     ") + "Br\xE4unl  " + "     " + "         3");
+            std::string(" ZZTOP     ") + "Br\xE4unl  " + "     " + "         3" + "        ");
   EXPECT_EQ(s.table->memo_text(kNotes), "a memo");
   EXPECT_EQ(check_index(*s.table, f.index), "");
 }
