@@ -94,6 +94,7 @@ TEST(HeaderNames, HeadingsThatAreNoFieldNamesAreMadeIntoUniqueOnes) {
       {{"name", "City", "ZIP_CODE"}, {"NAME", "CITY", "ZIP_CODE"}, 0},
       {{"first name", "e-mail", "Größe", "x.y z"}, {"FIRST_NAME", "E_MAIL", "GR__E", "X_Y_Z"}, 4},
       {{"2024", "_id", ""}, {"F2024", "F_ID", "F3"}, 3},
+      {{"id", " name", "city "}, {"ID", "NAME", "CITY"}, 2},  // "id, name, city" by hand
       {{"customer number", "customer name"}, {"CUSTOMER_N", "CUSTOMER_2"}, 2},
       // A heading that is a name keeps it; the made one moves aside, even when it comes first.
       {{"a b", "A_B"}, {"A_B2", "A_B"}, 1},

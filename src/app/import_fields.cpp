@@ -161,7 +161,7 @@ namespace {
 // A heading that is not a field name, made into one (not yet unique).
 std::string made_field_name(std::string_view heading, std::size_t column) {
   std::string name;
-  for (const char c : heading) {
+  for (const char c : trim(heading)) {
     const auto u = static_cast<unsigned char>(c);
     if ((u & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character: one '_' for it
     name += std::isalnum(u) && u < 0x80 ? static_cast<char>(std::toupper(u)) : '_';

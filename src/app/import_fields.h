@@ -39,12 +39,13 @@ std::vector<FieldInfo> parse_field_list(std::string_view text);
 std::optional<std::string> field_name_of(std::string_view heading);
 
 // The field names of a header row: each heading that is a field name as it stands
-// (field_name_of), and each other one made into one: letters in upper case, every other
-// character (a blank, a '-', a letter outside ASCII) a '_', an 'F' before a first character
-// that is not a letter ("F" and the column's number for an empty heading), cut to 10, and
-// made unique by a number at its end (a second "ORDER_DATE" is "ORDER_DAT2"). `renamed` gets a line for each heading
-// made into a name: "line 1, column 2: \"first name\" is the field FIRST_NAME". A name that
-// stands twice as it is is a Fault ("line 1, column 3: the column NAME twice").
+// (field_name_of), and each other one made into one: blanks around it dropped, letters in
+// upper case, every other character (a blank, a '-', a letter outside ASCII) a '_', an 'F'
+// before a first character that is not a letter ("F" and the column's number for an empty
+// heading), cut to 10, and made unique by a number at its end (a second "order date" is
+// "ORDER_DAT2"). `renamed` gets a line for each heading made into a name: "line 1, column
+// 2: \"first name\" is the field FIRST_NAME". A name that stands twice as it is is a Fault
+// ("line 1, column 3: the column NAME twice").
 std::vector<std::string> field_names_of_headings(const std::vector<std::string>& headings,
                                                  std::vector<std::string>& renamed);
 
