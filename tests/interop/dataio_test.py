@@ -6,6 +6,7 @@ Run by CTest as: /usr/bin/python3 dataio_test.py --db EXE DataIoTest.test_X
 """
 import csv
 import datetime
+import glob
 import io
 import json
 import os
@@ -177,7 +178,10 @@ class DataIoTest(unittest.TestCase):
             con.close()
 
     def test_SqlAsPsqlLoadsIt(self):
-        initdb, pg_ctl, psql = (shutil.which(p) for p in ("initdb", "pg_ctl", "psql"))
+        # Debian keeps the server's programs out of PATH, under /usr/lib/postgresql/VERSION/bin.
+        path = os.pathsep.join([os.environ.get("PATH", "")] +
+                               sorted(glob.glob("/usr/lib/postgresql/*/bin"), reverse=True))
+        initdb, pg_ctl, psql = (shutil.which(p, path=path) for p in ("initdb", "pg_ctl", "psql"))
         if not (initdb and pg_ctl and psql):
             self.skipTest("no PostgreSQL on this machine")
         table = self.every_kind()
@@ -187,7 +191,8 @@ class DataIoTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, cluster, True)
         as_user = []
         if os.geteuid() == 0:  # the server refuses to run as root
-            as_user = ["runuser", "-u", "postgres", "--"]
+            as_user = [shutil.which("runuser", path=path + os.pathsep + "/usr/sbin:/sbin") or "runuser",
+                       "-u", "postgres", "--"]
             shutil.chown(cluster, "postgres")
             os.chmod(self.dir, 0o755)
             os.chmod(sql_file, 0o644)
