@@ -121,6 +121,8 @@ class DbfTable {
   int field_count() const { return static_cast<int>(header_.fields.size()); }
   int field_index(std::string_view name) const { return header_.field_index(name); }
   TableFile::Identity identity() const { return file_.identity(); }
+  // The table file's change stamp (table_file.h): a write by any station changes it.
+  TableFile::Stamp stamp() const { return file_.stamp(); }
   // Whether the table file, and its memo file when one is open, are the files their names
   // hold themselves, not reached through a link: a table just made by create and opened by
   // name was not replaced by a link in between.

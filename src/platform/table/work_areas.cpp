@@ -22,6 +22,8 @@ void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
 
 void WorkArea::detach() {
   if (table_) table_->set_observer(nullptr);
+  view_order_.reset();
+  filter_ = nullptr;
   order_.reset();
   table_.reset();
   alias_.clear();
@@ -33,26 +35,57 @@ void WorkArea::set_order(std::unique_ptr<RecordOrder> order) {
   DbfTable& t = table();
   t.set_observer(order.get());
   order_ = std::move(order);
+  view_order_.reset();
+}
+
+void WorkArea::set_view_order(std::unique_ptr<RecordOrder> order) {
+  table();  // a Fault when the area is empty
+  view_order_ = std::move(order);
+}
+
+void WorkArea::set_filter(Filter holds) {
+  table();
+  filter_ = std::move(holds);
+}
+
+bool WorkArea::hidden() { return filter_ && table_ && table_->at_record() && !filter_(); }
+
+std::uint32_t WorkArea::shown(std::uint32_t recno, bool forward) {
+  if (!filter_) return recno;
+  RecordOrder* o = navigation();
+  while (recno != 0) {
+    table_->load(recno);
+    if (filter_()) return recno;
+    if (o)
+      recno = forward ? o->next(*table_, recno) : o->previous(*table_, recno);
+    else if (forward)
+      recno = recno < table_->record_count() ? recno + 1 : 0;
+    else
+      --recno;
+  }
+  return 0;
 }
 
 std::uint32_t WorkArea::first() {
-  if (order_) return order_->first(*table_);
-  return table_->record_count() > 0 ? 1 : 0;
+  RecordOrder* o = navigation();
+  return shown(o ? o->first(*table_) : (table_->record_count() > 0 ? 1 : 0), true);
 }
 
 std::uint32_t WorkArea::last() {
-  if (order_) return order_->last(*table_);
-  return table_->record_count();
+  RecordOrder* o = navigation();
+  return shown(o ? o->last(*table_) : table_->record_count(), false);
 }
 
 std::uint32_t WorkArea::next(std::uint32_t recno) {
-  if (order_) return order_->next(*table_, recno);
-  return recno < table_->record_count() ? recno + 1 : 0;
+  RecordOrder* o = navigation();
+  if (o) return shown(o->next(*table_, recno), true);
+  return shown(recno < table_->record_count() ? recno + 1 : 0, true);
 }
 
 std::uint32_t WorkArea::previous(std::uint32_t recno) {
-  if (order_) return order_->previous(*table_, recno);
-  return recno > 1 ? recno - 1 : 0;
+  RecordOrder* o = navigation();
+  if (o) return shown(o->previous(*table_, recno), false);
+  return shown(recno > 1 ? recno - 1 : 0, false);
 }
 
 void WorkArea::position(std::uint32_t recno) {
@@ -103,9 +136,10 @@ void WorkArea::skip(std::int64_t n) {
     --steps;
   }
   for (std::int64_t i = 0; i < steps; ++i) {
-    const std::uint32_t p = previous(t.recno());
+    const std::uint32_t at = t.recno();  // the filter may load others on the way
+    const std::uint32_t p = previous(at);
     if (p == 0) {
-      position(t.recno());
+      position(at);
       bof_ = true;
       return;
     }

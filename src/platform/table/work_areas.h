@@ -11,11 +11,17 @@
 //  4. eof(): the record pointer is past the last record (recno() is record count + 1 and the
 //     buffer is a blank record); bof(): a skip backwards hit the first record, or the table
 //     is empty. Deleted records are visited like any other.
-//  5. An alias is unique among the areas in use; the default alias is the file's name
+//  5. A view order (the browse's private sort) takes the place of the index in navigation
+//     while the index stays the table's observer, following every change; setting or
+//     dropping an index drops the view order. A filter makes navigation pass over the
+//     records it does not hold for (asked with the record in the buffer); go_to goes to any
+//     record. Both go with the table.
+//  6. An alias is unique among the areas in use; the default alias is the file's name
 //     without directory and extension, in upper case.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +89,15 @@ class WorkArea {
   void set_order(std::unique_ptr<RecordOrder> order);  // nullptr: record-number order
   RecordOrder* order() const { return order_.get(); }
 
+  // --- the browse's view: a private order and a filter (invariant 5) ---
+  void set_view_order(std::unique_ptr<RecordOrder> order);  // nullptr: the index again
+  RecordOrder* view_order() const { return view_order_.get(); }
+  using Filter = std::function<bool()>;
+  void set_filter(Filter holds);  // empty: no filter
+  bool filtered() const { return static_cast<bool>(filter_); }
+  // The current record is one the filter passes over (false at end of file).
+  bool hidden();
+
  private:
   friend class WorkAreas;
   void attach(std::unique_ptr<DbfTable> table, std::string alias);
@@ -91,10 +106,15 @@ class WorkArea {
   std::uint32_t last();
   std::uint32_t next(std::uint32_t recno);
   std::uint32_t previous(std::uint32_t recno);
+  RecordOrder* navigation() const { return view_order_ ? view_order_.get() : order_.get(); }
+  // From `recno` on (forward) or back, the first record the filter holds for; 0 when none.
+  std::uint32_t shown(std::uint32_t recno, bool forward);
   void position(std::uint32_t recno);  // 0: end of file
 
   std::unique_ptr<DbfTable> table_;
   std::unique_ptr<RecordOrder> order_;
+  std::unique_ptr<RecordOrder> view_order_;
+  Filter filter_;
   std::string alias_;
   bool eof_ = true, bof_ = true, found_ = false;
 };

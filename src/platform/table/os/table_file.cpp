@@ -146,6 +146,15 @@ void TableFile::close() {
   fd_ = -1;
 }
 
+TableFile::Stamp TableFile::stamp() const {
+  struct stat st {};
+  if (injected_os_fault(OsOp::Stat, name_) != 0 || fstat(fd_, &st) != 0) os_fault(name_, "stat");
+  constexpr std::int64_t kNs = 1000000000;
+  return {static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+}
+
 TableFile::Identity TableFile::identity() const {
   struct stat st {};
   if (injected_os_fault(OsOp::Stat, name_) != 0 || fstat(fd_, &st) != 0) os_fault(name_, "stat");

@@ -9,7 +9,7 @@
 //  3. write_at writes everything or throws; it never moves a shared file position (pread and
 //     pwrite only), so two users of one descriptor cannot disturb each other.
 //  4. The descriptor is closed exactly once, by the destructor or close().
-//  5. Every open, read_at, write_at, size, identity, sync and truncate asks the fault hook
+//  5. Every open, read_at, write_at, size, identity, stamp, sync and truncate asks the fault hook
 //     first (os_fault_hook.h).
 //  6. Nothing here creates a file: NewFile (new_file.h) does, and wraps its descriptor.
 #pragma once
@@ -64,6 +64,16 @@ class TableFile {
     friend bool operator==(const Identity&, const Identity&) = default;
   };
   Identity identity() const;
+
+  // What tells whether the file changed since it was last looked at: its size and the
+  // times of its last change, in nanoseconds. Equal stamps mean no write came between,
+  // unless the write fell in the same tick of the file system's clock as the one before.
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  Stamp stamp() const;
 
  private:
   // Wraps the descriptor of an open (or a Fault for the open that failed, fd < 0).
