@@ -21,6 +21,10 @@ BrowseResult USERFUNC(Program& p, int MODE, int FLD_PTR);
 // True when the edit moved the record in the index order (its key changed).
 bool EDITREC(Program& p, const std::string& EDITFIELD);
 
+// The field edit just written into the current record, for U: `before` is what the field
+// held, and what it holds now is read back from the record.
+void journal_edit(Program& p, const std::string& name, const Value& before);
+
 // Row 24 from column 48: record number, "/", record count, "DELETED" or blanks.
 void status_display(Program& p);
 // The memo box over the browse: read and edit the memo field `name` of the current record.

@@ -51,6 +51,13 @@ std::string order_key(Program& p) {
 
 }  // namespace
 
+void journal_edit(Program& p, const std::string& name, const Value& before) {
+  WorkArea& area = p.area();
+  const bool deleted = area.deleted();
+  p.S.undo.add(
+      {area.table().path(), area.recno(), deleted, deleted, {{name, before, area.field(name)}}});
+}
+
 bool EDITREC(Program& p, const std::string& EDITFIELD) {
   ProcFrame frame(p, "EDITREC");
   SessionState& S = p.S;
@@ -79,6 +86,7 @@ bool EDITREC(Program& p, const std::string& EDITFIELD) {
     // may stand elsewhere in the order now.
     if (!write_under_lock(p, EDITFIELD, typed, stored)) return order_key(p) != key_before;
     moved = order_key(p) != key_before;
+    journal_edit(p, EDITFIELD, stored);
     p.colour(S.WHITEBLUE);
     p.say(kLockedMark.row, kLockedMark.col, std::string(kLockedMark.text.size(), ' '));
   }

@@ -60,6 +60,7 @@ void edit_memo(Program& p, const std::string& name) {
   const std::optional<std::string> saved = memo_text_box(p, name, shown.text(), "EDITREC");
   if (saved) {
     if (!write_under_lock(p, name, Value::memo(*saved), shown)) return;
+    journal_edit(p, name, shown);
     p.colour(S.WHITEBLUE);
     p.say(kLockedMark.row, kLockedMark.col, std::string(kLockedMark.text.size(), ' '));
   }

@@ -14,6 +14,8 @@
 //     field holds now, so the user can look and edit again.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "quorvel_program.h"
@@ -42,5 +44,21 @@ class LockRelease {
 // says which has been shown and taken away again.
 bool write_under_lock(Program& p, const std::string& name, const Value& value,
                       const Value& shown_before_edit);
+
+// The general form, for a change of several fields and the deleted mark (undo): under the
+// lock, every field and the mark are compared with what the change expects before anything
+// is written, then all are written. The changed-meanwhile box names the first that differs,
+// under `head` (kChangedMeanwhileHead unless given).
+struct FieldWrite {
+  std::string name;
+  Value value, expected;
+};
+struct MarkWrite {
+  bool value = false, expected = false;
+};
+enum class LockedWrite { Written, Refused, ChangedMeanwhile };
+LockedWrite write_record_under_lock(Program& p, std::span<const FieldWrite> fields,
+                                    std::optional<MarkWrite> mark,
+                                    std::span<const PlacedText> head = {});
 
 }  // namespace qv

@@ -30,6 +30,7 @@
 
 #include "expr_context.h"
 #include "expression.h"
+#include "undo_journal.h"
 #include "value.h"
 #include "value_array.h"
 
@@ -50,6 +51,7 @@ struct FileSlot {
   int NUMFIELDS = 0;  // the table's field count, read when it was opened
   std::uint32_t POSITION = 0;  // the record the browse comes back to (SWITCH)
   std::optional<LocateCondition> locate;  // none until a locate (invariant 6)
+  std::string filter_text;  // the filter's condition as typed, while the area has one (F9)
 
   bool free() const { return FILE_PICK.empty(); }
   bool indexed() const { return !INDEX_PICK.empty(); }
@@ -88,6 +90,12 @@ struct SessionState {
   Value TRUEVALUE;
   std::uint64_t RECCOUNT = 0;
   std::uint32_t ATREC = 0;
+
+  // The browse's own: the changes U takes back, and the text "/" last looked for (in the
+  // current table's code page).
+  UndoJournal undo;
+  std::string FINDTEXT;
+  bool FINDNOTE = false;  // the find's word on row 0 is up, until the next key
 
   // Variables created by name at run time (the working variables of later procedures).
   std::map<std::string, Value, std::less<>> named;

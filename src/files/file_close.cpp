@@ -46,6 +46,9 @@ void close_database_file(Program& p, DispatchVars& d) {
                                  S.file_pick_list(), {"FILEMENU", 0, "CLOSECHOIC"});
   if (CLOSECHOIC == 0 || S.slot_free(CLOSECHOIC)) return;
   --S.NUMFILES;
+  // Its record numbers may move while it is closed (another station's pack): U forgets them.
+  if (WorkArea& closing = p.areas.area(CLOSECHOIC); closing.in_use())
+    S.undo.forget(closing.table().path());
   forget_slot(S, CLOSECHOIC);
   frame.at();
   if (CLOSECHOIC == p.CURRENTFIL()) {

@@ -52,6 +52,10 @@ std::uint32_t save_new_record(Program& p, const std::vector<Value>& values) {
   }
   WorkArea& a = p.area();
   LockRelease release(a);
+  // Taken back, the record is deleted again, with the values it held before when it was
+  // a deleted one reused.
+  RecordImage before = record_image(a);
+  before.deleted = true;
   const auto& fields = a.table().fields();
   frame.at();
   a.recall();
@@ -59,6 +63,7 @@ std::uint32_t save_new_record(Program& p, const std::vector<Value>& values) {
     frame.at();
     a.replace(fields[i].name, values[i]);
   }
+  p.S.undo.add(step_between(a, before, record_image(a)));
   return a.recno();
 }
 

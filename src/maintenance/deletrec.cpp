@@ -121,6 +121,8 @@ class DeleteDialog {
   // tested again under each record's lock.
   void change_chosen(const Condition* chosen_by);
   bool WIPEOUT(const Condition* chosen_by);
+  std::optional<RecordImage> journal_before();
+  void journal_after(const std::optional<RecordImage>& before);
   void lock_failure_box(const PlacedText& first_line);
   void finish();
 
@@ -135,6 +137,8 @@ class DeleteDialog {
   std::optional<Counters> counters_;
   std::optional<StopKey> stop_;
   bool stopped_ = false, zap_refused_ = false;
+  std::uint64_t changed_ = 0;  // records changed, for the undo journal
+  std::size_t undo_mark_ = p_.S.undo.mark();
 };
 
 void DeleteDialog::run() {
@@ -305,18 +309,34 @@ bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
   if (chosen_by && !chosen_by->holds()) return false;
   if (DOWHAT == 2) {
     if (!a.deleted()) return false;
+    const std::optional<RecordImage> before = journal_before();
     frame.at();
     a.recall();
+    journal_after(before);
     return true;
   }
   if (backup_ && !backup_->copy_current(p_)) {
     lock_failure_box(kBackupLocked);
     return false;
   }
+  const std::optional<RecordImage> before = journal_before();
   frame.at();
   a.delete_record();
   if (MARK == 2) blank_out_record(p_);
+  journal_after(before);
   return true;
+}
+
+// U takes back a change of one record: the first record changed goes into the journal, and
+// out again when a second one follows.
+std::optional<RecordImage> DeleteDialog::journal_before() {
+  if (++changed_ == 1) return record_image(p_.area());
+  if (changed_ == 2) p_.S.undo.cut(undo_mark_);
+  return std::nullopt;
+}
+
+void DeleteDialog::journal_after(const std::optional<RecordImage>& before) {
+  if (before) p_.S.undo.add(step_between(p_.area(), *before, record_image(p_.area())));
 }
 
 // The colour is left at YELLOWRED: the rest of the dialog is drawn in it.

@@ -21,6 +21,8 @@ bool reopen(Program& p, OpenMode mode) {
   ProcFrame frame(p, "DELETREC");
   FileSlot& file = p.current_file();
   file.locate.reset();  // it names the fields of the table closed here
+  // A pack or zap renumbers the records: the changes U would take back are gone.
+  if (p.area().in_use()) p.S.undo.forget(p.area().table().path());
   frame.at();
   if (!p.areas.use(file.FILE_PICK, mode)) return false;
   if (file.indexed()) {
