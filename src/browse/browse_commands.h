@@ -25,6 +25,19 @@ bool EDITREC(Program& p, const std::string& EDITFIELD);
 // held, and what it holds now is read back from the record.
 void journal_edit(Program& p, const std::string& name, const Value& before);
 
+// F9: asks a condition (the locate's entry and checks) and sets it as the current area's
+// filter; an empty one clears it, Esc leaves it as it was.
+void FILTERREC(Program& p);
+// "/": looks for a text in the character and memo fields of the records after the current
+// one, in the browse's order, ignoring case, round to the first record once.
+void FINDREC(Program& p);
+// S: orders the browse by the field under the highlight (SORTED ON), descending when it was
+// already ordered upwards by it; a memo field is refused.
+void SORTCOL(Program& p, const std::string& EDITFIELD);
+// U: takes back the newest change of the session to the current table (undo_journal.h),
+// under the record's lock and only when the record still holds what the change left.
+void UNDOREC(Program& p);
+
 // Row 24 from column 48: record number, "/", record count, "DELETED" or blanks.
 void status_display(Program& p);
 // The memo box over the browse: read and edit the memo field `name` of the current record.

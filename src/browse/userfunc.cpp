@@ -26,9 +26,14 @@
 //   | G, g             | GOTOREC; restore                                    | Redraw      |
 //   | C, c             | Continue when a search succeeded in this run        | Redraw      |
 //   | W, w             | SWITCH; restore                                     | End         |
+//   | F9               | FILTERREC; restore; hide                            | Redraw      |
+//   | /                | FINDREC; restore; hide                              | Redraw      |
+//   | S, s             | SORTCOL on the highlighted field; restore           | Redraw      |
+//   | U, u             | UNDOREC; restore; hide                              | Redraw      |
 //   | anything else    | nothing                                             | Continue    |
 // "Restore" makes WHITEBLUE current; "hide" hides the cursor. An End in the rearranged view
-// records the key in VIEWENDKEY, for REARRANGE and the F5 entry.
+// records the key in VIEWENDKEY, for REARRANGE and the F5 entry. The find's word on row 0
+// goes at the next key.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -190,6 +195,33 @@ const Entry kDispatch[] = {
        c.restore();
        return BrowseResult::End;
      }},
+    {{K_F9, K_F9},
+     [](Call& c) {
+       FILTERREC(c.p);
+       c.restore();
+       c.hide();
+       return BrowseResult::Redraw;
+     }},
+    {{'/', '/'},
+     [](Call& c) {
+       FINDREC(c.p);
+       c.restore();
+       c.hide();
+       return BrowseResult::Redraw;
+     }},
+    {{'S', 's'},
+     [](Call& c) {
+       SORTCOL(c.p, c.d.EDITFIELD);
+       c.restore();
+       return BrowseResult::Redraw;
+     }},
+    {{'U', 'u'},
+     [](Call& c) {
+       UNDOREC(c.p);
+       c.restore();
+       c.hide();
+       return BrowseResult::Redraw;
+     }},
 };
 
 std::string field_under_highlight(const SessionState& S, int FLD_PTR) {
@@ -263,6 +295,10 @@ BrowseResult USERFUNC(Program& p, int MODE, int FLD_PTR) {
     frame.at();
     status_display(p);
     return BrowseResult::Continue;
+  }
+  if (p.S.FINDNOTE) {  // the find's word on row 0 stays until this key
+    p.console.clear_rect(0, 0, 0, 79);
+    p.S.FINDNOTE = false;
   }
   Call c{p, d, FLD_PTR};
   for (const Entry& e : kDispatch)

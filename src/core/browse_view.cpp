@@ -5,6 +5,7 @@
 
 #include "browse_control.h"
 #include "index_order.h"
+#include "sort_order.h"
 
 namespace qv {
 
@@ -38,12 +39,19 @@ void draw_index_text(Program& p) {
   // The rearranged view shows the whole key, the full browse its first 30 characters.
   const bool whole = S.CURRENTVIE == 2;
   if (whole) p.console.clear_rect(23, 69, 23, 79);
-  if (p.current_file().indexed())
+  WorkArea& area = p.area();
+  if (const auto* sort = dynamic_cast<const SortOrder*>(area.view_order()))
+    p.say(kSortedOn.row, kSortedOn.col,
+          std::string(kSortedOn.text) +
+              area.table().fields()[static_cast<std::size_t>(sort->field())].name +
+              (sort->descending() ? std::string(kSortedDescending) : std::string()));
+  else if (p.current_file().indexed())
     p.say(kIndexedOn.row, kIndexedOn.col,
           std::string(kIndexedOn.text) +
               index_key(p.area()).substr(0, whole ? std::string::npos : 30));
   else
     p.say(kNoActiveIndex);
+  if (area.filtered()) p.say(kFilterMark);
 }
 
 }  // namespace qv

@@ -25,7 +25,8 @@ void browse_run(Program& p, const ValueArray& columns);
 // The leading texts of a list of field names.
 std::vector<std::string> column_texts(const ValueArray& list);
 // Row 23 from column 20: "INDEXED ON: " and the key (30 characters of it, the whole key in
-// the rearranged view), or "NO ACTIVE INDEX", in YELLOWBLUE.
+// the rearranged view), "SORTED ON: " and the field while the browse's own sort orders the
+// area, or "NO ACTIVE INDEX"; "FILTER" at column 63 while a filter is set; in YELLOWBLUE.
 void draw_index_text(Program& p);
 
 }  // namespace qv

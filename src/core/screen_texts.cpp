@@ -76,7 +76,7 @@ const std::array<std::string_view, 5> kCredits = {
     "Port Alder",
 };
 
-const std::array<PlacedText, 17> kHelpLines = {{
+const std::array<PlacedText, 20> kHelpLines = {{
     {5, 11, " F1: Calls this help box    "},
     {6, 11, "<Shift>F1 Cursor key definitions"},
     {7, 11, " F2: Do a regular seek        "},
@@ -88,11 +88,14 @@ const std::array<PlacedText, 17> kHelpLines = {{
     {13, 11, " F6: Add new records        "},
     {14, 11, " F7: Delete/recall records  "},
     {15, 11, " F8: File menu              "},
-    {16, 11, " F9:                         "},
+    {16, 11, " F9: Filter the records shown"},
     {17, 11, " F10:                        "},
     {18, 11, "<G> or <g>: Goto record n      "},
     {19, 11, "<C> or <c>: Continue previous search"},
     {20, 11, "<W> or <w>: Switch current file"},
+    {18, 48, "</>: Find a text"},
+    {19, 48, "<S>: Sort on the column"},
+    {20, 48, "<U>: Undo a change"},
     {22, 11, "<RETURN> To resume           "},
 }};
 

@@ -40,7 +40,7 @@ extern const std::array<std::string_view, 5> kCredits;  // rows 19 to 23, column
 inline constexpr std::string_view kVersionLine =
     "Quorvel file editor for dBase III files  version 1.0";
 
-extern const std::array<PlacedText, 17> kHelpLines;  // column 11
+extern const std::array<PlacedText, 20> kHelpLines;  // column 11, the letters' column 48
 extern const std::array<PlacedText, 19> kCursorHelpLines;  // column 8
 inline constexpr Box kHelpBox{4, 10, 23, 70};
 inline constexpr Box kCursorHelpBox{2, 7, 24, 66};
@@ -91,5 +91,10 @@ inline constexpr PlacedText kBrowseHelpKey{24, 1, "<F1> HELP"};
 // The browse's index line: the key after kIndexedOn, or kNoActiveIndex.
 inline constexpr PlacedText kIndexedOn{23, 20, "INDEXED ON: "};
 inline constexpr PlacedText kNoActiveIndex{23, 20, "NO ACTIVE INDEX"};
+// The browse's private sort in the index text's place: the field's name after kSortedOn,
+// then kSortedDescending when it runs downwards; kFilterMark while a filter is set.
+inline constexpr PlacedText kSortedOn{23, 20, "SORTED ON: "};
+inline constexpr std::string_view kSortedDescending = " DESCENDING";
+inline constexpr PlacedText kFilterMark{23, 63, "FILTER"};
 
 }  // namespace qv

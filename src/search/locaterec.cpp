@@ -50,25 +50,35 @@ ScanEnd scan_for(Program& p, const LocateCondition& condition) {
 
 // The typed condition, accepted and compiled; nullopt after Esc or an all-blank entry.
 std::optional<LocateCondition> ask_locate_condition(Program& p) {
-  for (;;) {
-    Value LOCSTRING = Value::character(std::string(254, ' '));
+  TypedCondition typed = ask_typed_condition(p, "LOCATEREC");
+  if (typed.end != TypedCondition::End::Typed) return std::nullopt;
+  return LocateCondition{typed.text + " .AND.NUMRECS(14,35,true)", std::move(*typed.compiled)};
+}
+
+}  // namespace
+
+TypedCondition ask_typed_condition(Program& p, const std::string& procedure,
+                                   const std::string& start) {
+  for (std::string offered = start;; offered.clear()) {
+    offered.resize(254, ' ');
+    Value LOCSTRING = Value::character(offered);
     // Typed in the table's code page: its literals compare with the table's bytes.
     p.controls.fields().add(kLocateEntry.row, kLocateEntry.col, "LOCSTRING", &LOCSTRING, "@s40", {},
                             screen_code_page(p.area().table()).code_page());
-    const int key = p.controls.read({"LOCATEREC", 0, "LOCSTRING"});
+    const int key = p.controls.read({procedure, 0, "LOCSTRING"});
     std::string typed = LOCSTRING.text();
     typed.resize(254, ' ');
-    if (key == K_ESC || typed.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+    if (key == K_ESC) return {};
+    if (typed.find_first_not_of(' ') == std::string::npos)
+      return {TypedCondition::End::Blank, typed, std::nullopt};
     if (NUMQUOTE(typed))
       if (std::optional<Expression> compiled = compile_condition(p, typed))
-        return LocateCondition{typed + " .AND.NUMRECS(14,35,true)", std::move(*compiled)};
+        return {TypedCondition::End::Typed, typed, std::move(compiled)};
     BADCOND(p);
     p.colour(p.S.YELLOWBLAC);
     CURSOR(p.console, "STD");
   }
 }
-
-}  // namespace
 
 void LOCATEREC(Program& p) {
   ProcFrame frame(p, "LOCATEREC");

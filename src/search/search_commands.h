@@ -16,11 +16,27 @@
 //     changed) and goes back to the record it started from, without a message.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "expression.h"
 #include "quorvel_program.h"
 
 namespace qv {
 
 void SEEKREC(Program& p, bool SOFT_SEEK);
+
+// The condition entry of the locate box at kLocateEntry (254 characters through a 40-column
+// window, typed in the table's code page, `start` offered first), asked again after the
+// BADCOND box until the text passes NUMQUOTE and compiles to a logical on the current
+// record (condition_questions.h). The box and its title are the caller's.
+struct TypedCondition {
+  enum class End { Esc, Blank, Typed } end = End::Esc;
+  std::string text;  // as typed, blank-padded to 254 characters
+  std::optional<Expression> compiled;  // Typed only
+};
+TypedCondition ask_typed_condition(Program& p, const std::string& procedure,
+                                   const std::string& start = {});
 void LOCATEREC(Program& p);
 void CONTINUE(Program& p);
 

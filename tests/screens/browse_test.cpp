@@ -140,7 +140,7 @@ TEST_F(ProgramTest, KeysWithoutACommandLeaveTheBrowseAsItWas) {
   browse_entry(3);
   std::string before;
   h().then([&](const Screen& s) { before = s.dump(); });
-  for (int key : {K_F9, K_F10, K_SH_F(3), int('x'), int('Q'), K_CTRL_F(1)})
+  for (int key : {K_F10, K_SH_F(3), int('x'), int('Q'), K_CTRL_F(1)})
     h().keys({key}).then([&, key](const Screen& s) { EXPECT_EQ(s.dump(), before) << key; });
   EXPECT_FALSE(run());
 }
