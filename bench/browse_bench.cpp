@@ -17,9 +17,12 @@
 //
 // The index order is the work area's own index (open_index) over the file written here.
 //
+// BM_BrowseFilteredScreen: the screens of a filter, below.
+//
 // Run: build/bench/browse_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +32,7 @@
 #include "people_data.h"
 #include "browse_control.h"
 #include "dbf_header.h"
+#include "expression.h"
 #include "headless.h"
 #include "index_order.h"
 #include "keys.h"
@@ -110,6 +114,64 @@ void BM_BrowsePaging(benchmark::State& state) {
   state.counters["us_per_key"] =
       seconds * 1e6 / (static_cast<double>(state.iterations()) * (kKeys + 1));
 }
+
+// A screenful under a filter that holds for one record in 1,000 (MOD(ID,1000) = 0): the
+// first screen and then PgDn, each screen 17 records shown out of ~17,000 passed over, in a
+// shared open (every record read from the file). Reported: ms_per_screen (target: a blink,
+// under 100), and x_read, that time against a read of the same records' bytes alone
+// (read_records, the floor of any scan), measured in the same run.
+void BM_BrowseFilteredScreen(benchmark::State& state) {
+  const auto records = static_cast<std::uint32_t>(state.range(0));
+  const std::string path = generate(records);
+  WorkAreas areas;
+  if (!areas.use(path, OpenMode::Shared)) {
+    state.SkipWithError("table refused");
+    return;
+  }
+  TableContext ctx(areas);
+  WorkArea& area = areas.current();
+  const Expression condition = Expression::compile("MOD(ID,1000) = 0", ctx);
+  area.set_filter([&condition] { return condition.evaluate_condition(); });
+  BrowseSetup setup{3, 1, 22, 79, {}, {}, {}, "\xCD", "\xBA", "\xCD"};
+  for (const auto& f : kCustomerFields) setup.columns.push_back(f.name);
+  setup.headings = setup.columns;
+  // Short of the last screen, whose PgDn would pass over the rest of the table.
+  const int pages = std::max(0, static_cast<int>(records / 1000 / 17) - 1);
+  double seconds = 0;
+  std::uint32_t last_recno = 0;
+  for (auto _ : state) {
+    area.go_top();
+    Headless h;
+    h.console().set_colour("w+/b,w+/r+");
+    for (int i = 0; i < pages; ++i) h.keys({K_PGDN});
+    h.keys({K_ESC});
+    const auto start = std::chrono::steady_clock::now();
+    h.run([&] {
+      dbedit(h.console(), area, {&ctx, nullptr, nullptr}, setup, [&](int mode, int) {
+        return mode == kBrowseKey ? BrowseResult::End : BrowseResult::Continue;
+      });
+    });
+    seconds += seconds_since(start);
+    last_recno = area.recno();
+  }
+  if (last_recno == 0 || last_recno % 1000 != 0) state.SkipWithError("a row the filter hides");
+  // The records the screens passed over: up to the last row of the last screen.
+  const std::uint32_t passed =
+      std::min(records, (static_cast<std::uint32_t>(pages) + 1) * 17 * 1000);
+  std::string block;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t first = 1; first <= passed; first += 4096)
+    area.table().read_records(first, std::min<std::uint32_t>(4096, passed - first + 1), block);
+  const double read = seconds_since(start);
+  const double per_screen = seconds / (static_cast<double>(state.iterations()) * (pages + 1));
+  state.counters["ms_per_screen"] = per_screen * 1e3;
+  state.counters["x_read"] = read > 0 ? per_screen / (read / (pages + 1)) : 0;
+}
+
+BENCHMARK(BM_BrowseFilteredScreen)
+    ->Arg(bench_size(1000000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void people_tables(benchmark::internal::Benchmark* b) {
   for (const std::int64_t n : people_sizes()) b->Args({n, 0, 0, 1});

@@ -29,4 +29,13 @@ void in_use_notice(Program& p, std::string_view name, std::string_view frame,
                   .then_colour = then_colour});
 }
 
+void hidden_record_notice(Program& p) {
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .box = kHiddenBox,
+                  .lines = kHiddenLines,
+                  .seconds = 10,
+                  .bell = true,
+                  .then_colour = p.S.WHITEBLUE});
+}
+
 }  // namespace qv

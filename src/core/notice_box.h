@@ -45,4 +45,7 @@ void show_notice(Program& p, const Notice& notice);
 void in_use_notice(Program& p, std::string_view name, std::string_view frame,
                    std::string_view then_colour = {});
 
+// kHiddenLines in kHiddenBox (SINGLEBOX, the bell) for up to 10 seconds, then WHITEBLUE.
+void hidden_record_notice(Program& p);
+
 }  // namespace qv

@@ -91,6 +91,13 @@ inline constexpr PlacedText kBrowseHelpKey{24, 1, "<F1> HELP"};
 // The browse's index line: the key after kIndexedOn, or kNoActiveIndex.
 inline constexpr PlacedText kIndexedOn{23, 20, "INDEXED ON: "};
 inline constexpr PlacedText kNoActiveIndex{23, 20, "NO ACTIVE INDEX"};
+// G or a seek that reaches a record the browse's filter hides, until a key or 10 seconds;
+// the browse stays where it was.
+inline constexpr Box kHiddenBox{10, 18, 14, 62};
+inline constexpr auto kHiddenLines = std::to_array<PlacedText>({
+    {11, 20, "THAT RECORD IS HIDDEN BY THE FILTER (F9)."},
+    {13, 20, "<RETURN> TO CONTINUE"},
+});
 // The browse's private sort in the index text's place: the field's name after kSortedOn,
 // then kSortedDescending when it runs downwards; kFilterMark while a filter is set.
 inline constexpr PlacedText kSortedOn{23, 20, "SORTED ON: "};

@@ -6,6 +6,8 @@
 //  2. On a table of more than 999,999 records the entry has as many digits as the count,
 //     and the box is widened by as many columns, so that every record can be reached.
 //  3. The box stays on screen for the browse's repaint; the cursor is hidden again.
+//  4. A record the browse's filter hides is not gone to: a notice says so and the browse
+//     stays where it was.
 #include <algorithm>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "files_commands.h"
 #include "files_texts.h"
 #include "keys.h"
+#include "notice_box.h"
 #include "screen_functions.h"
 
 namespace qv {
@@ -46,7 +49,11 @@ void GOTOREC(Program& p) {
   CURSOR(p.console, "OFF");
   if (key == K_ESC) return;
   frame.at();
+  const std::uint32_t ATREC = p.area().recno();
   p.area().go_to(static_cast<std::uint32_t>(GOTORECNO.value().number()));
+  if (!p.area().hidden()) return;
+  hidden_record_notice(p);
+  p.area().go_to(ATREC);
 }
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 #include "add_record_save.h"
 #include "maintenance_texts.h"
 
+#include <optional>
+
 #include "record_lock.h"
 #include "screen_functions.h"
 
@@ -52,10 +54,11 @@ std::uint32_t save_new_record(Program& p, const std::vector<Value>& values) {
   }
   WorkArea& a = p.area();
   LockRelease release(a);
-  // Taken back, the record is deleted again, with the values it held before when it was
-  // a deleted one reused.
-  RecordImage before = record_image(a);
-  before.deleted = true;
+  // Taken back (U), the record is deleted again: a deleted one reused gets the values it
+  // held back, a new one keeps those typed, so a recall brings it back as it was added.
+  const bool reused = a.deleted();
+  std::optional<RecordImage> before;
+  if (reused) before = record_image(a);
   const auto& fields = a.table().fields();
   frame.at();
   a.recall();
@@ -63,7 +66,10 @@ std::uint32_t save_new_record(Program& p, const std::vector<Value>& values) {
     frame.at();
     a.replace(fields[i].name, values[i]);
   }
-  p.S.undo.add(step_between(a, before, record_image(a)));
+  const RecordImage after = record_image(a);
+  if (!before) before = after;
+  before->deleted = true;
+  p.S.undo.add(step_between(a, *before, after));
   return a.recno();
 }
 

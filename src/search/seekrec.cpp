@@ -10,6 +10,7 @@
 // and a text typed for it could never match.
 #include "index_order.h"
 #include "keys.h"
+#include "notice_box.h"
 #include "screen_functions.h"
 #include "search_commands.h"
 #include "search_texts.h"
@@ -79,7 +80,10 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
   const std::uint32_t ATREC = area.recno();
   frame.at();
   seek(area, SEEKVALUE, SOFT_SEEK);
-  if (area.eof()) {
+  if (area.hidden()) {  // the index knows nothing of the browse's filter
+    hidden_record_notice(p);
+    area.go_to(ATREC);
+  } else if (area.eof()) {
     p.console.bell();
     p.say(kSeekMiss);
     p.console.inkey(0);
