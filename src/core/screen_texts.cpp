@@ -94,7 +94,7 @@ const std::array<PlacedText, 20> kHelpLines = {{
     {19, 11, "<C> or <c>: Continue previous search"},
     {20, 11, "<W> or <w>: Switch current file"},
     {18, 48, "</>: Find a text"},
-    {19, 48, "<S>: Sort on the column"},
+    {19, 48, "<S>: Sort on column"},
     {20, 48, "<U>: Undo a change"},
     {22, 11, "<RETURN> To resume           "},
 }};
