@@ -17,7 +17,7 @@
 //
 // The index order is the work area's own index (open_index) over the file written here.
 //
-// BM_BrowseFilteredScreen: the screens of a filter, below.
+// BM_BrowseFilteredScreen: the screens of a filter, and BM_SortBuild: the sort of S, below.
 //
 // Run: build/bench/browse_bench
 #include <benchmark/benchmark.h>
@@ -30,6 +30,7 @@
 
 #include "bench_support.h"
 #include "people_data.h"
+#include "sort_order.h"
 #include "browse_control.h"
 #include "dbf_header.h"
 #include "expression.h"
@@ -172,6 +173,40 @@ BENCHMARK(BM_BrowseFilteredScreen)
     ->Arg(bench_size(1000000))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// S on a column of 1,000,000 records: the sort built in memory from the NAME field (40
+// bytes, whose order is not the records'), in a shared open. Reported: ms_build, and
+// x_read, the build against a read of every record's bytes alone in the same run; the same
+// reread follows every change of the table while the sort orders the browse.
+void BM_SortBuild(benchmark::State& state) {
+  const auto records = static_cast<std::uint32_t>(state.range(0));
+  WorkAreas areas;
+  if (!areas.use(generate(records), OpenMode::Shared)) {
+    state.SkipWithError("table refused");
+    return;
+  }
+  DbfTable& table = areas.current().table();
+  double seconds = 0;
+  std::uint32_t first = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    SortOrder order(table, 1, false);
+    seconds += seconds_since(start);
+    first = order.first(table);
+  }
+  // "CUSTOMER NUMBER 1" comes first, then "CUSTOMER NUMBER 10".
+  if (first != 1) state.SkipWithError("the sort does not start with the smallest name");
+  std::string block;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t r = 1; r <= records; r += 4096)
+    table.read_records(r, std::min<std::uint32_t>(4096, records - r + 1), block);
+  const double read = seconds_since(start);
+  const double per = seconds / static_cast<double>(state.iterations());
+  state.counters["ms_build"] = per * 1e3;
+  state.counters["x_read"] = read > 0 ? per / read : 0;
+}
+
+BENCHMARK(BM_SortBuild)->Arg(bench_size(1000000))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void people_tables(benchmark::internal::Benchmark* b) {
   for (const std::int64_t n : people_sizes()) b->Args({n, 0, 0, 1});

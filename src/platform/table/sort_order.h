@@ -5,7 +5,8 @@
 //   | Type              | Key                                                        |
 //   |-------------------|------------------------------------------------------------|
 //   | C, D, L and other | the field's bytes as stored (a blank date sorts first)     |
-//   | N, F              | the value (decode_number), a blank field below every value |
+//   | N, F              | the value (decode_number) in 8 bytes whose byte order is   |
+//   |                   | the numbers' order; a blank field (8 zero bytes) below all |
 //   | M                 | none: a memo field cannot be sorted on (Fault)             |
 // Invariants:
 //  1. The order is by key, then by record number; descending reverses the keys, record
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "work_areas.h"
@@ -51,15 +53,21 @@ class SortOrder final : public RecordOrder {
 
  private:
   void refresh(DbfTable& table);
-  std::vector<std::string> read_keys(DbfTable& table) const;
-  void take_keys(std::vector<std::string> keys);
+  std::string read_keys(DbfTable& table) const;
+  void take_keys(std::string keys);
+  std::string_view key(std::uint32_t recno) const {
+    return std::string_view(keys_).substr((recno - 1) * width_, width_);
+  }
+  std::size_t count() const { return keys_.size() / width_; }
   bool before(std::uint32_t a, std::uint32_t b) const;
   void number_places();
 
   int field_;
   bool descending_;
   FieldInfo info_;
-  std::vector<std::string> keys_;  // keys_[r - 1]: the key of record r
+  bool number_ = false;
+  std::size_t width_ = 1;  // of every key
+  std::string keys_;  // the keys of records 1, 2, ..., each width_ bytes
   std::vector<std::uint32_t> order_;  // record numbers in order
   std::vector<std::uint32_t> place_;  // place_[r - 1]: where record r stands in order_
   TableFile::Stamp stamp_;
