@@ -10,7 +10,7 @@
 //   3. Row 23 says FILTER while a filter is set (draw_index_text).
 // Invariants:
 //  1. The condition is compiled once, against the current area; the filter holds the
-//     compiled form, never the text.
+//     compiled form, never the text, and evaluates it with that area selected.
 //  2. The filter goes with the table (closed, reopened for a pack), like a locate condition.
 #include <memory>
 
@@ -31,6 +31,19 @@ std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
+
+// Selects an area while it lives, and the one selected before again when it goes.
+class Selected {
+ public:
+  Selected(WorkAreas& areas, int n) : areas_(areas), before_(areas.selected()) { areas.select(n); }
+  ~Selected() { areas_.select(before_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  WorkAreas& areas_;
+  int before_;
+};
 
 // On a record the filter hides: the next one it shows, else the last one.
 void settle(WorkArea& area) {
@@ -60,7 +73,13 @@ void FILTERREC(Program& p) {
     file.filter_text.clear();
   } else if (typed.end == TypedCondition::End::Typed) {
     auto condition = std::make_shared<Expression>(std::move(*typed.compiled));
-    area.set_filter([condition] { return condition->evaluate_condition(); });
+    // RECNO(), DELETED() and the like read the selected area: the filter's own, also when a
+    // command walks this area with another one selected (a copy's target).
+    const int own = p.areas.selected();
+    area.set_filter([condition, own, &areas = p.areas] {
+      const Selected as_own(areas, own);
+      return condition->evaluate_condition();
+    });
     file.filter_text = trimmed(typed.text);
     frame.at();
     settle(area);
