@@ -50,18 +50,18 @@ void WorkArea::set_filter(Filter holds) {
 
 bool WorkArea::hidden() { return filter_ && table_ && table_->at_record() && !filter_(); }
 
+std::uint32_t WorkArea::step(std::uint32_t recno, bool forward) {
+  if (RecordOrder* o = navigation())
+    return forward ? o->next(*table_, recno) : o->previous(*table_, recno);
+  if (forward) return recno < table_->record_count() ? recno + 1 : 0;
+  return recno > 1 ? recno - 1 : 0;
+}
+
 std::uint32_t WorkArea::shown(std::uint32_t recno, bool forward) {
   if (!filter_) return recno;
-  RecordOrder* o = navigation();
-  while (recno != 0) {
+  for (; recno != 0; recno = step(recno, forward)) {
     table_->load(recno);
     if (filter_()) return recno;
-    if (o)
-      recno = forward ? o->next(*table_, recno) : o->previous(*table_, recno);
-    else if (forward)
-      recno = recno < table_->record_count() ? recno + 1 : 0;
-    else
-      --recno;
   }
   return 0;
 }
@@ -76,17 +76,9 @@ std::uint32_t WorkArea::last() {
   return shown(o ? o->last(*table_) : table_->record_count(), false);
 }
 
-std::uint32_t WorkArea::next(std::uint32_t recno) {
-  RecordOrder* o = navigation();
-  if (o) return shown(o->next(*table_, recno), true);
-  return shown(recno < table_->record_count() ? recno + 1 : 0, true);
-}
+std::uint32_t WorkArea::next(std::uint32_t recno) { return shown(step(recno, true), true); }
 
-std::uint32_t WorkArea::previous(std::uint32_t recno) {
-  RecordOrder* o = navigation();
-  if (o) return shown(o->previous(*table_, recno), false);
-  return shown(recno > 1 ? recno - 1 : 0, false);
-}
+std::uint32_t WorkArea::previous(std::uint32_t recno) { return shown(step(recno, false), false); }
 
 void WorkArea::position(std::uint32_t recno) {
   eof_ = !table_->load(recno);  // 0 loads the end-of-file record

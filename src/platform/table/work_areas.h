@@ -107,6 +107,8 @@ class WorkArea {
   std::uint32_t next(std::uint32_t recno);
   std::uint32_t previous(std::uint32_t recno);
   RecordOrder* navigation() const { return view_order_ ? view_order_.get() : order_.get(); }
+  // The record after (forward) or before `recno` in the order, the filter aside.
+  std::uint32_t step(std::uint32_t recno, bool forward);
   // From `recno` on (forward) or back, the first record the filter holds for; 0 when none.
   std::uint32_t shown(std::uint32_t recno, bool forward);
   void position(std::uint32_t recno);  // 0: end of file
