@@ -10,8 +10,9 @@ bool use_table(Program& p, const std::string& name) {
   if (!p.areas.use(name, OpenMode::Shared)) return false;
   DbfTable& table = p.area().table();
   if (!table.header().has_memo_fields() || !table.memo_path().empty()) return true;
-  const std::string text =
-      table.path() + ": the memo file " + memo_path_for(table.path()) + " is missing";
+  const std::string text = table.path() + ": the memo file " +
+                           memo_path_for(table.path(), table.header().memo_format()) +
+                           " is missing";
   p.areas.close();
   throw Fault(FaultKind::NotFound, text);
 }

@@ -70,7 +70,7 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
                              : table_.writable_memo().append(
                                    value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
     if (block != 0) memo_blocks_ += table_.memo_->block_count(value.text().size());
-    bytes = memo_field_bytes(block);
+    bytes = memo_field_bytes(block, f.width);
   } else {
     bytes = encode_field(f, value, table_.path_);
   }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "byte_order.h"
 #include "dbf_date_parts.h"
 #include "escaped_text.h"
 #include "fault.h"
@@ -68,6 +69,8 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr int kBinaryMemoWidth = 4;  // a Visual FoxPro memo field
+
 // "[blanks][-]digits[.decimals]" filling the width, as fit_number writes it: one leading
 // zero only before the point, no negative zero, and at most 13 digits (with more, the nudge
 // of round_half_away can move the last digit, so the value is written otherwise).
@@ -107,6 +110,8 @@ bool stored_as_written(const FieldInfo& f, std::string_view bytes) {
 }
 
 std::uint32_t memo_block_of(std::string_view bytes, const std::string& file) {
+  if (bytes.size() == std::size_t{kBinaryMemoWidth})
+    return bytes == "    " ? 0 : get_le32(reinterpret_cast<const unsigned char*>(bytes.data()));
   std::uint64_t n = 0;
   bool any = false;
   for (char c : bytes) {
@@ -125,10 +130,18 @@ std::uint32_t memo_block_of(std::string_view bytes, const std::string& file) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::string memo_field_bytes(std::uint32_t block) {
-  if (block == 0) return std::string(10, ' ');
+std::string memo_field_bytes(std::uint32_t block, int width) {
+  if (width == kBinaryMemoWidth) {
+    std::string bytes(std::size_t{kBinaryMemoWidth}, '\0');
+    put_le32(bytes.data(), block);
+    return bytes;
+  }
+  const auto w = static_cast<std::size_t>(width);
+  if (block == 0) return std::string(w, ' ');
   std::string digits = std::to_string(block);
-  return std::string(10 - digits.size(), ' ') + digits;
+  if (digits.size() > w)
+    throw Fault("memo block " + digits + " does not fit a field of " + std::to_string(width));
+  return std::string(w - digits.size(), ' ') + digits;
 }
 
 }  // namespace qv

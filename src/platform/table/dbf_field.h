@@ -29,9 +29,12 @@ std::string encode_field(const FieldInfo& field, const Value& value, const std::
 // eight digits that names a day, or blank; a logical T or F.
 bool stored_as_written(const FieldInfo& field, std::string_view bytes);
 
-// The block number held by a memo field's bytes; 0 when blank (no memo).
-// A field that is neither blank nor a number is a Fault naming the file.
+// The block number held by a memo field's bytes; 0 when blank (no memo). A field of 4 bytes
+// (Visual FoxPro) holds it as a little-endian integer (four blanks: no memo); any other
+// width as digits, and a field that is neither blank nor a number is a Fault naming the file.
 std::uint32_t memo_block_of(std::string_view bytes, const std::string& file_name);
-std::string memo_field_bytes(std::uint32_t block);  // right-aligned digits; blank for 0
+// The bytes of a memo field of `width` pointing at `block`: 4 bytes little-endian for a
+// width of 4, else right-aligned digits, blank for 0.
+std::string memo_field_bytes(std::uint32_t block, int width = 10);
 
 }  // namespace qv

@@ -84,6 +84,14 @@ FieldInfo parse_descriptor(const unsigned char* d, const std::string& file) {
 
 }  // namespace
 
+MemoFormat memo_format_of(std::uint8_t version) {
+  if (version == kVersionDbase4Memo) return MemoFormat::Dbt4;
+  if (version == kVersionFoxProMemo || (version >= 0x30 && version <= 0x32)) return MemoFormat::Fpt;
+  return MemoFormat::Dbt3;
+}
+
+MemoFormat DbfHeader::memo_format() const { return memo_format_of(version); }
+
 bool DbfHeader::has_memo_fields() const {
   return std::any_of(fields.begin(), fields.end(),
                      [](const FieldInfo& f) { return f.type == 'M'; });
@@ -102,7 +110,8 @@ DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
   if (file_size < 32 || file.read_at(0, h, 32) != 32) damaged(name, "shorter than a header");
   DbfHeader out;
   out.version = h[0];
-  if (out.version != kVersionPlain && out.version != kVersionMemo) {
+  if (out.version != kVersionPlain && out.version != kVersionMemo &&
+      out.version != kVersionDbase4Memo && out.version != kVersionFoxProMemo) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", h[0]);
     throw Fault(FaultKind::Damaged, name + ": not a dBase III table (version byte " + hex + ")");

@@ -1,7 +1,9 @@
 // dbf_header.h: the 32-byte header and the field descriptors of a dBase III table.
 //
 // Reading is tolerant (the variants other writers produce, see doc/dbf-format.md); writing is
-// strict (version 0x03 or 0x83, descriptors ended by 0x0D alone, reserved bytes zero).
+// strict (version 0x03 or 0x83, descriptors ended by 0x0D alone, reserved bytes zero). The
+// version bytes 0x8B (dBase IV) and 0xF5 (FoxPro 2) are read too, in the same layout: they
+// name the memo file's format (memo_format), which a pack keeps.
 // Invariants of a DbfHeader returned by read_dbf_header or make_dbf_header:
 //  1. fields is not empty; every field has a type in C N D L M and a width of at least 1.
 //  2. fields[i].offset is 1 + the sum of the widths before it, and record_length is 1 + the
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "memo_format.h"
 
 namespace qv {
 
@@ -34,12 +38,19 @@ struct DbfHeader {
   std::vector<FieldInfo> fields;
 
   bool has_memo_fields() const;
+  MemoFormat memo_format() const;  // of the memo file, as the version byte names it
   // 0-based index of the field named `name` (case-insensitive), or -1.
   int field_index(std::string_view name) const;
 };
 
 constexpr std::uint8_t kVersionPlain = 0x03;
 constexpr std::uint8_t kVersionMemo = 0x83;
+constexpr std::uint8_t kVersionDbase4Memo = 0x8B;  // dBase IV with a .DBT of its own format
+constexpr std::uint8_t kVersionFoxProMemo = 0xF5;  // FoxPro 2 with a .FPT
+
+// The memo format of a table of this version byte: a .FPT for the FoxPro versions (0xF5,
+// and 0x30 to 0x32 of Visual FoxPro), the dBase IV .DBT for 0x8B, else the dBase III .DBT.
+MemoFormat memo_format_of(std::uint8_t version);
 constexpr int kMaxFields = 128;
 constexpr int kMaxRecordLength = 4000;
 

@@ -51,8 +51,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode,
   t->header_ = read_dbf_header(t->file_, t->file_.size());
   t->count_ = t->header_.count;
   t->count_ = t->count_from_file();
+  t->memo_ = new_memo_file(t->header_.memo_format());
   if (t->header_.has_memo_fields()) {
-    const std::string memo = memo_path_for(path);
+    const std::string memo = memo_path_for(path, t->header_.memo_format());
     if (file_exists(memo)) {
       t->memo_path_ = memo;
       t->memo_->open(memo, false);
@@ -93,10 +94,10 @@ std::string DbfTable::create(const std::string& path, const std::vector<FieldInf
   std::string memo;
   NewFile memo_file;
   if (h.has_memo_fields()) {
-    memo = memo_path_for(path);
+    memo = memo_path_for(path, h.memo_format());
     const std::string like_memo = mode_like.empty() ? "" : memo_path_for(mode_like);
     memo_file = NewFile(memo, {memo, like_memo, table.work_name()});
-    new_memo_file()->write_empty(memo_file.file());
+    new_memo_file(h.memo_format())->write_empty(memo_file.file());
   }
   // The table first: an empty table beside the old memo file, which it never reads, is
   // harmless where the old table beside a new, empty memo file would lose its memos.
@@ -257,8 +258,9 @@ Value DbfTable::field_value(int index) {
 std::uint32_t DbfTable::memo_block(int index) {
   const std::uint32_t block = memo_block_of(field_bytes(index), path_);
   if (block != 0 && !memo_->is_open())
-    throw Fault(FaultKind::NotFound,
-                path_ + ": the memo file " + memo_path_for(path_) + " is missing");
+    throw Fault(
+        FaultKind::NotFound,
+        path_ + ": the memo file " + memo_path_for(path_, header_.memo_format()) + " is missing");
   return block;
 }
 
@@ -301,7 +303,7 @@ void DbfTable::mark_changed() { changed_ = true; }
 
 MemoFile& DbfTable::writable_memo() {
   if (!memo_->is_open()) {
-    const std::string memo = memo_path_for(path_);
+    const std::string memo = memo_path_for(path_, header_.memo_format());
     if (file_exists(memo)) throw Fault(memo + ": cannot open the memo file");
     memo_path_ = memo;
     memo_->create(memo, path_);  // a table with memo fields but no memo file yet
@@ -325,7 +327,7 @@ void DbfTable::replace(int index, const Value& value) {
         value.text().empty()
             ? 0
             : writable_memo().append(value.text(), mode_ == OpenMode::Shared, *clock_);
-    bytes = memo_field_bytes(block);
+    bytes = memo_field_bytes(block, f.width);
   } else {
     bytes = encode_field(f, value, path_);
   }

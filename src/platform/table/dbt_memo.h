@@ -1,64 +1,50 @@
-// dbt_memo.h: the .DBT memo file of a dBase III table, the first memo format (memo_file.h).
+// dbt_memo.h: the .DBT memo file of a dBase III table (memo_file.h, block_memo.h).
 //
-// Blocks of 512 bytes; block 0 holds the next free block number (offset 0, 4 bytes) and the
-// version byte 0x03 (offset 16). A memo is text from its first block up to 0x1A 0x1A.
-// Invariants:
-//  1. A new or changed memo is written as new blocks at the end of the file; old blocks are
-//     never overwritten, so a reader that still holds an old block number reads the old text.
-//  2. The next free block written is always past every block in use: the larger of the
-//     header's number and the file size in blocks (some writers let the number lag). A
-//     header number more than 128 blocks (64 KB) past the end of the file is damage and
-//     is not used, so a memo is never written far past the end.
-//  3. In shared use the block allocation happens under a lock of the memo file (byte
-//     1,000,000,000 of the .DBT), so two writers never take the same blocks. A lock that
-//     another station keeps for two seconds is the Fault "memo file busy".
-//  4. A block number at or past the end of the file, or block 0 (the header: a field of
+// | Block 0 offset | Size | Meaning                                       |
+// |----------------|------|-----------------------------------------------|
+// | 0              | 4    | next free block, little-endian                |
+// | 16             | 1    | version, 0x03                                 |
+//
+// Blocks of 512 bytes whatever the header holds (the format has no block size). A memo is
+// text from its first block up to 0x1A 0x1A.
+// Invariants (with those of block_memo.h):
+//  1. Reading ends at the first 0x1A (one is enough) or at the end of the file: a file that
+//     ends inside its last block (other writers stop right after the text) reads whole.
+//  2. A block number at or past the end of the file, or block 0 (the header: a field of
 //     zeros is no memo and never gets here), is a Fault naming the file; reading never runs
 //     past the end of the file.
-//  5. A memo append whose write fails is taken back (write_undo.h): the file keeps its size
-//     and its next free block.
-//  6. take_back cuts the file back to an earlier extent only when every block past it is
-//     one of the blocks its caller appended since (the next free block is the earlier one
-//     plus those): another station's memo written meanwhile is never cut off.
-//  7. compact_into writes the memos from block 1 on, each right after the one before, in
-//     writes of 4 MB or more, and the header block last.
+//  3. check asks nothing of the next free block: writers of this format let it lag, and
+//     every writer takes the larger of it and the file's blocks.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "memo_file.h"
-#include "os_clock.h"
-#include "table_file.h"
+#include "block_memo.h"
 
 namespace qv {
 
 constexpr std::uint32_t kMemoBlock = 512;
 
-class DbtMemo final : public MemoFile {
+class DbtMemo final : public BlockMemo {
  public:
-  void open(const std::string& path, bool writable_required) override;
-  void create(const std::string& path, const std::string& mode_like) override;
-  void write_empty(TableFile& f) const override;
-  std::unique_ptr<Compaction> compact_into(TableFile& f) const override;
+  DbtMemo() : BlockMemo(kMemoBlock) {}
 
   std::string read(std::uint32_t block) const override;
   // Read in small pieces up to the end mark.
   std::uint64_t text_length(std::uint32_t block) const override;
   // False when the memo starts with its end mark.
   bool has_text(std::uint32_t block) const override;
-  std::uint32_t append(std::string_view text, bool shared, OsClock& clock) override;
-  std::uint32_t block_count(std::size_t length) const override;
-  bool allocation_locked_elsewhere() const override;
 
-  // `head` is the header's first four bytes.
-  Extent extent() const override;
-  bool take_back(const Extent& before, std::uint32_t blocks, bool shared, OsClock& clock) override;
+  std::string encode_header(std::uint32_t next_free) const override;
+  std::string check_header() const override { return ""; }
+  std::string check_next_free(std::uint64_t) const override { return ""; }
 
  private:
-  std::uint32_t next_free() const;
+  std::string stored_bytes(std::string_view text) const override;
+  std::uint64_t stored_length(std::uint64_t length) const override { return length + 2; }
+  std::uint32_t decode_next_free(const unsigned char* head) const override;
   template <class Piece>
   void scan_text(std::uint32_t block, std::size_t chunk, Piece piece) const;
 };

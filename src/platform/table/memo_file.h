@@ -2,8 +2,9 @@
 // and pack ask of it.
 //
 // A memo field holds the number of the first block of its text in the memo file (0: no
-// memo). DbtMemo (dbt_memo.h) is the one format so far; another format is one more class
-// derived from MemoFile, which new_memo_file gives the table.
+// memo). The formats (memo_format.h) are classes derived from MemoFile: DbtMemo (dbt_memo.h),
+// Dbt4Memo (dbt4_memo.h) and FptMemo (fpt_memo.h), through BlockMemo (block_memo.h);
+// new_memo_file gives the table the one its header names.
 // Invariants (each format keeps them; its header says how):
 //  1. A memo is never overwritten: a new or changed memo goes to new blocks at the end of
 //     the file, so a reader that still holds an old block number reads the old text.
@@ -15,7 +16,8 @@
 //  4. An append whose write fails is taken back (the file keeps its size and next free
 //     block); take_back cuts off only blocks its caller appended, never another station's.
 //  5. An object that is not open still knows its format: it makes (create, write_empty,
-//     compact_into) and opens memo files of it.
+//     compact_into) and opens memo files of it. Opened (open, adopt), it reads the layout
+//     its file's header gives (the block size) and keeps to it; compact_into keeps it too.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "memo_format.h"
 #include "os_clock.h"
 #include "table_file.h"
 
@@ -56,7 +59,10 @@ class MemoFile {
   TableFile& file() { return file_; }
   const TableFile& file() const { return file_; }
   // Reads and writes the memo file `f`, one of this format just made and put in place.
-  void adopt(TableFile f) { file_ = std::move(f); }
+  void adopt(TableFile f) {
+    file_ = std::move(f);
+    read_layout();
+  }
   void close() { file_.close(); }
 
   virtual void open(const std::string& path, bool writable_required) = 0;
@@ -89,11 +95,24 @@ class MemoFile {
   virtual bool take_back(const Extent& before, std::uint32_t blocks, bool shared,
                          OsClock& clock) = 0;
 
+  // The checks of quorvel-db check, each "" when sound, else the problem. The header: its
+  // numbers make sense (read_layout has refused what cannot be read at all).
+  virtual std::string check_header() const = 0;
+  // The memo a field points at: its block inside the file and its own header sound.
+  // `end` gets the block after the memo's last.
+  virtual std::string check_memo(std::uint32_t block, std::uint64_t& end) const = 0;
+  // The header's next free block against `end`, the largest end of the memos in use, where
+  // the format's other writers trust that number.
+  virtual std::string check_next_free(std::uint64_t end) const = 0;
+
  protected:
+  // Reads what the header of the file just opened says of its layout; a header that cannot
+  // be read is a Fault naming the file.
+  virtual void read_layout() {}
   TableFile file_;
 };
 
-// The memo file of a table, not open yet: a .DBT (dbt_memo.h).
-std::unique_ptr<MemoFile> new_memo_file();
+// The memo file of a table, not open yet, of the format its header names.
+std::unique_ptr<MemoFile> new_memo_file(MemoFormat format = MemoFormat::Dbt3);
 
 }  // namespace qv

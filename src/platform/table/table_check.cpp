@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dbf_field.h"
-#include "dbt_memo.h"
+#include "memo_file.h"
 #include "escaped_text.h"
 #include "fault.h"
 #include "index_key_form.h"
@@ -167,14 +167,13 @@ std::string check_table(const std::string& path, const Progress& progress) {
     std::vector<int> memo_fields;
     for (std::size_t i = 0; i < h.fields.size(); ++i)
       if (h.fields[i].type == 'M') memo_fields.push_back(static_cast<int>(i));
-    std::uint64_t memo_blocks = 0;
-    std::string memo_path;
+    const std::unique_ptr<MemoFile> memo = new_memo_file(h.memo_format());
+    std::uint64_t memo_end = 0;  // the block after the last of every memo in use
     if (!memo_fields.empty()) {
-      memo_path = memo_path_for(path);
+      const std::string memo_path = memo_path_for(path, h.memo_format());
       if (!file_exists(memo_path)) return name + "the memo file " + memo_path + " is missing";
-      // A last block shorter than a block is whole data (other writers end the file right
-      // after the last memo's text): it counts as a block.
-      memo_blocks = (file_size(memo_path) + kMemoBlock - 1) / kMemoBlock;
+      memo->open(memo_path, false);
+      if (std::string p = memo->check_header(); !p.empty()) return memo_path + ": " + p;
     }
 
     constexpr std::uint32_t kBlockRecords = 4096;
@@ -201,14 +200,18 @@ std::string check_table(const std::string& path, const Progress& progress) {
             return at + "field " + f.name + " holds \"" + std::string(bytes) +
                    "\", not a memo block";
           }
-          if (block != 0 && block >= memo_blocks)
-            return at + "field " + f.name + " points at memo block " + std::to_string(block) +
-                   ", past the end of " + memo_path + " (" + std::to_string(memo_blocks) +
-                   " blocks)";
+          if (block == 0) continue;
+          std::uint64_t end = 0;
+          if (std::string p = memo->check_memo(block, end); !p.empty())
+            return at + "field " + f.name + " " + p;
+          memo_end = std::max(memo_end, end);
         }
       }
       if (progress) progress(first + n - 1, h.count);
     }
+    if (memo->is_open())
+      if (std::string p = memo->check_next_free(memo_end); !p.empty())
+        return memo->file().name() + ": " + p;
     return "";
   } catch (const Fault& f) { return f.message(); }
 }

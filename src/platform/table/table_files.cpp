@@ -49,13 +49,16 @@ std::string resolve_path(std::string_view name) {
 
 bool file_exists(std::string_view name) { return is_regular_file(resolve_path(name)); }
 
-std::string memo_path_for(const std::string& table_path) {
+std::string memo_path_for(const std::string& table_path, MemoFormat format) {
   const Split s = split_path(table_path);
   const auto dot = s.leaf.rfind('.');
   const std::string base = dot == std::string::npos ? s.leaf : s.leaf.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : s.leaf.substr(dot + 1);
   const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext[0]));
-  const std::string wanted = s.dir + base + (lower ? ".dbt" : ".DBT");
+  std::string extension(memo_extension(format));
+  if (lower)
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string wanted = s.dir + base + "." + extension;
   return resolve_path(wanted);
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memo_format.h"
+
 namespace qv {
 
 // The name with its drive prefix replaced by the drive's directory.
@@ -24,9 +26,11 @@ std::string apply_drive(std::string_view name);
 std::string resolve_path(std::string_view name);
 bool file_exists(std::string_view name);
 
-// The memo file of a table: an existing .DBT beside it in any case, else (for a new one) the
-// table's name with ".dbt" when its extension is written in lower case, ".DBT" otherwise.
-std::string memo_path_for(const std::string& table_path);
+// The memo file of a table whose memos are of `format`: an existing file of the format's
+// extension (.DBT, .FPT) beside it in any case, else (for a new one) the table's name with
+// the extension in lower case when the table's is written in lower case, upper case
+// otherwise.
+std::string memo_path_for(const std::string& table_path, MemoFormat format = MemoFormat::Dbt3);
 
 struct DirEntry {
   std::string name;  // as the directory holds it, with extension

@@ -151,8 +151,10 @@ Look look_once(const std::string& path) {
   if (!try_lock(f.fd(), kOpenMark, 1, LockKind::Exclusive, path)) return Look::Busy;
   if (!names_file(path, f)) return Look::Moved;  // finished meanwhile by another station
   put_indexes_in_place(path, read_index_list(path));
-  const std::string memo = memo_path_for(path), memo_temp = rewrite_temp_name(memo);
-  if (own_file(memo_temp)) rename_file(memo_temp, memo);
+  for (MemoFormat format : kMemoExtensionFormats) {  // the table's header is not read here
+    const std::string memo = memo_path_for(path, format), memo_temp = rewrite_temp_name(memo);
+    if (own_file(memo_temp)) rename_file(memo_temp, memo);
+  }
   rename_file(commit, path);  // right after the memo: the pair is mixed for one rename
   sync_directory_of(path);
   return Look::Finished;
@@ -174,8 +176,10 @@ bool recover_interrupted_rewrite(const std::string& path, OsClock& clock) {
 bool rewrite_committed(const std::string& path) { return own_file(rewrite_commit_name(path)); }
 
 void remove_rewrite_temporaries(const std::string& path) {
-  for (const std::string& temp : {rewrite_temp_name(path), rewrite_temp_name(memo_path_for(path))})
-    if (exists(temp)) remove_file(temp);
+  if (exists(rewrite_temp_name(path))) remove_file(rewrite_temp_name(path));
+  for (MemoFormat format : kMemoExtensionFormats)
+    if (const std::string temp = rewrite_temp_name(memo_path_for(path, format)); exists(temp))
+      remove_file(temp);
   sweep_work_files(path);
   if (exists(rewrite_index_list_name(path))) remove_index_temporaries(path, read_index_list(path));
 }
@@ -204,7 +208,9 @@ namespace {
 // The header of the new table: the fields as every new table writes them, today's date.
 DbfHeader rewritten_header(const DbfHeader& old) {
   DbfHeader h = old;
-  h.version = old.has_memo_fields() ? kVersionMemo : kVersionPlain;
+  // A table of another dialect keeps its version byte: it names the memo file's format.
+  const bool own_memo_format = old.has_memo_fields() && old.memo_format() != MemoFormat::Dbt3;
+  h.version = own_memo_format ? old.version : old.has_memo_fields() ? kVersionMemo : kVersionPlain;
   h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
   for (FieldInfo& f : h.fields) f.name = upper_ascii(f.name);
   const Ymd today = Date::today().ymd();
@@ -219,8 +225,10 @@ DbfHeader rewritten_header(const DbfHeader& old) {
 void plan_rewrite(const DbfTable& t, bool keep_records, TableRewrite& r) {
   r.keep_records = keep_records;
   r.with_memo = t.header().has_memo_fields();
-  r.memo_path =
-      r.with_memo ? (t.memo_path().empty() ? memo_path_for(t.path()) : t.memo_path()) : "";
+  r.memo_path = r.with_memo
+                    ? (t.memo_path().empty() ? memo_path_for(t.path(), t.header().memo_format())
+                                             : t.memo_path())
+                    : "";
   r.commit = rewrite_commit_name(t.path());
   r.memo_temp = r.with_memo ? rewrite_temp_name(r.memo_path) : "";
   r.indexes = t.observer() ? t.observer()->rewritten_files() : std::vector<std::string>{};
@@ -359,7 +367,8 @@ void DbfTable::copy_memos(char* record, TableRewrite& r) {
         throw Fault(FaultKind::NotFound, path_ + ": the memo file " + r.memo_path + " is missing");
       moved = r.memos->put(memo_->read(block));
     }
-    std::memcpy(field, memo_field_bytes(moved).data(), 10);
+    const std::string bytes = memo_field_bytes(moved, f.width);
+    std::memcpy(field, bytes.data(), bytes.size());
   }
 }
 
@@ -397,7 +406,7 @@ void DbfTable::rewrite_commit(TableRewrite& r) {
 // The observer writes its files from the new pair: the table reads it meanwhile, and its own
 // files again afterwards (also when the observer faults), at the end of file.
 void DbfTable::write_rewritten_from(TableRewrite& r) {
-  Files next{std::move(r.table.file()), new_memo_file(), r.header, r.kept};
+  Files next{std::move(r.table.file()), new_memo_file(r.header.memo_format()), r.header, r.kept};
   if (r.with_memo) next.memo->adopt(std::move(r.memo.file()));
   exchange_files(next);
   try {
