@@ -13,6 +13,11 @@
 //                               with the index INDEX open, as the editor changes a record, and
 //                               kills itself with SIGKILL at the table write, which follows the
 //                               index change
+//   interop_engine fpt-read FILE BLOCK
+//                               prints the memo at BLOCK of the .FPT memo file FILE, escaped
+//   interop_engine fpt-append FILE TEXT
+//                               appends the memo TEXT (escaped) to the .FPT memo file FILE, as
+//                               a station of a shared table does, and prints its block
 //
 // A row is one line of tab-separated columns: the deletion mark ("*" or empty), then one
 // column per field: C as its text with trailing blanks removed, N as %.6f, D as YYYYMMDD or
@@ -29,6 +34,8 @@
 #include "dbf_table.h"
 #include "fault.h"
 #include "index_order.h"
+#include "memo_file.h"
+#include "os_clock.h"
 #include "os_fault_hook.h"
 #include "work_areas.h"
 
@@ -168,13 +175,25 @@ int read_table(const std::string& path) {
   return 0;
 }
 
+int fpt_memo(const std::string& op, const std::string& path, const std::string& arg) {
+  const std::unique_ptr<qv::MemoFile> memo = qv::new_memo_file(qv::MemoFormat::Fpt);
+  memo->open(path, op == "fpt-append");
+  if (op == "fpt-read") {
+    std::cout << escape(memo->read(static_cast<std::uint32_t>(std::stoul(arg)))) << "\n";
+    return 0;
+  }
+  std::cout << memo->append(unescape(arg), true, qv::system_clock()) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 6) {
+  if (argc < 3 || argc > 6 || argc == 5) {
     std::fprintf(stderr,
                  "usage: interop_engine write|read|killed-batch FILE\n"
-                 "       interop_engine killed-edit FILE INDEX RECNO NAME\n");
+                 "       interop_engine killed-edit FILE INDEX RECNO NAME\n"
+                 "       interop_engine fpt-read FILE BLOCK | fpt-append FILE TEXT\n");
     return 2;
   }
   try {
@@ -182,6 +201,8 @@ int main(int argc, char** argv) {
     if (op == "killed-edit" && argc == 6)
       return killed_edit(argv[2], argv[3], static_cast<std::uint32_t>(std::stoul(argv[4])),
                          argv[5]);
+    if ((op == "fpt-read" || op == "fpt-append") && argc == 4)
+      return fpt_memo(op, argv[2], argv[3]);
     if (op == "write") return write_table(argv[2]);
     if (op == "read") return read_table(argv[2]);
     if (op == "killed-batch") return killed_batch(argv[2]);
