@@ -1,7 +1,8 @@
 // dbf_fuzz.cpp: the table and memo readers and writers over arbitrary file images.
 //
-// Each input is split into a .DBF image and a .DBT image, written as T.DBF and T.DBT into a
-// directory private to this process. The table is then opened shared (every record walked
+// Each input is split into a .DBF image and a memo file image, written as T.DBF and as both
+// T.DBT and T.FPT (the table's version byte picks the one it reads) into a directory private
+// to this process. The table is then opened shared (every record walked
 // both ways, every field read, memo text included; a record lock and a write; a shared
 // append), checked, and opened exclusive (walked again, then every kind of write: replace
 // each field, delete and recall, append, pack or zap), and checked once more; what a pack or
@@ -16,15 +17,14 @@
 // |        |      | the whole byte also picks the record and the values written   |
 // | 1      | 2    | n, the length of the .DBF image (little-endian)               |
 // | 3      | n    | the .DBF image (cut short when the input ends first)          |
-// | 3 + n  | rest | the .DBT image (only when bit 0 is set)                       |
-#include <fcntl.h>
+// | 3 + n  | rest | the memo file image (only when bit 0 is set)                  |
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,38 +32,24 @@
 #include "date.h"
 #include "dbf_table.h"
 #include "fault.h"
+#include "fuzz_files.h"
 #include "table_check.h"
-#include "temp_dir.h"
 #include "value.h"
 
 namespace {
 
 struct Paths {
-  explicit Paths(const std::string& base)
-      : dir("qv-dbf-fuzz", base), dbf(dir.file("T.DBF")), dbt(dir.file("T.DBT")) {}
-  qv::test::TempDir dir;
-  std::string dbf, dbt;
+  const qv::test::TempDir& dir = qv::test::fuzz_dir("qv-dbf-fuzz");
+  std::string dbf = dir.file("T.DBF"), dbt = dir.file("T.DBT"), fpt = dir.file("T.FPT");
 };
 
-// Kept for the life of the process (never destroyed, so the exit handler can still use it);
-// in memory (/dev/shm) unless TMPDIR says otherwise.
 const Paths& paths() {
-  static const Paths* const p = [] {
-    const char* base = std::getenv("TMPDIR");
-    const auto* made = new Paths(base && *base ? base : "/dev/shm");
-    std::atexit([] { std::filesystem::remove_all(paths().dir.path()); });
-    return made;
-  }();
-  return *p;
+  static const Paths p;
+  return p;
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) std::abort();
-  if (!bytes.empty() &&
-      ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::abort();
-  ::close(fd);
+  qv::test::write_fuzz_file(path, bytes);
 }
 
 // Runs one step; a Fault ends that step only, so the steps after it still run.
@@ -174,13 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   const std::size_t dbf_length = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
   const std::string_view body(reinterpret_cast<const char*>(data) + 3, size - 3);
-  for (const std::string& leftover : {p.dbf + ".qvtmp", p.dbf + ".qvpack", p.dbt + ".qvtmp"})
+  for (const std::string& leftover :
+       {p.dbf + ".qvtmp", p.dbf + ".qvpack", p.dbt + ".qvtmp", p.fpt + ".qvtmp"})
     ::unlink(leftover.c_str());
   write_file(p.dbf, body.substr(0, dbf_length));
-  if (options & 1)
-    write_file(p.dbt, body.substr(dbf_length));
-  else
-    ::unlink(p.dbt.c_str());
+  for (const std::string& memo : {p.dbt, p.fpt}) {
+    if (options & 1)
+      write_file(memo, body.substr(dbf_length));
+    else
+      ::unlink(memo.c_str());
+  }
 
   attempt(use_shared);
   (void)qv::check_table(p.dbf);
