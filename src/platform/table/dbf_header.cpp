@@ -82,6 +82,18 @@ FieldInfo parse_descriptor(const unsigned char* d, const std::string& file) {
   return f;
 }
 
+// A table of the dBase IV or FoxPro version bytes whose header says it has a production
+// index of its own (.MDX, .CDX: bit 0 of byte 28) or is encrypted (dBase IV, byte 15): every
+// write would leave that index behind for the programs that use it, or scramble the records.
+void refuse_what_cannot_be_written(const std::string& file, const unsigned char* h) {
+  if (h[0] != kVersionDbase4Memo && h[0] != kVersionFoxProMemo) return;
+  if (h[28] & 0x01)
+    throw Fault(file + ": the table has a production index of its own (" +
+                (h[0] == kVersionFoxProMemo ? ".CDX" : ".MDX") +
+                "), which this program cannot keep current");
+  if (h[0] == kVersionDbase4Memo && h[15] != 0) throw Fault(file + ": the table is encrypted");
+}
+
 }  // namespace
 
 MemoFormat memo_format_of(std::uint8_t version) {
@@ -116,6 +128,7 @@ DbfHeader read_dbf_header(const TableFile& file, std::uint64_t file_size) {
     std::snprintf(hex, sizeof hex, "0x%02X", h[0]);
     throw Fault(FaultKind::Damaged, name + ": not a dBase III table (version byte " + hex + ")");
   }
+  refuse_what_cannot_be_written(name, h);
   out.year = 1900 + h[1];
   out.month = h[2];
   out.day = h[3];

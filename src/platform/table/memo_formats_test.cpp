@@ -462,5 +462,27 @@ TEST(MemoTables, CheckNamesWhatAnotherWriterWouldTripOn) {
   }
 }
 
+// Writing such a table would leave its own index behind, or scramble what is encrypted.
+TEST(MemoTables, ATableWithAProductionIndexOrEncryptedIsNotOpened) {
+  const struct {
+    Dialect d;
+    std::size_t at;  // the header byte set to 1
+    const char* fault;
+  } cases[] = {{kDialects[0], 28, "production index"},
+               {kDialects[1], 28, "production index"},
+               {kDialects[1], 15, "encrypted"}};
+  for (const auto& c : cases) {
+    DialectTable dt(c.d.version, c.d.format, c.d.block, kTexts);
+    std::string table = tt::read_all(dt.path);
+    table[c.at] = 1;
+    tt::write_all(dt.path, table);
+    try {
+      DbfTable::open(dt.path, OpenMode::Shared);
+      ADD_FAILURE() << c.fault << ": opened";
+    } catch (const Fault& f) { EXPECT_THAT(f.message(), HasSubstr(c.fault)); }
+    EXPECT_THAT(check_table(dt.path), HasSubstr(c.fault));
+  }
+}
+
 }  // namespace
 }  // namespace qv
