@@ -119,7 +119,8 @@ std::uint64_t BlockMemo::blocks_in_file() const {
 
 std::uint64_t BlockMemo::block_start(std::uint32_t block) const {
   const std::uint64_t start = std::uint64_t{block} * block_size_;
-  if (block < first_block() || start >= file_.size())
+  if (block < first_block()) damaged("block " + std::to_string(block) + " lies in the header");
+  if (start >= file_.size())
     damaged("block " + std::to_string(block) + " is past the end of the file");
   return start;
 }
@@ -196,7 +197,9 @@ std::string BlockMemo::check_header() const {
 
 std::string BlockMemo::check_memo(std::uint32_t block, std::uint64_t& end) const {
   end = std::uint64_t{block} + 1;
-  if (block >= first_block() && block < blocks_in_file()) return "";
+  if (block < first_block())
+    return "points at memo block " + std::to_string(block) + ", in the header of " + file_.name();
+  if (block < blocks_in_file()) return "";
   return "points at memo block " + std::to_string(block) + ", past the end of " + file_.name() +
          " (" + std::to_string(blocks_in_file()) + " blocks)";
 }

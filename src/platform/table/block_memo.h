@@ -84,8 +84,8 @@ class BlockMemo : public MemoFile {
   std::uint32_t next_free() const;
   // The number of blocks the file holds, a last partial one counted.
   std::uint64_t blocks_in_file() const;
-  // The offset of `block`; a block inside the header or at or past the end of the file is
-  // the Fault "damaged memo file: block N is past the end of the file".
+  // The offset of `block`; a block inside the header ("block N lies in the header") or at or
+  // past the end of the file ("block N is past the end of the file") is a Fault naming it.
   std::uint64_t block_start(std::uint32_t block) const;
   [[noreturn]] void damaged(const std::string& what) const;
 

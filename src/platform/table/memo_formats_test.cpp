@@ -185,7 +185,7 @@ TEST(MemoFormats, DamagedHeadersAndMemosAreFaultsNamingTheFile) {
       {"block size 0", MemoFormat::Fpt, no_block_size, 0, "block size of 0"},
       {"shorter than the header", MemoFormat::Fpt, std::string(5, '\0'), 0, "shorter than"},
       {"a memo past the end", MemoFormat::Fpt, long_fpt, 9, "past the end of the file"},
-      {"a block in the header", MemoFormat::Fpt, fpt.bytes, 3, "block 3 is past the end"},
+      {"a block in the header", MemoFormat::Fpt, fpt.bytes, 3, "block 3 lies in the header"},
       {"a block past the end", MemoFormat::Fpt, fpt.bytes, 40, "block 40 is past the end"},
       {"a memo past the end", MemoFormat::Dbt4, long_dbt, 2, "past the end of the file"},
       {"a length below 8", MemoFormat::Dbt4, short_dbt, 1, "a length of 4"},
@@ -447,6 +447,13 @@ TEST(MemoTables, CheckNamesWhatAnotherWriterWouldTripOn) {
          t.patch_memo(std::uint64_t{t.built.blocks[3]} * 32 + 4, be32(1000));
        },
        "record 4: field NOTES points at memo block"},
+      {"a memo in the header", fox,
+       [](const DialectTable& t) {
+         std::string table = tt::read_all(t.path);
+         table.replace(DialectTable::kHeader + DialectTable::kNotes, 10, memo_field_bytes(2));
+         tt::write_all(t.path, table);
+       },
+       "record 1: field NOTES points at memo block 2, in the header of"},
       {"a block without its mark", dbase,
        [](const DialectTable& t) { t.patch_memo(std::uint64_t{t.built.blocks[0]} * 1024, "xx"); },
        "does not begin a memo"},
