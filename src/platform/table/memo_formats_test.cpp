@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "append_batch.h"
 #include "dbf_field.h"
 #include "dbf_table.h"
 #include "fault.h"
@@ -420,6 +421,29 @@ TEST(MemoTables, AFailedMemoWriteLeavesFieldAndMemoFileAsTheyWere) {
     EXPECT_EQ(t->field_bytes(1), field);
     EXPECT_EQ(tt::read_all(dt.memo), dt.built.bytes);
     EXPECT_EQ(t->field_value(1).text(), kTexts[0]);
+  }
+}
+
+// A batch of records with memos taken back whole: the table and the memo file byte for byte
+// as they were, in the format's own header.
+TEST(MemoTables, AWithdrawnBatchLeavesTableAndMemoFileAsTheyWere) {
+  for (const Dialect& d : kDialects) {
+    DialectTable dt(d.version, d.format, d.block, kTexts);
+    const std::string table = tt::read_all(dt.path);
+    {
+      auto t = DbfTable::open(dt.path, OpenMode::Shared);
+      AppendBatch batch(*t);
+      ASSERT_TRUE(batch.locked());
+      std::string r;
+      for (int i = 0; i < 3; ++i) {
+        batch.blank(r);
+        batch.set(r, 1, Value::memo(std::string(100 + 700 * i, 'b')));
+        batch.add(r);
+      }
+      EXPECT_TRUE(batch.withdraw()) << memo_extension(d.format);
+    }
+    EXPECT_EQ(tt::read_all(dt.path), table) << memo_extension(d.format);
+    EXPECT_EQ(tt::read_all(dt.memo), dt.built.bytes) << memo_extension(d.format);
   }
 }
 
