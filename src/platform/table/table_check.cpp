@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "dbf_field.h"
-#include "memo_file.h"
 #include "escaped_text.h"
 #include "fault.h"
 #include "index_key_form.h"
 #include "index_order.h"
+#include "memo_file.h"
 #include "ntx_index.h"
-#include "os_files.h"
 #include "record_context.h"
 #include "table_files.h"
 #include "table_file.h"
