@@ -3,7 +3,7 @@
 // The new file is written under a temporary name beside the target, random and unused (a link
 // planted at it is never met), and renamed over it when it is whole (table and memo file),
 // with the target's mode and group; a fault or Esc during the copy removes it, and the old
-// target stays as it was.
+// target stays as it was. A fault names the file as the user typed it, never the work file.
 #include <memory>
 
 #include "condition_questions.h"
@@ -86,8 +86,13 @@ NameCheck check_name(Program& p, const std::string& COPYFILE, const std::string&
   return NameCheck::Taken;
 }
 
-// The target's path; "" when the user abandoned.
-std::string ask_copy_target(Program& p) {
+// The target as typed (with its extension) and as a path; both "" when the user abandoned.
+struct CopyTarget {
+  std::string typed;
+  std::string path;
+};
+
+CopyTarget ask_copy_target(Program& p) {
   for (;;) {
     p.say(kCopyTo);
     p.say(kCopyNameHelp);
@@ -97,7 +102,7 @@ std::string ask_copy_target(Program& p) {
     const std::string path = resolve_path(COPYFILE);
     switch (check_name(p, COPYFILE, path)) {
       case NameCheck::Free:
-      case NameCheck::Overwrite: return path;
+      case NameCheck::Overwrite: return {COPYFILE, path};
       case NameCheck::Abandon: return {};
       case NameCheck::Taken: break;
     }
@@ -134,12 +139,43 @@ bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
   return true;
 }
 
+// `text` with every mention of the work files or of the target's path (table and memo) put
+// as the user typed the name.
+std::string in_users_words(std::string text, const TempTable& temp, const CopyTarget& target) {
+  const std::pair<std::string, std::string> names[] = {
+      {memo_path_for(temp.path()), memo_path_for(target.typed)},
+      {temp.path(), target.typed},
+      {memo_path_for(target.path), memo_path_for(target.typed)},
+      {target.path, target.typed}};
+  for (const auto& [work, typed] : names)
+    for (std::size_t at = text.find(work); at != std::string::npos;
+         at = text.find(work, at + typed.size()))
+      text.replace(at, work.size(), typed);
+  return text;
+}
+
+// The new file written whole under the work name and put in place; false when Esc stopped it.
+bool write_copy(Program& p, const RecordAnswer& a, TempTable& temp, const std::string& target) {
+  SpareArea spare(p);
+  create_like(p.areas, p.area().table(), temp.path(), target);
+  if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
+  if (!spare.area().table().opened_own_files())
+    throw Fault(temp.path() + ": replaced by a link before it was opened; nothing copied");
+  const bool whole = copy_scope(p, a, spare.area().table());
+  spare.close();
+  if (!whole) return false;
+  if (in_use(p, target))
+    throw Fault(FaultKind::InUse, target + ": in use by another program; not replaced");
+  temp.rename_over(target);
+  return true;
+}
+
 }  // namespace
 
 TransferEnd copy_to_file(Program& p) {
   p.say(kCopyTitle);
-  const std::string target = ask_copy_target(p);
-  if (target.empty()) return TransferEnd::Abandoned;
+  const CopyTarget target = ask_copy_target(p);
+  if (target.path.empty()) return TransferEnd::Abandoned;
   RecordQuestions q;
   static constexpr Scope kScopes[] = {Scope::For, Scope::While, Scope::Next, Scope::All};
   q.menu = scope_menu("COPYREC", kCopyScopeTitle, kCopyScopeItems, kScopes);
@@ -148,21 +184,12 @@ TransferEnd copy_to_file(Program& p) {
   const RecordAnswer a = ask_records(p, q);
   if (a.cancelled()) return TransferEnd::Abandoned;
 
-  TempTable temp(target);
-  SpareArea spare(p);
-  create_like(p.areas, p.area().table(), temp.path(), target);
-  if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
-  if (!spare.area().table().opened_own_files())
-    throw Fault(temp.path() + ": replaced by a link before it was opened; nothing copied");
-  const bool whole = copy_scope(p, a, spare.area().table());
-  spare.close();
-  if (!whole) {
-    p.say(kCopyStopped);
-    return TransferEnd::Done;
-  }
-  if (in_use(p, target))
-    throw Fault(FaultKind::InUse, target + ": in use by another program; not replaced");
-  temp.rename_over(target);
+  TempTable temp(target.path);
+  bool whole = false;
+  try {
+    whole = write_copy(p, a, temp, target.path);
+  } catch (const Fault& f) { throw Fault(f.kind(), in_users_words(f.what(), temp, target)); }
+  if (!whole) p.say(kCopyStopped);
   return TransferEnd::Done;
 }
 

@@ -474,5 +474,17 @@ TEST_F(ProgramTest, EscStopsAnAppendThatKeepsWhatItAppended) {
             "Stopped: " + std::to_string(appended));
 }
 
+// A copy into a folder that does not exist: the error names the file typed, no work file.
+TEST_F(TransferTest, ACopyThatCannotCreateNamesTheFileTyped) {
+  browse_entry(3);
+  copy_to("/nonexist/dir/x");
+  scope('A').then([](const Screen& s) {
+    EXPECT_NE(s.row(0).find("/nonexist/dir/x.dbf: cannot create"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.row(0).find(".qv"), std::string::npos) << s.dump();
+  });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+}
+
 }  // namespace
 }  // namespace qv::screens
