@@ -5,7 +5,9 @@
 // The condition is evaluated with the source selected, so RECNO(), DELETED() and the fields
 // mean the source's records. The new records go to the current file through one batch under
 // its append lock: a lock another user holds refuses the append before the first record, and
-// every record counted is in the file when the append ends, stopped or not.
+// every record counted is in the file when the append ends, stopped or not. A record with a
+// value the current file cannot hold is checked before anything of it is written, skipped
+// and counted, and the first reason shown.
 #include <optional>
 
 #include "condition_questions.h"
@@ -37,7 +39,14 @@ std::string ask_append_source(Program& p) {
   }
 }
 
-AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condition>& cond) {
+// Records skipped because a value did not fit, and the reason for the first.
+struct Skipped {
+  std::uint32_t count = 0;
+  std::string first_reason;
+};
+
+AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condition>& cond,
+                         Skipped& skipped) {
   WorkArea& source = spare.area();
   DbfTable& target = p.area().table();
   const FieldMap map(source.table(), target);
@@ -60,6 +69,10 @@ AppendEnd append_records(Program& p, SpareArea& spare, const std::optional<Condi
     const bool take = !cond || cond->holds();
     spare.back();
     if (!take) continue;
+    if (std::optional<std::string> why = map.misfit(source.table())) {
+      if (skipped.count++ == 0) skipped.first_reason = std::move(*why);
+      continue;
+    }
     map.fill(source.table(), batch, record);
     batch.add(record);
     count.add();
@@ -97,8 +110,14 @@ TransferEnd append_from_file(Program& p) {
     spare.back();
     if (!cond) return TransferEnd::Abandoned;
   }
-  const AppendEnd end = append_records(p, spare, cond);
+  Skipped skipped;
+  const AppendEnd end = append_records(p, spare, cond, skipped);
   spare.close();
+  if (skipped.count > 0)
+    p.say(kAppendSkipped.row, kAppendSkipped.col,
+          std::to_string(skipped.count) +
+              std::string(skipped.count == 1 ? kOneNotAppended : kManyNotAppended) +
+              skipped.first_reason);
   if (end == AppendEnd::Refused)
     p.say(kAppendLocked.row, kAppendLocked.col, std::string(kAppendLocked.text) + appended(p));
   else if (end == AppendEnd::Stopped)

@@ -84,6 +84,11 @@ inline constexpr PlacedText kAppendLocked{20, 11, "The file is locked by another
 inline constexpr PlacedText kAppendStopped{20, 11, "Stopped: "};
 inline constexpr std::string_view kOneAppended = " record appended.";  // after the count
 inline constexpr std::string_view kManyAppended = " records appended.";
+// Records whose values do not fit the current file: the count, then the first reason
+// ("2 records not appended: QTY does not fit N(5)").
+inline constexpr PlacedText kAppendSkipped{19, 11, ""};
+inline constexpr std::string_view kOneNotAppended = " record not appended: ";
+inline constexpr std::string_view kManyNotAppended = " records not appended: ";
 
 // The scope and condition questions: the scope menu's items on kScopeRow, the condition prompt at kConditionPrompt's place and
 // its entry under it; the count entry after kHowMany.

@@ -486,5 +486,30 @@ TEST_F(TransferTest, ACopyThatCannotCreateNamesTheFileTyped) {
   EXPECT_FALSE(run());
 }
 
+// Values too large for QTY N(5): those records are skipped and counted, the others appended,
+// and the browse is back on the record the command started on.
+TEST_F(AppendTest, RecordsThatDoNotFitAreSkippedAndCounted) {
+  table("S.DBF", {{"NAME", 'C', 5, 0, 0}, {"QTY", 'N', 9, 0, 0}},
+        {{{text("S1"), Value::number(1, 9, 0)}},
+         {{text("S2"), Value::number(99999999, 9, 0)}},
+         {{text("S3"), Value::number(3, 9, 0)}},
+         {{text("S4"), Value::number(-123456, 9, 0)}}});
+  browse_entry(3).keys({K_DOWN});
+  append_from("S");
+  h().keys({'A'}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(17, 29, 24), "      2 Records appended");
+    EXPECT_TRUE(
+        shows(s, transfer_texts::kAppendSkipped, "2 records not appended: QTY does not fit N(5)"))
+        << s.dump();
+  });
+  done().then(
+      [](const Screen& s) { EXPECT_EQ(s.text(24, 48, 15), "      2/      7") << s.dump(); });
+  EXPECT_FALSE(run());
+  const Records r = records_of(path("P.DBF"));
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[5], "S1|1|");
+  EXPECT_EQ(r[6], "S3|3|");
+}
+
 }  // namespace
 }  // namespace qv::screens

@@ -78,6 +78,45 @@ void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) c
   record[0] = source.deleted() ? '*' : ' ';
 }
 
+namespace {
+
+// A field's definition as the user sees it: N(5), N(8,2), C(12), D, L, M.
+std::string field_shape(const FieldInfo& f) {
+  std::string shape(1, f.type);
+  if (f.type == 'C' || f.type == 'N') {
+    shape += "(" + std::to_string(f.width);
+    if (f.decimals > 0) shape += "," + std::to_string(f.decimals);
+    shape += ")";
+  }
+  return shape;
+}
+
+bool takes_text(char type) { return type == 'C' || type == 'M'; }
+
+}  // namespace
+
+std::optional<std::string> FieldMap::misfit(DbfTable& source) const {
+  const std::string_view from = source.record_bytes();
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    const FieldInfo& s = *fields_[k].first;
+    const FieldInfo& t = *fields_[k].second;
+    const std::string_view bytes =
+        from.substr(static_cast<std::size_t>(s.offset), static_cast<std::size_t>(s.width));
+    if (takes_text(s.type) && takes_text(t.type)) continue;
+    if (s.type == t.type && s.width == t.width && s.decimals == t.decimals && s.type != 'M' &&
+        stored_as_written(s, bytes))
+      continue;
+    bool fits = t.type != 'M';
+    if (fits) {
+      try {
+        (void)encode_field(t, source.field_value(pairs_[k].first), source.path());
+      } catch (const Fault&) { fits = false; }
+    }
+    if (!fits) return t.name + " does not fit " + field_shape(t);
+  }
+  return std::nullopt;
+}
+
 void copy_record(DbfTable& source, DbfTable& target) {
   FieldMap(source, target).copy(source, target);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ class FieldMap {
   void copy(DbfTable& source, DbfTable& target) const;
   // The same record built for `batch` (whose table is the target) in `record`.
   void fill(DbfTable& source, AppendBatch& batch, std::string& record) const;
+  // Why fill would refuse the source's current record, before anything is written: the
+  // first target field its value does not fit ("QTY does not fit N(5)"); nothing when it
+  // fits. No memo is read for a memo or character field, which take any text.
+  std::optional<std::string> misfit(DbfTable& source) const;
 
  private:
   std::vector<std::pair<int, int>> pairs_;
