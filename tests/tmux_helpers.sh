@@ -1,5 +1,5 @@
 # tmux_helpers.sh: sourced by the terminal tests. Runs a private tmux server and reads its
-# pane "t" at 80 x 25.
+# pane "t" at 80 x 25 (80 x $pane_rows when the test sets pane_rows).
 # What holds after `tmux_test_setup NAME`:
 #  1. tmux is there (else the test has been skipped with status 77);
 #  2. $sock names this test's own server (a new one for each start_session), $work is a fresh
@@ -57,7 +57,7 @@ start_session() {
   tm kill-server >/dev/null 2>&1 || true
   sessions=$((sessions + 1))
   sock="$sock_base-$sessions"
-  tm new-session -d -x 80 -y 25 -s t -n t "exec env -u NO_COLOR $*"
+  tm new-session -d -x 80 -y "${pane_rows:-25}" -s t -n t "exec env -u NO_COLOR $*"
 }
 
 # add_session NAME COMMAND...: one more session, NAME, on the server of start_session, its

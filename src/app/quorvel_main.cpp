@@ -4,7 +4,9 @@
 // `--help` prints the usage on standard output and `--version` the version, both with exit
 // status 0; an unknown option or a second directory is an error on standard error with exit
 // status 2, a directory that cannot be entered one with status 1. The terminal is not
-// touched before the command line has been accepted.
+// touched before the command line has been accepted. A terminal that cannot show the
+// screen (TERM unset, unknown to terminfo, or one like TERM=dumb that cannot place the
+// cursor) is refused in words on standard error, status 1, nothing written to it.
 //
 // The terminal back end owns the terminal from its construction to its destruction and
 // puts it back on every way out (a normal end, an end by fault, an exception, SIGINT,
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
         status = 128 + end.signal;
       }
     }
+  } catch (const qv::TerminalRefused& e) {
+    message = e.what();
+    status = 1;
   } catch (const std::exception& e) {
     message = e.what();
     status = 2;

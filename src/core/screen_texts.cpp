@@ -76,7 +76,7 @@ const std::array<std::string_view, 5> kCredits = {
     "Port Alder",
 };
 
-const std::array<PlacedText, 20> kHelpLines = {{
+const std::array<PlacedText, 21> kHelpLines = {{
     {5, 11, " F1: Calls this help box    "},
     {6, 11, "<Shift>F1 Cursor key definitions"},
     {7, 11, " F2: Do a regular seek        "},
@@ -96,6 +96,7 @@ const std::array<PlacedText, 20> kHelpLines = {{
     {18, 48, "</>: Find a text"},
     {19, 48, "<S>: Sort on column"},
     {20, 48, "<U>: Undo a change"},
+    {21, 11, "<Alt>1..9, <Alt>0: same as F1..F10"},
     {22, 11, "<RETURN> To resume           "},
 }};
 

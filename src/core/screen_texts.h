@@ -40,7 +40,7 @@ extern const std::array<std::string_view, 5> kCredits;  // rows 19 to 23, column
 inline constexpr std::string_view kVersionLine =
     "Quorvel file editor for dBase III files  version 1.0";
 
-extern const std::array<PlacedText, 20> kHelpLines;  // column 11, the letters' column 48
+extern const std::array<PlacedText, 21> kHelpLines;  // column 11, the letters' column 48
 extern const std::array<PlacedText, 19> kCursorHelpLines;  // column 8
 inline constexpr Box kHelpBox{4, 10, 23, 70};
 inline constexpr Box kCursorHelpBox{2, 7, 24, 66};

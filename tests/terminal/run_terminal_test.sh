@@ -51,7 +51,9 @@ wait_for " 130 -2 301" || fail "F11, F12 and Alt-x"
 
 # 3. A terminal too small gets a notice; the screen comes back when it grows again.
 tm resize-window -t t -x 60 -y 20
-wait_for "Quorvel needs 80 x 25" || fail "no notice in a 60 x 20 terminal"
+wait_for "Quorvel needs 80 x 24 or more" || fail "no notice in a 60 x 20 terminal"
+# Broken between words, never inside one.
+wait_for "Please enlarge it, or press Q to quit." || fail "the notice is broken inside a word"
 tm resize-window -t t -x 80 -y 25
 wait_drawn || fail "the screen did not come back after the resize"
 tm capture-pane -p -t t | sed -n 2p | grep -qF "╔═" || fail "the frame is not at the top left"

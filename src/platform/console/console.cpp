@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "keys.h"
 #include "picture.h"
 #include "value.h"
 
@@ -174,7 +175,7 @@ void Console::clear_type_ahead() {
 }
 
 void Console::pull_typed_keys() {
-  while (auto key = backend_.poll_key()) type_ahead_.push_back(*key);
+  while (auto key = backend_.poll_key()) type_ahead_.push_back(function_key_of_alt_digit(*key));
 }
 
 int Console::next_key() {
@@ -188,7 +189,7 @@ std::optional<int> Console::take_key(std::optional<std::int64_t> deadline_ms) {
     backend_.present(adapter_);
     auto key = backend_.read_key(adapter_, deadline_ms);
     if (!key) return std::nullopt;
-    type_ahead_.push_back(*key);
+    type_ahead_.push_back(function_key_of_alt_digit(*key));
   }
   const int key = type_ahead_.front();
   type_ahead_.pop_front();

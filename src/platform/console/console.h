@@ -22,6 +22,8 @@
 //     again while it runs.
 //  7. last_key() is the last key taken from the buffer (bound keys included); a wait that
 //     times out leaves it as it was.
+//  8. A key typed as Alt+1 .. Alt+9 or Alt+0 reaches the buffer as F1 .. F10 (keys.h), so
+//     it works wherever the function key does, bindings included.
 #pragma once
 
 #include <cstdint>

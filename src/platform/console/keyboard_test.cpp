@@ -27,6 +27,18 @@ TEST(Keyboard, PushedKeysComeFirstInOrderAndCanBePeekedAt) {
   EXPECT_EQ(c.next_key(), 0);
 }
 
+// Alt+1 .. Alt+9, Alt+0 typed are F1 .. F10, bound keys included; other Alt keys stay.
+TEST(Keyboard, AltAndADigitIsAFunctionKey) {
+  Headless h;
+  Console& c = h.console();
+  int helped = 0;
+  c.bind_key(K_F1, [&](const WaitContext&) { ++helped; });
+  h.keys({K_ALT('2'), K_ALT('9'), K_ALT('0'), K_ALT('x'), K_ALT('1'), K_ENTER});
+  for (const int want : {K_F2, K_F9, K_F10, K_ALT('x')}) EXPECT_EQ(c.inkey(0).key, want);
+  EXPECT_EQ(c.wait_state_key({}), K_ENTER);
+  EXPECT_EQ(helped, 1);
+}
+
 TEST(Keyboard, ATimedWaitExpiresOnTheVirtualClock) {
   Headless h;
   Console& c = h.console();

@@ -63,6 +63,14 @@ constexpr int K_ALT(char c) {
   return 0;
 }
 
+// Alt+1 .. Alt+9 and Alt+0 stand for F1 .. F10, for terminals and desktops that take the
+// function keys for themselves or have none; every other code is itself.
+constexpr int function_key_of_alt_digit(int code) {
+  if (code >= K_ALT('1') && code <= K_ALT('9')) return K_F(code - K_ALT('1') + 1);
+  if (code == K_ALT('0')) return K_F(10);
+  return code;
+}
+
 inline constexpr int K_F2 = K_F(2);
 inline constexpr int K_F3 = K_F(3);
 inline constexpr int K_F4 = K_F(4);

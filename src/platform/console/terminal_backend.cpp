@@ -7,9 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <map>
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -17,13 +18,16 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
 #include "cell_glyph.h"
 #include "fault.h"
+#include "row_fold.h"
 #include "terminal_glyph.h"
+#include "terminal_type.h"
 
 namespace qv {
 
@@ -174,6 +178,35 @@ std::optional<std::string> terminfo_string(const char* cap) {
   return std::string(s);
 }
 
+// The window-size request of xterm (CSI 8 ; rows ; columns t), which many emulators honour
+// and the others ignore: a terminal short of 80 x 25 is asked to grow to it.
+void ask_to_grow() {
+  if (LINES >= VideoAdapter::kRows && COLS >= VideoAdapter::kColumns) return;
+  const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, VideoAdapter::kRows)) +
+                              ";" + std::to_string(std::max(COLS, VideoAdapter::kColumns)) + "t";
+  std::fwrite(request.data(), 1, request.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The notice of a terminal too small to show the screen, broken between words at `width`.
+std::vector<std::string> notice_lines(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
 void TerminalBackend::set_signal_hook(void (*hook)(int)) { g_restore.hook = hook; }
@@ -186,6 +219,7 @@ void TerminalBackend::throw_if_signalled() {
 }
 
 TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
+  if (std::optional<std::string> refusal = terminal_refusal()) throw TerminalRefused(*refusal);
   std::setlocale(LC_ALL, "");
   choose_glyphs();
   if (tcgetattr(STDIN_FILENO, &g_restore.saved) == 0) g_restore.have_termios = true;
@@ -232,6 +266,7 @@ TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
 
   decoder_.add_terminfo(terminfo_string);
   erase();
+  ask_to_grow();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -247,7 +282,7 @@ TerminalBackend::~TerminalBackend() {
 }
 
 bool TerminalBackend::too_small() const {
-  return LINES < VideoAdapter::kRows || COLS < VideoAdapter::kColumns;
+  return LINES < VideoAdapter::kRows - 1 || COLS < VideoAdapter::kColumns;
 }
 
 void TerminalBackend::draw_notice() {
@@ -255,8 +290,12 @@ void TerminalBackend::draw_notice() {
   attrset(A_NORMAL);
   const std::string text = "The terminal is " + std::to_string(COLS) + " x " +
                            std::to_string(LINES) +
-                           "; Quorvel needs 80 x 25. Please enlarge it, or press Q to quit.";
-  mvaddnstr(0, 0, text.c_str(), COLS * std::max(LINES, 1) - 1);
+                           "; Quorvel needs 80 x 24 or more. Please enlarge it, or press Q to "
+                           "quit.";
+  const std::vector<std::string> lines = notice_lines(text, std::max(COLS, 1));
+  for (int r = 0; r < LINES && r < static_cast<int>(lines.size()); ++r)
+    mvaddnstr(r, 0, lines[static_cast<std::size_t>(r)].c_str(),
+              r == LINES - 1 ? COLS - 1 : COLS);  // the last cell would scroll
   refresh();
 }
 
@@ -292,8 +331,7 @@ void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint16_t
   }
   cchar_t cell;
   set_cell(cell, glyph, a, pair);
-  if (row == VideoAdapter::kRows - 1 && col == VideoAdapter::kColumns - 1 &&
-      LINES == VideoAdapter::kRows && COLS == VideoAdapter::kColumns)
+  if (row == LINES - 1 && col == COLS - 1)
     mvins_wch(row, col, &cell);  // the last cell of an exactly fitting terminal: no scroll
   else
     mvadd_wch(row, col, &cell);
@@ -317,13 +355,18 @@ void TerminalBackend::present(const VideoAdapter& adapter) {
       mono = true;
     }
   }
-  for (int r = 0; r < VideoAdapter::kRows; ++r)
+  left_out_ = LINES < VideoAdapter::kRows ? row_to_leave_out(adapter, left_out_) : -1;
+  for (int r = 0; r < VideoAdapter::kRows; ++r) {
+    const int shown = folded_row(r, left_out_);
+    if (shown < 0) continue;
     for (int c = 0; c < VideoAdapter::kColumns; ++c)
-      draw_cell(r, c, adapter.char_at(r, c), adapter.page_at(r, c), adapter.attr_at(r, c), mono);
+      draw_cell(shown, c, adapter.char_at(r, c), adapter.page_at(r, c), adapter.attr_at(r, c),
+                mono);
+  }
   if (adapter.cursor_visible()) {
     const int span = adapter.cursor_end() - adapter.cursor_start();
     curs_set(span >= 3 ? 2 : 1);
-    move(adapter.cursor_row(), adapter.cursor_col());
+    move(folded_row(adapter.cursor_row(), left_out_), adapter.cursor_col());
   } else {
     curs_set(0);
   }

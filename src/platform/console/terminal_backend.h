@@ -6,9 +6,11 @@
 // the 16 foreground and 8 background colours where the terminal has them (8 colours: bright
 // foregrounds as bold), blink as the terminal shows it; in mode 7 the monochrome reading of
 // the attribute (07h normal, 0Fh bold, 70h reverse, x1h underline, 00h invisible). The
-// screen sits at the top left of a larger terminal; a smaller one gets a notice instead,
-// and key waits wait for it to grow. Keys are read from the terminal as bytes and decoded
-// by KeyDecoder with the terminal's terminfo entry.
+// screen sits at the top left of a larger terminal. A terminal of fewer than 25 rows is
+// asked to grow (xterm's window-size request); one that stays at 24 rows shows the screen
+// with one row left out (row_fold.h); a smaller one gets a notice instead, and key waits
+// wait for it to grow. Keys are read from the terminal as bytes and decoded by KeyDecoder
+// with the terminal's terminfo entry.
 // Invariants:
 //  1. One TerminalBackend exists at a time; it owns the terminal from construction to
 //     destruction.
@@ -25,12 +27,15 @@
 //     swallows the exception gets it again at the next key wait or refresh.
 //  6. A second such signal, or one that comes while no back end owns the terminal, restores
 //     the terminal at once and takes the signal's default action.
+//  7. A terminal type that terminfo does not know, or one that cannot place the cursor
+//     (TERM=dumb), is refused with TerminalRefused before a byte is written to it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 
 #include "clock.h"
 #include "console_backend.h"
@@ -44,6 +49,12 @@ namespace qv {
 // quit at the notice of a terminal too small to show the screen (Ctrl-C there is SIGINT).
 struct SignalEnd {
   int signal = 0;
+};
+
+// The terminal cannot show the screen (invariant 7); what() names TERM and the fix.
+class TerminalRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class TerminalBackend final : public ConsoleBackend {
@@ -96,6 +107,7 @@ class TerminalBackend final : public ConsoleBackend {
   std::deque<int> keys_;
   std::chrono::steady_clock::time_point last_frame_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};
+  int left_out_ = -1;  // the adapter's row a 24-row terminal does not show (row_fold.h)
 };
 
 }  // namespace qv
