@@ -156,6 +156,20 @@ TEST_F(SearchTest, NumericAndDateKeysSeekTheTypedValue) {
   }
 }
 
+// On a whole-number key a number with a fraction matches no key: the plain seek says so and
+// stays, the soft seek stands on the next greater key. Neither rounds to the nearest.
+TEST_F(SearchTest, ANumberWithAFractionMatchesNoWholeNumberKey) {
+  index("QTY");
+  browse_indexed().keys({K_F2}).type("29.7").keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_TRUE(shows(s, search_texts::kSeekMiss)) << s.dump(); });
+  h().keys({K_ENTER}).then([](const Screen& s) { EXPECT_EQ(record(s), at(2)); });
+  h().keys({K_SH_F2}).type("29.2").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_FALSE(s.contains("No matching"));
+    EXPECT_EQ(record(s), at(1));  // 30
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(SearchTest, LongKeyIsShownCutAndEscLeavesEverything) {
   const std::string key = "UPPER(NAME)+UPPER(CODE)+STR(QTY,5)+DTOS(SINCE)";
   index(key);

@@ -1,6 +1,7 @@
 // index_order.cpp: the index of a work area: navigation, the change hook, build and seek.
 #include "index_order.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -518,6 +519,22 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
   return written;
 }
 
+namespace {
+
+// The smallest number the key can hold that is not below `n` (n itself when the key holds it
+// exactly), and whether that is n: a number with more decimals than the key equals no key,
+// and its rounded key would stand on a record that does not hold it.
+std::pair<double, bool> key_number_at_or_above(double n, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = n * scale;
+  const double nearest = std::round(scaled);
+  if (std::abs(scaled - nearest) <= 1e-9 * std::max(1.0, std::abs(scaled)))
+    return {nearest / scale, true};
+  return {std::ceil(scaled) / scale, false};
+}
+
+}  // namespace
+
 bool seek(WorkArea& area, const Value& value, bool soft) {
   IndexOrder* order = index_order(area);
   if (!order) throw Fault("no index in use: seek needs an index");
@@ -525,7 +542,14 @@ bool seek(WorkArea& area, const Value& value, bool soft) {
   std::string text;
   if (value.is_number()) {
     if (order->key_type() != 'N') throw Fault(FaultKind::Type, "Type mismatch");
-    text = numeric_key(value.number(), index.key_size(), index.key_decimals());
+    const auto [number, exact] = key_number_at_or_above(value.number(), index.key_decimals());
+    text = numeric_key(number, index.key_size(), index.key_decimals());
+    if (!exact) {  // no key is equal: a soft seek stands on the next greater one
+      const SeekResult r = soft ? index.seek(text, true) : SeekResult::NotFound;
+      area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
+      area.set_found(false);
+      return false;
+    }
   } else if (value.is_date()) {
     if (order->key_type() != 'D') throw Fault(FaultKind::Type, "Type mismatch");
     append_key_text(value, text);

@@ -193,7 +193,8 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
                           const Progress& progress = {});
 
 // Seeks `value` (a text: the first key that begins with it, a blank text the first key; a
-// number: an equal key; a date: its DTOS key) in the area's index. Found: stands on the
+// number: an equal key, never one it rounds to, so a number with more decimals than the key
+// finds none; a date: its DTOS key) in the area's index. Found: stands on the
 // record, FOUND() true. Not found: soft seek stands on the next greater key (FOUND() false,
 // not at end of file) or, past every key, at end of file; a plain seek goes to end of file.
 // Returns found(). Fault when the area has no index or the value's type does not fit it.

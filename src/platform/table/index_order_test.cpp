@@ -200,6 +200,12 @@ TEST_F(IndexOrderTest, SeekTextNumberAndDate) {
       {"QTY", Value::number(7.7), false, false, 0},  // equal keys only
       {"QTY", Value::number(7.7), true, false, 6},
       {"QTY", Value::number(-100), true, false, 4},  // before every key: the first
+      // More decimals than the key holds: no key is equal, whichever way it would round.
+      {"QTY", Value::number(7.749), false, false, 0},
+      {"QTY", Value::number(7.751), false, false, 0},
+      {"QTY", Value::number(7.749), true, false, 6},  // soft: the next greater key, 7.75
+      {"QTY", Value::number(7.751), true, false, 1},  // soft: 12.5
+      {"QTY", Value::number(-12.251), true, false, 4},  // soft: -12.25
       {"SINCE", Value::date(Date::from_dbf("19870115")), false, true, 1},
       {"SINCE", Value::character("1999"), false, true, 2},
       {"SINCE", Value::date(Date::from_dbf("19870116")), true, false, 2},
