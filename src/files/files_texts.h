@@ -102,6 +102,12 @@ inline constexpr auto kGotoLines = std::to_array<PlacedText>({
     {14, 28, "be positioned at: "},
 });
 inline constexpr PlacedText kGotoEntry{14, 47, ""};
+// GOTOREC on a file without records: this notice until a key, then back.
+inline constexpr Box kGotoEmptyBox{11, 24, 14, 55};
+inline constexpr auto kGotoEmptyLines = std::to_array<PlacedText>({
+    {12, 26, "The file has no records."},
+    {13, 26, "<RETURN>"},
+});
 
 // REARRANGE (F5): two panels, the pick list in the left one, the n-th name taken at row
 // kChosenFirst.row + (n - 1) div 3, column kChosenFirst.col + 13 x (n mod 3).

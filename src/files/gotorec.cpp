@@ -8,6 +8,8 @@
 //  3. The box stays on screen for the browse's repaint; the cursor is hidden again.
 //  4. A record the browse's filter hides is not gone to: a notice says so and the browse
 //     stays where it was.
+//  5. A file without records has no number to take: a notice says so until a key, and the
+//     screen is put back as it was.
 #include <algorithm>
 #include <string>
 
@@ -33,6 +35,10 @@ void GOTOREC(Program& p) {
   ProcFrame frame(p, "GOTOREC");
   SessionState& S = p.S;
   frame.at();
+  if (p.area().record_count() == 0) {
+    show_notice(p, {.frame = S.FRAME, .box = kGotoEmptyBox, .lines = kGotoEmptyLines});
+    return;
+  }
   const int digits = std::max(6, digits_of(p.area().record_count()));
   Box box = kGotoBox;
   box.right += digits;

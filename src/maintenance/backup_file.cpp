@@ -58,6 +58,8 @@ std::optional<std::string> ask_name(Program& p) {
   Value BACKFILE = Value::character(std::string(8, ' '));
   Value BACKDRIVE = Value::character("C");
   for (;;) {
+    const Box& line = kBackupQuestionLine;  // the question was on the prompt's row
+    p.console.clear_rect(line.top, line.left, line.bottom, line.right);
     p.say(kBackupName);
     p.controls.fields().add(kBackupNameEntry.row, kBackupNameEntry.col, "BACKFILE", &BACKFILE, "",
                             [&p](const Value& v) { return backup_name_check(p, v); });

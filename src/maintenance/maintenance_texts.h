@@ -93,6 +93,7 @@ inline constexpr PlacedText kLockContinue{13, 27, "<RETURN> TO CONTINUE"};
 
 // The backup file: the name entry at kBackupNameEntry, the drive at kDriveEntry; an empty
 // name refused in NOEXT's box (transfer_texts.h); the full name, then kBackupOverwrite.
+inline constexpr Box kBackupQuestionLine{7, 2, 7, 71};  // blanked for the name prompt
 inline constexpr PlacedText kBackupName{7, 2, "Enter backup file name "};
 inline constexpr PlacedText kBackupNameEntry{7, 26, ""};
 inline constexpr PlacedText kDrive{9, 2, "What drive? "};

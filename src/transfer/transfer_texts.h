@@ -105,8 +105,8 @@ inline constexpr auto kBadConditionLines = std::to_array<PlacedText>({
     {12, 34, " Try again."},
     {13, 34, " <RETURN>"},
 });
-// NOEXT: the name under the text; the box stays.
-inline constexpr Box kNoExtensionBox{11, 23, 14, 55};
+// NOEXT: the name under the text; the box stays. Its text ends a column short of the frame.
+inline constexpr Box kNoExtensionBox{11, 23, 14, 56};
 inline constexpr PlacedText kNoExtension{12, 24, "Do not include the extension in "};
 inline constexpr PlacedText kNoExtensionName{13, 33, ""};
 

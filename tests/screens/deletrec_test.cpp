@@ -320,6 +320,25 @@ TEST_F(DeleteTest, PackDropsTheLocateCondition) {
   EXPECT_FALSE(run());
 }
 
+// The name prompt takes the question's row whole: nothing of the question stays beside it.
+// A name with an extension is refused in a box whose text stays inside its frame.
+TEST_F(DeleteTest, TheBackupNamePromptAndTheExtensionBoxLeaveNoStrayText) {
+  browse_entry(3).keys({K_F7, 'D', 'Y'}).then([](const Screen& s) {
+    EXPECT_TRUE(shows(s, maintenance_texts::kBackupName));
+    EXPECT_EQ(s.text(7, 34, 38), std::string(38, ' ')) << s.dump();
+  });
+  h().type("BAK.X").keys({K_ENTER}).then([](const Screen& s) {
+    const Box& box = transfer_texts::kNoExtensionBox;
+    EXPECT_TRUE(shows(s, transfer_texts::kNoExtension));
+    const int end = transfer_texts::kNoExtension.col +
+                    static_cast<int>(transfer_texts::kNoExtension.text.size()) - 1;
+    EXPECT_LT(end, box.right);
+    EXPECT_EQ(s.ch(box.top, box.right), 191) << s.dump();  // the frame's corner and side
+    EXPECT_EQ(s.ch(transfer_texts::kNoExtension.row, box.right), 179) << s.dump();
+  });
+  EXPECT_FALSE(run());
+}
+
 TEST_F(DeleteTest, LockedRecordIsSkippedNotCopiedNotCounted) {
   Station other(path("A.DBF"));
   ASSERT_TRUE(other.lock(2));

@@ -42,6 +42,20 @@ TEST_F(FilesTest, GoToBoxAcceptsTheLastRecordAndRefusesPastIt) {
   EXPECT_FALSE(run());
 }
 
+// G on a table without records: no number could be taken, so it says so and returns.
+TEST_F(FilesTest, GoToOnAnEmptyTableSaysSoAndReturns) {
+  names_table("A.DBF", 0);
+  open_first(1);
+  std::string before;
+  h().then([&](const Screen& s) { before = s.dump(); });
+  h().keys({'G'}).then([](const Screen& s) {
+    for (const PlacedText& line : files_texts::kGotoEmptyLines) EXPECT_TRUE(shows(s, line));
+    EXPECT_FALSE(s.contains("be positioned at"));
+  });
+  h().keys({K_ENTER}).then([&](const Screen& s) { EXPECT_EQ(s.dump(), before); });
+  EXPECT_FALSE(run());
+}
+
 // A table of `count` records N C(1), written directly: a million appends through the engine
 // would take far longer than the file they make.
 void big_table(const std::string& file, std::uint32_t count) {
