@@ -71,10 +71,9 @@ TypedCondition ask_typed_condition(Program& p, const std::string& procedure,
     if (key == K_ESC) return {};
     if (typed.find_first_not_of(' ') == std::string::npos)
       return {TypedCondition::End::Blank, typed, std::nullopt};
-    if (NUMQUOTE(typed))
-      if (std::optional<Expression> compiled = compile_condition(p, typed))
-        return {TypedCondition::End::Typed, typed, std::move(compiled)};
-    BADCOND(p);
+    CheckedCondition checked = check_condition(p, typed);
+    if (checked.compiled) return {TypedCondition::End::Typed, typed, std::move(checked.compiled)};
+    BADCOND(p, checked.reason);
     p.colour(p.S.YELLOWBLAC);
     CURSOR(p.console, "STD");
   }

@@ -2,10 +2,14 @@
 // BADCOND, NOEXT and the inline file-name rule.
 #include "condition_questions.h"
 
+#include <algorithm>
+
+#include "dbf_header.h"
 #include "fault.h"
 #include "keys.h"
 #include "screen_functions.h"
 #include "table_code_page.h"
+#include "text_wrap.h"
 #include "transfer_texts.h"
 
 namespace qv {
@@ -20,20 +24,73 @@ bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::str
 
 }  // namespace
 
-// Compiles a condition that passed NUMQUOTE in the selected work area and tries it on the
-// current record; nullopt when it does not compile, names something that does not exist,
-// mixes types or gives a value that is not logical. A fault that depends on the record (a
-// division by a blank field) is left to the scan, where the engine reports it.
-std::optional<Expression> compile_condition(Program& p, const std::string& text) {
+namespace {
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+// The character field to show a quoted text with: the one whose value on the current record
+// is that text, else the first; "" when the table has none.
+std::string field_for_text(DbfTable& table, std::string_view text) {
+  std::string first;
+  for (int i = 0; i < table.field_count(); ++i) {
+    const FieldInfo& f = table.fields()[static_cast<std::size_t>(i)];
+    if (f.type != 'C') continue;
+    if (first.empty()) first = f.name;
+    const std::string value = trimmed(table.field_value(i).text());
+    if (!value.empty() && equal_ignoring_case(value, text)) return f.name;
+  }
+  return first;
+}
+
+std::string unknown_name_reason(Program& p, const UnknownNameFault& f) {
+  if (f.taken_for() == "function") return f.name() + "(): no function of this name";
+  if (f.taken_for() == "field") return f.name() + ": no field of this name";
+  const std::string field = field_for_text(p.area().table(), f.name());
+  return f.name() + ": no field or variable of this name; text goes in quotes: " +
+         (field.empty() ? "" : field + " = ") + "'" + f.name() + "'";
+}
+
+std::string type_name(char type) {
+  switch (type) {
+    case 'C': return "a text";
+    case 'N': return "a number";
+    case 'D': return "a date";
+    case 'M': return "a memo";
+  }
+  return "no value";
+}
+
+}  // namespace
+
+// NUMQUOTE, then the compile in the selected work area and a try on the current record: it
+// is refused when it does not compile, names something that does not exist, mixes types or
+// gives a value that is not logical. A fault that depends on the record (a division by a
+// blank field) is left to the scan, where the engine reports it.
+CheckedCondition check_condition(Program& p, const std::string& text) {
+  if (!NUMQUOTE(text)) return {std::nullopt, "quotes or parentheses do not pair up"};
   try {
     Expression e = Expression::compile(text, p.data, &p.scope, &p.functions);
     try {
-      if (!e.evaluate().is_logical()) return std::nullopt;
+      const Value v = e.evaluate();
+      if (!v.is_logical())
+        return {std::nullopt,
+                "the condition gives " + type_name(v.type_letter()) + ", not true or false"};
+    } catch (const UnknownNameFault& f) {
+      return {std::nullopt, unknown_name_reason(p, f)};
     } catch (const Fault& f) {
-      if (f.kind() == FaultKind::UnknownName || f.kind() == FaultKind::Type) return std::nullopt;
+      if (f.kind() == FaultKind::Type)
+        return {std::nullopt,
+                std::string(f.what()) +
+                    ": compare text with text, numbers with numbers, dates with dates"};
     }
-    return e;
-  } catch (const Fault&) { return std::nullopt; }
+    return {std::move(e), {}};
+  } catch (const UnknownNameFault& f) {
+    return {std::nullopt, unknown_name_reason(p, f)};
+  } catch (const Fault& f) { return {std::nullopt, f.what()}; }
 }
 
 bool NUMQUOTE(std::string_view CON_STRING) {
@@ -45,12 +102,36 @@ bool NUMQUOTE(std::string_view CON_STRING) {
   return TOTQUOTES % 2 == 0 && LEFTPAREN == RIGHTPAREN;
 }
 
-void BADCOND(Program& p) {
+namespace {
+
+// The refusal box: kBadConditionBox, or with a reason as many rows deeper as its lines and
+// as wide as they need, about the same middle.
+Box bad_condition_box(const std::vector<std::string>& reason) {
+  Box box = kBadConditionBox;
+  if (reason.empty()) return box;
+  box.bottom += static_cast<int>(reason.size());
+  std::size_t longest = 0;
+  for (const std::string& line : reason) longest = std::max(longest, line.size());
+  const int inside = static_cast<int>(longest) + 2;  // a blank either side
+  const int middle = (box.left + box.right) / 2;
+  box.left = std::min(box.left, middle - (inside + 1) / 2);
+  box.right = std::max(box.right, box.left + inside + 1);
+  return box;
+}
+
+}  // namespace
+
+void BADCOND(Program& p, std::string_view reason) {
   SessionState& S = p.S;
   const std::string BADSCREEN = p.console.save_screen_image();
-  p.draw_box(S.SINGLEBOX, kBadConditionBox, S.YELLOWRED, true);
+  std::vector<std::string> lines;
+  if (!reason.empty()) lines = wrap_text(reason, kBadConditionReasonWidth);
+  const Box box = bad_condition_box(lines);
+  p.draw_box(S.SINGLEBOX, box, S.YELLOWRED, true);
   p.console.bell();
   for (const PlacedText& line : kBadConditionLines) p.say(line);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    p.say(kBadConditionReasonRow + static_cast<int>(i), box.left + 2, lines[i]);
   p.console.inkey(15);
   p.console.clear_screen();
   p.controls.fields().clear();
@@ -101,11 +182,10 @@ std::optional<Condition> ask_condition(Program& p, std::string_view prompt,
     if (key == K_ESC) return std::nullopt;
     std::string typed = CONDSTRING.text();
     typed.resize(kConditionWidth, ' ');
-    if (!all_blank(typed) && NUMQUOTE(typed)) {
-      if (std::optional<Expression> compiled = compile_condition(p, typed))
-        return Condition{std::move(typed), std::move(*compiled)};
-    }
-    BADCOND(p);
+    CheckedCondition checked{std::nullopt, "the condition is empty"};
+    if (!all_blank(typed)) checked = check_condition(p, typed);
+    if (checked.compiled) return Condition{std::move(typed), std::move(*checked.compiled)};
+    BADCOND(p, checked.reason);
     p.colour(p.S.YELLOWBLAC);
   }
 }

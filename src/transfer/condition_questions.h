@@ -30,7 +30,8 @@
 //  1. A condition comes back only when it is not blank, passes NUMQUOTE, compiles in the work
 //     area selected when ask_condition is called (select the table whose fields it names
 //     first) and does not give a value other than a logical on the current record. Every
-//     other entry shows the BADCOND box and is asked again, with the field blank.
+//     other entry shows the BADCOND box with the reason and is asked again, with the field
+//     blank.
 //  2. Esc in the condition or count entry cancels the command that asked: the caller does
 //     nothing more than put its screen back.
 //  3. The cursor is on (standard shape) only while the user types a condition; it is off
@@ -83,8 +84,9 @@ struct Condition {
 // number and the parentheses are as many "(" as ")". Blank text passes.
 bool NUMQUOTE(std::string_view CON_STRING);
 // The " Invalid entry " box, bell, at most 15 seconds, then the screen as it was. Leaves the
-// colour at YELLOWRED.
-void BADCOND(Program& p);
+// colour at YELLOWRED. A `reason` goes on lines of its own under the box's text (broken
+// between words), the box deepened and widened about its middle to hold them.
+void BADCOND(Program& p, std::string_view reason = {});
 // True when FILE_NAME holds no period; otherwise the "Do not include the extension in " box
 // stays on the screen (no wait, colour left at YELLOWRED) and the result is false.
 bool NOEXT(Program& p, const std::string& FILE_NAME);
@@ -92,9 +94,17 @@ bool NOEXT(Program& p, const std::string& FILE_NAME);
 // cannot be left while the name holds a period; no message.
 EntryCheck no_extension_rule();
 
-// The check of the condition entry beyond NUMQUOTE (invariant 1), for dialogs that read the
-// text themselves (the locate): the compiled condition, or nullopt when it is to be refused.
-std::optional<Expression> compile_condition(Program& p, const std::string& text);
+// A typed condition checked: compiled when it is accepted, else the reason in words that
+// say what to write instead ("KIEL: no field or variable of this name; text goes in quotes:
+// CITY = 'KIEL'").
+struct CheckedCondition {
+  std::optional<Expression> compiled;
+  std::string reason;
+};
+
+// The check of the condition entry, NUMQUOTE included (invariant 1), for dialogs that read
+// the text themselves (the locate); the text is not blank.
+CheckedCondition check_condition(Program& p, const std::string& text);
 
 // The menu of `title` (its place and text) and `items`, the i-th standing for scopes[i].
 ScopeMenu scope_menu(std::string procedure, const PlacedText& title,

@@ -70,7 +70,8 @@ TEST_F(QuestionsTest, EveryRefusedConditionShowsTheBoxAndAsksAgain) {
       EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
       EXPECT_EQ(s.text(12, 34, 11), " Try again.");
       EXPECT_EQ(s.text(13, 34, 9), " <RETURN>");
-      EXPECT_EQ(s.ch(10, 33), 0xDA);
+      const std::size_t corner = s.row(10).find('\xDA');  // widened for the reason
+      EXPECT_LE(corner, 33u);
       EXPECT_EQ(s.wait_limit_ms(), 15000);
     });
     h_.time_out().then([](const Screen& s) {
@@ -87,6 +88,41 @@ TEST_F(QuestionsTest, EveryRefusedConditionShowsTheBoxAndAsksAgain) {
   EXPECT_TRUE(got->holds());
   EXPECT_FALSE(h_.screen().cursor_visible());
   EXPECT_EQ(h_.screen().bells(), 5);
+}
+
+// The refusal box says why, on a line of its own inside its frame, in words that say what
+// to write instead.
+TEST_F(QuestionsTest, TheRefusalBoxGivesTheReason) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"SMITH", "SMITH: no field or variable of this name; text goes in quotes: NAME = 'SMITH'"},
+      {"NAME = 'SMITH", "quotes or parentheses do not pair up"},
+      {"QTY + 1", "the condition gives a number, not true or false"},
+      {"NAME = 1", "Type mismatch: compare text with text, numbers with numbers, dates with dates"},
+      {"NOSUCH() > 1", "NOSUCH(): no function of this name"},
+      {"   ", "the condition is empty"},
+  };
+  for (const auto& [typed, reason] : cases) {
+    h_.type(typed).keys({K_ENTER}).then([&reason = reason](const Screen& s) {
+      SCOPED_TRACE(reason);
+      EXPECT_EQ(s.text(11, 34, 15), " Invalid entry ");
+      // The reason's lines from row 14, each inside the frame, joined again the reason.
+      const int left = static_cast<int>(s.row(10).find('\xDA'));
+      const int right = static_cast<int>(s.row(10).rfind('\xBF'));
+      std::string shown;
+      int row = 14;
+      for (; s.ch(row, left) == 0xB3; ++row) {
+        EXPECT_EQ(s.ch(row, right), 0xB3);
+        std::string line = s.text(row, left + 2, right - left - 3);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        shown += (shown.empty() ? "" : " ") + line;
+      }
+      EXPECT_EQ(s.ch(row, left), 0xC0) << s.dump();
+      EXPECT_EQ(shown, reason) << s.dump();
+    });
+    h_.time_out();
+  }
+  h_.keys({K_ESC});
+  EXPECT_TRUE(h_.run([&] { (void)ask_condition(p_, "Enter condition:"); }));
 }
 
 TEST_F(QuestionsTest, EscAtTheConditionOrTheCountCancels) {

@@ -105,6 +105,10 @@ inline constexpr auto kBadConditionLines = std::to_array<PlacedText>({
     {12, 34, " Try again."},
     {13, 34, " <RETURN>"},
 });
+// The reason, under the lines, from two columns inside the widened box, broken into lines
+// of at most this width.
+inline constexpr int kBadConditionReasonRow = 14;
+inline constexpr int kBadConditionReasonWidth = 60;
 // NOEXT: the name under the text; the box stays. Its text ends a column short of the frame.
 inline constexpr Box kNoExtensionBox{11, 23, 14, 56};
 inline constexpr PlacedText kNoExtension{12, 24, "Do not include the extension in "};

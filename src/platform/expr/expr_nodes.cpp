@@ -75,7 +75,7 @@ class VariableNode final : public Node {
   explicit VariableNode(std::string name) : name_(std::move(name)) {}
   const Cell& eval(const Frame& f) override {
     const Value* v = f.variables ? f.variables->find(name_) : nullptr;
-    if (!v) throw Fault(FaultKind::UnknownName, "Unknown variable " + name_);
+    if (!v) throw UnknownNameFault("variable", name_);
     out_.assign(*v);
     return out_;
   }
@@ -150,7 +150,7 @@ class NativeCall final : public Node {
     for (auto& a : args_) {
       if (!a.reference.empty()) {
         Value* target = f.variables ? f.variables->find(a.reference) : nullptr;
-        if (!target) throw Fault(FaultKind::UnknownName, "Unknown variable " + a.reference);
+        if (!target) throw UnknownNameFault("variable", a.reference);
         call_.push_back(CallArg::reference(target));
       } else if (a.node) {
         call_.push_back(CallArg::plain(a.node->eval(f).to_value()));

@@ -186,7 +186,7 @@ class Parser {
     const std::string alias = upper(alias_written), name = name_of(field.text);
     if (alias == "M" || alias == "MEMVAR") return make_variable(name);
     auto ref = data_.resolve_field(alias == "FIELD" ? std::string() : alias, name);
-    if (!ref) throw Fault(FaultKind::UnknownName, "Unknown field " + alias + "->" + name);
+    if (!ref) throw UnknownNameFault("field", alias + "->" + name);
     return make_field(*ref, data_.field_shape(*ref));
   }
 
@@ -226,7 +226,7 @@ class Parser {
     const std::string name = upper(name_token.text);
     const NativeFunction* native = functions_ ? functions_->find(name) : nullptr;
     const Builtin* builtin = native ? nullptr : find_builtin(name);
-    if (!native && !builtin) throw Fault(FaultKind::UnknownName, "Unknown function " + name);
+    if (!native && !builtin) throw UnknownNameFault("function", name);
     std::vector<CallArgNode> args = arguments();
     if (native) return make_native_call(name, native, std::move(args));
     // A built-in reads a by-reference argument as the variable's value.

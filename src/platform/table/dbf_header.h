@@ -28,6 +28,9 @@ struct FieldInfo {
   int offset = 0;  // from the start of the record (byte 0 is the deletion flag)
 };
 
+// The field's definition as the user writes it: C(12), N(5), N(8,2), D, L, M.
+std::string field_definition(const FieldInfo& f);
+
 struct DbfHeader {
   std::uint8_t version = 0x03;
   int year = 0, month = 0, day = 0;  // date of last update (year in full, 1900 + byte 1)

@@ -80,17 +80,6 @@ void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) c
 
 namespace {
 
-// A field's definition as the user sees it: N(5), N(8,2), C(12), D, L, M.
-std::string field_shape(const FieldInfo& f) {
-  std::string shape(1, f.type);
-  if (f.type == 'C' || f.type == 'N') {
-    shape += "(" + std::to_string(f.width);
-    if (f.decimals > 0) shape += "," + std::to_string(f.decimals);
-    shape += ")";
-  }
-  return shape;
-}
-
 bool takes_text(char type) { return type == 'C' || type == 'M'; }
 
 }  // namespace
@@ -112,7 +101,7 @@ std::optional<std::string> FieldMap::misfit(DbfTable& source) const {
         (void)encode_field(t, source.field_value(pairs_[k].first), source.path());
       } catch (const Fault&) { fits = false; }
     }
-    if (!fits) return t.name + " does not fit " + field_shape(t);
+    if (!fits) return t.name + " does not fit " + field_definition(t);
   }
   return std::nullopt;
 }

@@ -44,6 +44,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -71,6 +72,23 @@ class Fault : public std::runtime_error {
 
  private:
   FaultKind kind_;
+};
+
+// A Fault of kind UnknownName that keeps the name and what it was taken for ("variable",
+// "field", "function"): the message is "Unknown <what> <name>", and a dialog can say what
+// to write instead.
+class UnknownNameFault : public Fault {
+ public:
+  UnknownNameFault(std::string what, std::string name)
+      : Fault(FaultKind::UnknownName, "Unknown " + what + " " + name),
+        what_(std::move(what)),
+        name_(std::move(name)) {}
+  const std::string& taken_for() const noexcept { return what_; }
+  const std::string& name() const noexcept { return name_; }
+
+ private:
+  std::string what_;
+  std::string name_;
 };
 
 }  // namespace qv
