@@ -1,5 +1,6 @@
 // help_box.h: HELP, the box of the browse commands, and CURSORHELP, the box of the movement
-// keys. F1 is bound to HELP in every wait state that honours key bindings.
+// keys. F1 is bound to HELP in every wait state that honours key bindings; in an entry of a
+// condition (CONDSTRING, LOCSTRING) or an index key (INDEXKEY) it shows CONDHELP's box.
 //
 // Invariants:
 //  1. Both put back exactly what they covered and leave YELLOWRED current; the caller sets

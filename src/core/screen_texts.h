@@ -45,6 +45,36 @@ extern const std::array<PlacedText, 19> kCursorHelpLines;  // column 8
 inline constexpr Box kHelpBox{4, 10, 23, 70};
 inline constexpr Box kCursorHelpBox{2, 7, 24, 66};
 
+// CONDHELP (F1 in a condition or index key entry): the title and the file's name on kTitle,
+// its fields under kFieldsHead, kFieldsPerRow a row of kFieldColumns columns each from
+// kFieldsCol (at most kFieldRows rows, the last slot then saying how many more), the fixed
+// lines of the kind, the examples under kExamplesHead, kResume.
+namespace condition_help {
+inline constexpr Box kBox{2, 4, 22, 75};
+inline constexpr PlacedText kConditionTitle{3, 6, "Writing a condition for "};
+inline constexpr PlacedText kKeyTitle{3, 6, "Writing an index key for "};
+inline constexpr PlacedText kFieldsHead{4, 6, "Fields:"};
+inline constexpr int kFieldsRow = 5;
+inline constexpr int kFieldsCol = 8;
+inline constexpr int kFieldRows = 6;
+inline constexpr int kFieldsPerRow = 3;
+inline constexpr int kFieldColumns = 22;
+inline constexpr std::string_view kMoreFields = "... ";  // then the count and " more"
+inline constexpr auto kConditionLines = std::to_array<PlacedText>({
+    {12, 6, "Compare:  =  <>  #  <  <=  >  >=     $  text found in text"},
+    {13, 6, "Join:     .AND.  .OR.  .NOT.  ( )    text goes in quotes"},
+});
+inline constexpr auto kKeyLines = std::to_array<PlacedText>({
+    {12, 6, "A key is one text, number or date made of the fields:"},
+    {13, 6, "+ joins texts; STR(number, width) and DTOS(date) make texts"},
+});
+inline constexpr PlacedText kExamplesHead{14, 6, "Examples:"};
+inline constexpr int kExamplesRow = 15;
+inline constexpr int kExamplesCol = 8;
+inline constexpr int kMaxExamples = 5;
+inline constexpr PlacedText kResume{21, 6, "<RETURN> To resume"};
+}  // namespace condition_help
+
 // A file another program holds: its name, then this text.
 inline constexpr Box kInUseBox{10, 25, 12, 55};
 inline constexpr PlacedText kInUseText{11, 26, " already in use"};

@@ -7,6 +7,7 @@
 
 #include "files_script.h"
 #include "files_texts.h"
+#include "screen_texts.h"
 #include "table_check.h"
 
 namespace qv::screens {
@@ -147,6 +148,28 @@ TEST_F(IndexMenuTest, SetIndexOffReturnsTheNameSortedAndKeepsTheRecord) {
     EXPECT_EQ(s.dump(), before);
     EXPECT_EQ(s.bells(), bells);
     EXPECT_EQ(free_list()[3], "");
+  });
+  EXPECT_FALSE(run());
+}
+
+// F1 at the key entry: how to write an index key, with examples from the file's fields, one
+// of which then builds the index.
+TEST_F(IndexMenuTest, F1AtTheKeyShowsHowToWriteOne) {
+  using namespace condition_help;
+  open_indexed(1);
+  file_menu(6).type("NEWIDX").keys({K_ENTER, K_F1}).then([](const Screen& s) {
+    EXPECT_TRUE(shows(s, kKeyTitle, "A.DBF")) << s.dump();
+    EXPECT_TRUE(shows(s, kFieldsRow, kFieldsCol, "NAME C(10)"));
+    EXPECT_TRUE(shows(s, kFieldsRow, kFieldsCol + kFieldColumns, "QTY N(3)"));
+    for (const PlacedText& line : kKeyLines) EXPECT_TRUE(shows(s, line));
+    EXPECT_TRUE(shows(s, kExamplesRow, kExamplesCol, "NAME "));
+    EXPECT_TRUE(shows(s, kExamplesRow + 1, kExamplesCol, "UPPER(NAME)"));
+    EXPECT_TRUE(shows(s, kExamplesRow + 2, kExamplesCol, "STR(QTY, 3) + NAME"));
+  });
+  h().keys({K_ENTER}).then(
+      [](const Screen& s) { EXPECT_TRUE(shows(s, files_texts::kKeyQuestion)); });
+  h().type("STR(QTY, 3) + NAME").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(shows(s, files_texts::kIndexingDone)) << s.dump();
   });
   EXPECT_FALSE(run());
 }

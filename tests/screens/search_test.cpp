@@ -5,6 +5,7 @@
 #include "expression.h"
 #include "index_order.h"
 #include "program_harness.h"
+#include "screen_texts.h"
 #include "search_texts.h"
 #include "transfer_texts.h"
 #include "work_areas.h"
@@ -166,6 +167,52 @@ TEST_F(SearchTest, ANumberWithAFractionMatchesNoWholeNumberKey) {
   h().keys({K_SH_F2}).type("29.2").keys({K_ENTER}).then([](const Screen& s) {
     EXPECT_FALSE(s.contains("No matching"));
     EXPECT_EQ(record(s), at(1));  // 30
+  });
+  EXPECT_FALSE(run());
+}
+
+// A refused condition says why. F1 in a condition entry (the locate's, the copy's For) shows
+// how to write one: the file's
+// fields with their types, the operators, examples from the file's fields and the current
+// record; every example is then accepted by the entry. The browse's help box stays for F1
+// elsewhere.
+TEST_F(SearchTest, F1AtAConditionShowsHowToWriteOne) {
+  using namespace condition_help;
+  const std::vector<std::string> examples = {"CODE = '0030'", "'003' $ CODE", "QTY > 30",
+                                             "SINCE >= CTOD('01/15/87')"};
+  auto shows_help = [&](const Screen& s) {
+    EXPECT_TRUE(shows(s, kConditionTitle, "P.DBF")) << s.dump();
+    EXPECT_TRUE(shows(s, kFieldsRow, kFieldsCol, "CODE C(6)"));
+    EXPECT_TRUE(shows(s, kFieldsRow, kFieldsCol + kFieldColumns, "NAME C(12)"));
+    EXPECT_TRUE(shows(s, kFieldsRow, kFieldsCol + 2 * kFieldColumns, "QTY N(5)"));
+    EXPECT_TRUE(shows(s, kFieldsRow + 1, kFieldsCol, "SINCE D"));
+    for (const PlacedText& line : kConditionLines) EXPECT_TRUE(shows(s, line));
+    for (std::size_t i = 0; i < examples.size(); ++i)
+      EXPECT_TRUE(shows(s, kExamplesRow + static_cast<int>(i), kExamplesCol, examples[i]));
+    EXPECT_FALSE(s.contains("Calls this help box"));
+  };
+  browse_indexed();  // no index: on record 1
+  // A bare word: refused with the reason and the quoted text to write instead.
+  h().keys({K_F3}).type("SMITH").keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(s.contains(" Invalid entry "));
+    EXPECT_TRUE(s.contains("SMITH: no field or variable of this name;")) << s.dump();
+    EXPECT_TRUE(s.contains("NAME = 'SMITH'"));
+  });
+  h().keys({K_ENTER, K_F1}).then(shows_help);
+  h().keys({K_ENTER}).then([](const Screen& s) {
+    EXPECT_TRUE(shows(s, search_texts::kLocateFor));
+    EXPECT_FALSE(s.contains("Writing a condition"));
+  });
+  for (const std::string& example : examples)
+    h().type(example)
+        .keys({K_ENTER})
+        .then([&example](const Screen& s) {
+          EXPECT_FALSE(s.contains("Invalid entry")) << example << "\n" << s.dump();
+        })
+        .keys({K_F3});
+  h().keys({K_ESC, K_F4, K_ENTER}).type("OUT").keys({K_ENTER, 'F', K_F1}).then(shows_help);
+  h().keys({K_ENTER, K_ESC, K_F1}).then([](const Screen& s) {
+    EXPECT_TRUE(s.contains("Calls this help box"));
   });
   EXPECT_FALSE(run());
 }
