@@ -28,6 +28,7 @@
 #include "row_fold.h"
 #include "terminal_glyph.h"
 #include "terminal_type.h"
+#include "text_wrap.h"
 
 namespace qv {
 
@@ -188,25 +189,6 @@ void ask_to_grow() {
   std::fflush(stdout);
 }
 
-// The notice of a terminal too small to show the screen, broken between words at `width`.
-std::vector<std::string> notice_lines(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
 
 void TerminalBackend::set_signal_hook(void (*hook)(int)) { g_restore.hook = hook; }
@@ -292,7 +274,7 @@ void TerminalBackend::draw_notice() {
                            std::to_string(LINES) +
                            "; Quorvel needs 80 x 24 or more. Please enlarge it, or press Q to "
                            "quit.";
-  const std::vector<std::string> lines = notice_lines(text, std::max(COLS, 1));
+  const std::vector<std::string> lines = wrap_text(text, std::max(COLS, 1));
   for (int r = 0; r < LINES && r < static_cast<int>(lines.size()); ++r)
     mvaddnstr(r, 0, lines[static_cast<std::size_t>(r)].c_str(),
               r == LINES - 1 ? COLS - 1 : COLS);  // the last cell would scroll

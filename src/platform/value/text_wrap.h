@@ -1,5 +1,6 @@
 // text_wrap.h: a text broken into lines of a given width, for messages that must show whole
-// (the error line at row 0, the boxes that say why something was refused).
+// (the error line at row 0, the boxes that say why something was refused, the notice of a
+// terminal too small for the screen).
 //
 // Invariants:
 //  1. Every line is at most `width` characters; a line breaks after the last blank that
