@@ -104,16 +104,6 @@ MemoFormat memo_format_of(std::uint8_t version) {
 
 MemoFormat DbfHeader::memo_format() const { return memo_format_of(version); }
 
-std::string field_definition(const FieldInfo& f) {
-  std::string shape(1, f.type);
-  if (f.type == 'C' || f.type == 'N') {
-    shape += "(" + std::to_string(f.width);
-    if (f.decimals > 0) shape += "," + std::to_string(f.decimals);
-    shape += ")";
-  }
-  return shape;
-}
-
 bool DbfHeader::has_memo_fields() const {
   return std::any_of(fields.begin(), fields.end(),
                      [](const FieldInfo& f) { return f.type == 'M'; });
@@ -248,6 +238,16 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
         std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
+}
+
+std::string field_definition(const FieldInfo& f) {
+  std::string shape(1, f.type);
+  if (f.type == 'C' || f.type == 'N') {
+    shape += "(" + std::to_string(f.width);
+    if (f.decimals > 0) shape += "," + std::to_string(f.decimals);
+    shape += ")";
+  }
+  return shape;
 }
 
 }  // namespace qv
