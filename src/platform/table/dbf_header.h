@@ -28,9 +28,6 @@ struct FieldInfo {
   int offset = 0;  // from the start of the record (byte 0 is the deletion flag)
 };
 
-// The field's definition as the user writes it: C(12), N(5), N(8,2), D, L, M.
-std::string field_definition(const FieldInfo& f);
-
 struct DbfHeader {
   std::uint8_t version = 0x03;
   int year = 0, month = 0, day = 0;  // date of last update (year in full, 1900 + byte 1)
@@ -80,5 +77,8 @@ std::string encode_date_and_count(int year, int month, int day, std::uint32_t co
 // Upper-cases ASCII letters (field names, aliases).
 std::string upper_ascii(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// The field's definition as the user writes it: C(12), N(5), N(8,2), D, L, M.
+std::string field_definition(const FieldInfo& f);
 
 }  // namespace qv
