@@ -64,14 +64,11 @@ std::string type_name(char type) {
   return "no value";
 }
 
-}  // namespace
-
-// NUMQUOTE, then the compile in the selected work area and a try on the current record: it
-// is refused when it does not compile, names something that does not exist, mixes types or
-// gives a value that is not logical. A fault that depends on the record (a division by a
-// blank field) is left to the scan, where the engine reports it.
-CheckedCondition check_condition(Program& p, const std::string& text) {
-  if (!NUMQUOTE(text)) return {std::nullopt, "quotes or parentheses do not pair up"};
+// The compile in the selected work area and a try on the current record: refused when it
+// does not compile, names something that does not exist, mixes types or gives a value that
+// is not logical. A fault that depends on the record (a division by a blank field) is left
+// to the scan, where the engine reports it.
+CheckedCondition compiled_and_tried(Program& p, const std::string& text) {
   try {
     Expression e = Expression::compile(text, p.data, &p.scope, &p.functions);
     try {
@@ -91,6 +88,13 @@ CheckedCondition check_condition(Program& p, const std::string& text) {
   } catch (const UnknownNameFault& f) {
     return {std::nullopt, unknown_name_reason(p, f)};
   } catch (const Fault& f) { return {std::nullopt, f.what()}; }
+}
+
+}  // namespace
+
+CheckedCondition check_condition(Program& p, const std::string& text) {
+  if (!NUMQUOTE(text)) return {std::nullopt, "quotes or parentheses do not pair up"};
+  return compiled_and_tried(p, text);
 }
 
 bool NUMQUOTE(std::string_view CON_STRING) {
