@@ -68,6 +68,9 @@ void File::read_header() {
   read_at(sector_.data(), sector_.size(), 0);
   header_ = decode_header(sector_.data(), path_);
   shape_ = Shape{header_.key_size, header_.item_size, header_.max_items};
+  // The size again after the sector: another station may have grown the file and committed
+  // between the two reads, and every page a header names was written before that header.
+  file_size();
   if (header_.root + static_cast<std::uint64_t>(kPageSize) > size_)
     damaged(path_, "root page past the end of the file", 0);
   read_commit_block();

@@ -235,7 +235,10 @@ TEST(Shared, TwoProcessesChangingAtOnceLoseNothing) {
   if (child == 0) {
     try {
       run(1);
-    } catch (...) { _exit(2); }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+      _exit(2);
+    }
     _exit(0);
   }
   run(0);
