@@ -2,7 +2,6 @@
 #include "edit_commands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "append_batch.h"
@@ -105,16 +104,29 @@ std::string EditSession::stored_text(const FieldInfo& f, const std::string& utf8
   return bytes;
 }
 
+// A number as the field stores it: an optional sign, digits and at most one point, with no
+// more decimals than the field keeps (zeros beyond them are fine); anything else, such as
+// an exponent or a hexadecimal number, is refused rather than read as something else.
+double EditSession::number_for(const FieldInfo& f, const std::string& text) {
+  const std::size_t digits_from = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(digits_from, point - digits_from);
+  const std::string part = point == std::string::npos ? "" : text.substr(point + 1);
+  const auto all_digits = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() && part.empty()) throw Fault(f.name + ": not a number: " + text);
+  if (!all_digits(whole) || !all_digits(part)) throw Fault(f.name + ": not a number: " + text);
+  const std::size_t kept = part.find_last_not_of('0') + 1;
+  if (kept > static_cast<std::size_t>(f.decimals))
+    throw Fault(f.name + ": " + text + " has more decimals than " + field_definition(f) + " keeps");
+  return std::strtod(text.c_str(), nullptr);
+}
+
 Value EditSession::value_for(int index, const std::string& text) {
   const FieldInfo& f = table_.fields()[static_cast<std::size_t>(index)];
   switch (f.type) {
-    case 'N': {
-      char* end = nullptr;
-      const double v = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end || !std::isfinite(v))
-        throw Fault(f.name + ": not a number: " + text);
-      return Value::number(v);
-    }
+    case 'N': return Value::number(number_for(f, text));
     case 'D': {
       if (text.empty()) return Value::date(Date());
       const Date d = date_of_text(text);

@@ -50,6 +50,7 @@ class EditSession {
   int field(const std::string& name);
   std::string stored_text(const FieldInfo& field, const std::string& utf8);
   Value value_for(int index, const std::string& text);
+  static double number_for(const FieldInfo& f, const std::string& text);
   void lock(std::uint32_t recno);
   std::uint32_t set(std::uint32_t recno, const std::string& name, const std::string& text);
   std::uint32_t mark(std::uint32_t recno, bool deleted);

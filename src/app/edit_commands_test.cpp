@@ -23,7 +23,7 @@
 namespace qv {
 namespace {
 
-constexpr int kName = 0, kCity = 1, kNotes = 3, kSince = 4;
+constexpr int kName = 0, kCity = 1, kQty = 2, kNotes = 3, kSince = 4;
 
 std::string file_bytes(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -133,6 +133,14 @@ TEST(EditCommands, EachLineStoresItsValueExactlyOrIsRefused) {
       {"set 1 SINCE 2026-1-05", "error: SINCE: not a date YYYY-MM-DD or YYYYMMDD: 2026-1-05",
        kSince, "20240229"},
       {"set 1 SINCE \"\"", "ok 1", kSince, "        "},
+      // Numbers as the field stores them: no exponent, no hexadecimal, no decimals it drops.
+      {"set 1 QTY 12", "ok 1", kQty, "   12"},
+      {"set 1 QTY -7.00", "ok 1", kQty, "   -7"},
+      {"set 1 QTY 12.5", "error: QTY: 12.5 has more decimals than N(5) keeps", kQty, "   -7"},
+      {"set 1 QTY 1e3", "error: QTY: not a number: 1e3", kQty, "   -7"},
+      {"set 1 QTY 0x10", "error: QTY: not a number: 0x10", kQty, "   -7"},
+      {"set 1 QTY -", "error: QTY: not a number: -", kQty, "   -7"},
+      {"set 1 QTY \" 5\"", "error: QTY: not a number:  5", kQty, "   -7"},
       // Comment and empty lines are skipped before they are parsed.
       {"# \"odd quote", "(skipped)", kName, "BRANDT    "},
       {"   # \"odd", "(skipped)", kName, "BRANDT    "},
