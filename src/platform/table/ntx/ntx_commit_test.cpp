@@ -14,6 +14,7 @@
 #include "ntx_fault_test_util.h"
 #include "ntx_index.h"
 #include "ntx_test_util.h"
+#include "power_loss.h"
 #include "temp_dir.h"
 
 namespace qv {
@@ -315,6 +316,60 @@ TEST(Commit, AnUndoneChangeLeavesTheTreeBeforeIt) {
   ASSERT_EQ(index.insert(key_of(998), 998), ChangeResult::Done);
   model.insert(Entry{key_of(998), 998});
   EXPECT_EQ(read_back(path), as_list(model));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A power loss at any instant of a run of changes (power_loss.h): the index opens, passes
+// its check and reads as the tree after the last change that returned or after the one
+// under way, never anything else.
+TEST(IndexPowerLoss, LeavesTheTreeOfAReturnedChangeOrTheNextOne) {
+  test::TempDir dir;
+  Model model = first_model();
+  const std::string path = make_index(dir, model);
+  std::vector<std::vector<Entry>> trees{as_list(model)};
+  std::vector<std::size_t> returned;  // the recorder's point as each change returned
+  PowerLossRecorder recorder(dir.path());
+  {
+    NtxIndex station(path, NtxUse::Shared);
+    for (const Op& op : changes(model)) {
+      op.run(station);
+      op.apply(model);
+      trees.push_back(as_list(model));
+      returned.push_back(recorder.events());
+    }
+  }
+  std::vector<std::size_t> points = recorder.sync_points();
+  points.insert(points.end(), returned.begin(), returned.end());
+  std::mt19937 rng(5);
+  for (int i = 0; i < 100; ++i) points.push_back(rng() % (recorder.events() + 1));
+  for (std::size_t point : points) {
+    for (int draw = 0; draw < 3; ++draw) {
+      test::TempDir out;
+      recorder.build(point, rng, out.path());
+      const std::size_t done = static_cast<std::size_t>(
+          std::upper_bound(returned.begin(), returned.end(), point) - returned.begin());
+      std::vector<Entry> got;
+      try {
+        // A torn write past the end may leave half a page there: no tree reaches it, so the
+        // index's own reading is the judge here, not the walk that wants whole pages.
+        NtxIndex index(out.file("COMMIT.NTX"), NtxUse::Shared, false);
+        index.check([&](std::string_view key, std::uint32_t recno) {
+          got.emplace_back(std::string(key), recno);
+          return true;
+        });
+      } catch (const Fault& f) {
+        FAIL() << "at event " << point << " of " << recorder.events() << ": " << f.what();
+      }
+      const bool old_or_new =
+          got == trees[done] || (done + 1 < trees.size() && got == trees[done + 1]);
+      ASSERT_TRUE(old_or_new) << "at event " << point << ", after change " << done;
+    }
+  }
 }
 
 }  // namespace

@@ -377,6 +377,7 @@ void File::commit() {
     }
     std::uint32_t free_head = header_.free_page;
     settle_spares(freed_, free_head);
+    file_.sync();  // the new pages on the disk before the header that names them
     Sector next = sector_;
     unsigned char* s = next.data();
     put16(s + 2, static_cast<std::uint16_t>(header_.version + 1));
@@ -394,6 +395,7 @@ void File::commit() {
     put32(s + kBlockPrevRoot, header_.root);
     put32(s + kBlockPrevFree, header_.free_page);
     write_sector(next);
+    file_.sync();  // the change committed on the disk before anyone is told it is done
     undo_ = sector_;
     sector_ = next;
   } catch (...) {
@@ -423,6 +425,7 @@ void File::undo_commit() {
   put64(s + kBlockCounter, counter_ + 1);
   std::memcpy(s + kBlockCopy, s + 2, 10);
   write_sector(back);
+  file_.sync();
   undo_.reset();
   adopt(back);
   mine_ = counter_;
