@@ -1,5 +1,5 @@
 # quorvel_library(NAME DIRS dir... DEPS lib... [PRIVATE_DEPS lib...] [PUBLIC_HEADERS h...]
-#                 [TEST_DEPS lib...])
+#                 [TEST_DEPS lib...] [FAST_SYNC_TESTS])
 #
 # Makes one layer library from every *.cpp in its folders (tests excepted) and one test
 # executable NAME_test from every *_test.cpp beside them, linked with the `testing` support
@@ -15,8 +15,12 @@
 #     library's folder below this one) are not reachable through that directory either.
 #  3. DEPS are passed on with their public headers; PRIVATE_DEPS are linked only, so their
 #     headers stop at NAME (a public header of NAME must not include them).
+#  4. FAST_SYNC_TESTS runs NAME's tests with their scratch folders (TMPDIR) on a memory file
+#     system when there is one (/dev/shm), where fsync costs nothing: only for tests that
+#     make thousands of changes to check what they compute, not what reaches the disk (that
+#     is the power-loss simulator's part, which needs no real disk).
 function(quorvel_library name)
-  cmake_parse_arguments(Q "" "" "DIRS;DEPS;PRIVATE_DEPS;PUBLIC_HEADERS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(Q "FAST_SYNC_TESTS" "" "DIRS;DEPS;PRIVATE_DEPS;PUBLIC_HEADERS;TEST_DEPS" ${ARGN})
   set(sources)
   set(dirs)
   foreach(dir ${Q_DIRS})
@@ -52,7 +56,12 @@ function(quorvel_library name)
       GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE
       QUORVEL_FIXTURE_DIR="${QUORVEL_FIXTURE_DIR}")
-    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+    if(Q_FAST_SYNC_TESTS AND IS_DIRECTORY /dev/shm)
+      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT TMPDIR=/dev/shm)
+    else()
+      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
 endfunction()
 
