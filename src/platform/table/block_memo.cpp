@@ -157,6 +157,9 @@ std::uint32_t BlockMemo::append(std::string_view text, bool shared, OsClock& clo
   try {
     undo.write_at(std::uint64_t{first} * block_size_, blocks);
     undo.write_at(0, encode_header(static_cast<std::uint32_t>(next)).substr(0, 4));
+    // On the disk before the record that will point at it: a power loss may then lose the
+    // record's write, never the text it points at.
+    file_.sync();
   } catch (...) {
     undo.undo();  // the size and the next free block as they were
     throw;
