@@ -59,10 +59,15 @@ std::optional<std::string> EditSession::line(const std::string& text) {
 std::string EditSession::run(const std::vector<std::string>& w) {
   try {
     if (w.empty()) return "error: an empty command";
-    if (w[0] == "set" && w.size() == 4) return ok(set(record(w[1]), w[2], w[3]));
-    if (w[0] == "append" && w.size() >= 3 && w.size() % 2 == 1) return ok(append(w));
+    // "ok" only once the change is on the disk.
+    const auto done = [&](std::uint32_t recno) {
+      table_.sync();
+      return ok(recno);
+    };
+    if (w[0] == "set" && w.size() == 4) return done(set(record(w[1]), w[2], w[3]));
+    if (w[0] == "append" && w.size() >= 3 && w.size() % 2 == 1) return done(append(w));
     if ((w[0] == "delete" || w[0] == "recall") && w.size() == 2)
-      return ok(mark(record(w[1]), w[0] == "delete"));
+      return done(mark(record(w[1]), w[0] == "delete"));
     return "error: usage: set RECNO FIELD VALUE | append FIELD VALUE ... | delete RECNO | "
            "recall RECNO";
   } catch (const Fault& f) {

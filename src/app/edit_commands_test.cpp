@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <random>
 
 #include "append_batch.h"
 #include "code_page.h"
@@ -16,6 +17,7 @@
 #include "ofd_lock.h"
 #include "os_clock.h"
 #include "os_fault_hook.h"
+#include "power_loss.h"
 #include "table_check.h"
 #include "temp_dir.h"
 #include "work_areas.h"
@@ -288,6 +290,75 @@ INSTANTIATE_TEST_SUITE_P(Failures, AppendFailing,
                          ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
                            return p.param == Failure::Kill ? "Kill" : "FullDisk";
                          });
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A power loss right after any "ok" (power_loss.h): the table and the index hold every
+// change acknowledged, with whole memo text, and both check clean.
+TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
+  Files f;
+  const std::vector<std::string> lines = {
+      "set 1 NAME CARTER",
+      "set 2 NOTES \"" + std::string(1500, 'n') + "\"",
+      "append NAME DIXON NOTES \"memo of dixon\"",
+      "delete 2",
+      "set 3 NAME ABBOT",
+      "append NAME EVANS NOTES \"" + std::string(700, 'e') + "\"",
+      "recall 2",
+      "set 1 NAME ZANDER"};
+  std::vector<std::size_t> acked;
+  PowerLossRecorder recorder(f.dir.path());
+  {
+    Station s(f);
+    for (const std::string& line : lines) {
+      ASSERT_EQ(s.line(line).substr(0, 3), "ok ") << line;
+      acked.push_back(recorder.events());
+    }
+  }
+  // What each record holds after the k-th line: name, deleted, memo text.
+  struct Row {
+    std::string name;
+    bool deleted;
+    std::string notes;
+  };
+  std::vector<std::vector<Row>> states;
+  std::vector<Row> rows = {{"ADAMS", false, "memo of ADAMS"}, {"BAKER", false, "memo of BAKER"}};
+  const auto after = [&](std::size_t k) {
+    if (k == 0) rows[0].name = "CARTER";
+    if (k == 1) rows[1].notes = std::string(1500, 'n');
+    if (k == 2) rows.push_back({"DIXON", false, "memo of dixon"});
+    if (k == 3) rows[1].deleted = true;
+    if (k == 4) rows[2].name = "ABBOT";
+    if (k == 5) rows.push_back({"EVANS", false, std::string(700, 'e')});
+    if (k == 6) rows[1].deleted = false;
+    if (k == 7) rows[0].name = "ZANDER";
+    states.push_back(rows);
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) after(k);
+  std::mt19937 rng(3);
+  for (std::size_t k = 0; k < acked.size(); ++k) {
+    for (int draw = 0; draw < 6; ++draw) {
+      test::TempDir out;
+      recorder.build(acked[k], rng, out.path());
+      const std::string where = "after \"" + lines[k].substr(0, 24) + "\"";
+      ASSERT_EQ(check_table(out.file("PEOPLE.DBF")), "") << where;
+      auto t = DbfTable::open(out.file("PEOPLE.DBF"), OpenMode::Exclusive);
+      ASSERT_EQ(t->record_count(), states[k].size()) << where;
+      for (std::size_t r = 0; r < states[k].size(); ++r) {
+        ASSERT_TRUE(t->load(static_cast<std::uint32_t>(r + 1)));
+        const Row& want = states[k][r];
+        EXPECT_EQ(t->field_value(kName).text().substr(0, want.name.size()), want.name) << where;
+        EXPECT_EQ(t->deleted(), want.deleted) << where;
+        EXPECT_EQ(t->memo_text(kNotes), want.notes) << where;
+      }
+      EXPECT_EQ(check_index(*t, out.file("NAMES.NTX")), "") << where;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace qv

@@ -96,6 +96,7 @@ LockedWrite write_record_under_lock(Program& p, std::span<const FieldWrite> fiel
         else
           area.recall();
       }
+      area.table().sync();  // on the disk before the screen shows it written
       return LockedWrite::Written;
     }
   }

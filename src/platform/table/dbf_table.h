@@ -172,6 +172,9 @@ class DbfTable {
   std::uint32_t settle_count();
 
   // --- locks ---
+  // Every change made so far on the disk (the table file; memo text is synced as it is
+  // written): called before a change is acknowledged. A Fault when the system refuses.
+  void sync() { file_.sync(); }
   bool lock_record();  // the current record; always true when exclusive
   bool lock_file();
   void unlock();

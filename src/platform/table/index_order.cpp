@@ -370,6 +370,9 @@ void IndexOrder::before_write(DbfTable& table, TableEvent coming) {
   change_index(table, [&] {
     if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
     if (!table.exclusive()) settle_unfinished(table, false);
+    // The table write of the change before on the disk before this commit's intent takes the
+    // place of that change's: after a power loss only the last commit may be ahead.
+    table.sync();
     index_->set_intent(recno, after_);
     if (coming == TableEvent::Appended) return index_->insert(after_, recno);
     return index_->replace(before_, after_, recno);
