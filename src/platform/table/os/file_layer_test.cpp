@@ -310,3 +310,37 @@ TEST(RetryUntil, TheSystemClockSleepsForReal) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A sync puts on the disk what this object wrote since its last sync, and with nothing
+// written asks nothing of the system: the hook that would refuse it is not reached.
+TEST(TableFileSync, SyncsOnlyWhatWasWrittenSinceTheLastSync) {
+  test::TempDir dir;
+  const std::string path = dir.file("T.DBF");
+  {
+    NewFile made(path);
+    made.file().write_at(0, "ABC");
+    made.put_in_place();
+  }
+  TableFile f = TableFile::open_existing(path, true);
+  set_os_fault_hook([](OsOp op, const std::string&) { return op == OsOp::Sync ? EIO : 0; });
+  EXPECT_NO_THROW(f.sync());
+  f.write_at(1, "x");
+  EXPECT_TRUE(f.unsynced());
+  EXPECT_THROW(f.sync(), Fault);
+  EXPECT_TRUE(f.unsynced());  // still to do
+  set_os_fault_hook(nullptr);
+  f.sync();
+  EXPECT_FALSE(f.unsynced());
+  EXPECT_EQ(f.syncs(), 1u);
+  f.sync();
+  EXPECT_EQ(f.syncs(), 1u);
+  f.truncate(2);
+  f.sync();
+  EXPECT_EQ(f.syncs(), 2u);
+}
+
+}  // namespace
+}  // namespace qv

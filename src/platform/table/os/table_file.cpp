@@ -19,7 +19,11 @@ void os_fault(const std::string& file, const char* verb) {
 }
 
 TableFile::TableFile(TableFile&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), writable_(other.writable_) {
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      writable_(other.writable_),
+      unsynced_(other.unsynced_),
+      syncs_(other.syncs_) {
   other.fd_ = -1;
 }
 
@@ -29,6 +33,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     fd_ = other.fd_;
     name_ = std::move(other.name_);
     writable_ = other.writable_;
+    unsynced_ = other.unsynced_;
+    syncs_ = other.syncs_;
     other.fd_ = -1;
   }
   return *this;
@@ -107,6 +113,7 @@ void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t l
   // and then fails.
   const std::size_t through = injected.error != 0 ? std::min(length, injected.written) : length;
   const auto* in = static_cast<const char*>(buffer);
+  unsynced_ = unsynced_ || through > 0;
   std::size_t done = 0;
   while (done < through) {
     const ssize_t n = ::pwrite(fd_, in + done, through - done, static_cast<off_t>(offset + done));
@@ -130,14 +137,20 @@ std::uint64_t TableFile::size() const {
 }
 
 void TableFile::truncate(std::uint64_t length) {
+  unsynced_ = true;
   if (injected_os_fault(OsOp::Truncate, name_) != 0 ||
       ftruncate(fd_, static_cast<off_t>(length)) != 0)
     os_fault(name_, "truncate");
   record_os_event(OsOp::Truncate, name_, length);
 }
 
+// fdatasync: the data and what reading it back needs (the size), not the times, which no
+// reader of ours relies on and which would cost a journal commit of their own.
 void TableFile::sync() {
-  if (injected_os_fault(OsOp::Sync, name_) != 0 || fsync(fd_) != 0) os_fault(name_, "sync");
+  if (!unsynced_) return;
+  if (injected_os_fault(OsOp::Sync, name_) != 0 || fdatasync(fd_) != 0) os_fault(name_, "sync");
+  unsynced_ = false;
+  ++syncs_;
   record_os_event(OsOp::Sync, name_);
 }
 

@@ -12,6 +12,11 @@
 //  5. Every open, read_at, write_at, size, identity, stamp, sync and truncate asks the fault hook
 //     first (os_fault_hook.h).
 //  6. Nothing here creates a file: NewFile (new_file.h) does, and wraps its descriptor.
+//  7. sync() puts on the disk every write and truncation made through this object since its
+//     last sync (fdatasync: the bytes and the size); with none made it does nothing, so a
+//     caller syncs before each acknowledgement without paying for the ones already on the
+//     disk. syncs() counts the syncs made, so a caller can tell whether one followed a
+//     change it made (unsynced() false, or syncs() moved on since).
 #pragma once
 
 #include <cstddef>
@@ -56,6 +61,8 @@ class TableFile {
   std::uint64_t size() const;
   void truncate(std::uint64_t length);
   void sync();
+  bool unsynced() const { return unsynced_; }
+  std::uint64_t syncs() const { return syncs_; }
   void close();
 
   // Identity of the file on disk, to tell whether two names are one file.
@@ -82,6 +89,8 @@ class TableFile {
   int fd_ = -1;
   std::string name_;
   bool writable_ = true;
+  bool unsynced_ = false;  // a write or truncation since the last sync
+  std::uint64_t syncs_ = 0;
 };
 
 // Raises the Fault "FILE: cannot VERB: <errno text>" for the errno of the failed call.
