@@ -66,6 +66,7 @@ std::uint32_t save_new_record(Program& p, const std::vector<Value>& values) {
     frame.at();
     a.replace(fields[i].name, values[i]);
   }
+  a.table().sync();  // on the disk before the form takes it as saved
   const RecordImage after = record_image(a);
   if (!before) before = after;
   before->deleted = true;

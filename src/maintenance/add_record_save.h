@@ -8,6 +8,7 @@
 //     record is written (or the write faults).
 //  3. A refused lock (of the record, or the append lock) is never silent: the warning box
 //     asks whether to try again; the values are dropped only when the user gives up.
+//  4. The record is on the disk (the table synced) when its number is returned.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,9 @@
 //  1. A record is copied to the backup and changed only while this station holds its lock,
 //     released when the record is done; a record whose lock is refused stays as it was, is
 //     not copied and is not counted.
-//  2. The first counter counts records actually deleted or recalled; a record that is not
-//     marked is not recalled (and not locked).
+//  2. The first counter counts records actually deleted or recalled, once their changes are
+//     on the disk (a group at a time); a record that is not marked is not recalled (and not
+//     locked).
 //  3. Esc while the scope is walked ends the walk after the record in hand, and the records
 //     chosen up to it are changed, as a scan stopped there would have changed them; Esc
 //     while they are changed stops after the record in hand.
@@ -41,6 +42,7 @@
 #include "record_counts.h"
 #include "record_lock.h"
 #include "screen_functions.h"
+#include "sync_group.h"
 
 namespace qv {
 
@@ -250,18 +252,26 @@ void DeleteDialog::choose_all() {
     if (!look(true)) break;
 }
 
+// The first counter shows only changes on the disk: they are synced a group at a time
+// (sync_group.h), and the counter drawn after each group's sync and after the last.
 void DeleteDialog::change_chosen(const Condition* chosen_by) {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
+  SyncGroup group(a.table());
   for (const std::uint32_t recno : chosen_) {
     frame.at();
     a.go_to(recno);
-    if (WIPEOUT(chosen_by)) counters_->acted(++DELETED);
+    if (WIPEOUT(chosen_by)) {
+      ++DELETED;
+      if (group.add()) counters_->acted(DELETED);
+    }
     if (stop_->pressed()) {
       stopped_ = true;
       break;
     }
   }
+  group.sync();
+  counters_->acted(DELETED);
 }
 
 void DeleteDialog::zap_question() {

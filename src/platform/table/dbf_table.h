@@ -173,8 +173,12 @@ class DbfTable {
 
   // --- locks ---
   // Every change made so far on the disk (the table file; memo text is synced as it is
-  // written): called before a change is acknowledged. A Fault when the system refuses.
+  // written): called before a change is acknowledged; nothing when every write is on the
+  // disk already. A Fault when the system refuses. A change made since syncs() returned a
+  // value is on the disk once unsynced() is false or syncs() has moved on.
   void sync() { file_.sync(); }
+  bool unsynced() const { return file_.unsynced(); }
+  std::uint64_t syncs() const { return file_.syncs(); }
   bool lock_record();  // the current record; always true when exclusive
   bool lock_file();
   void unlock();
