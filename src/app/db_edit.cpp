@@ -4,12 +4,20 @@
 // Invariants:
 //  1. Every index named is kept current by the same change hook as in the editor, each
 //     waiting for its index lock as long as --wait (2 seconds unless given).
-//  2. One result line per command on standard output, flushed at once; the exit status is 1
-//     when any command was not ok, 2 for a wrong command line.
+//  2. One result line per command on standard output, in order; the exit status is 1 when
+//     any command was not ok, 2 for a wrong command line.
+//  3. A result goes out only once its change is on the disk (edit_answers.h). Lines that
+//     come faster than the disk syncs share a sync: the table is synced when the group is
+//     full or old (sync_group.h), when no further line can be read without waiting, and at
+//     the end, and the results it covers are written and flushed then. A user typing one line
+//     at a time gets each answer at once.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +25,7 @@
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "edit_answers.h"
 #include "edit_commands.h"
 #include "index_order.h"
 #include "table_files.h"
@@ -41,6 +50,64 @@ class IndexSet final : public TableObserver {
  private:
   std::vector<std::unique_ptr<IndexOrder>> orders_;
 };
+
+// Standard input a line at a time, telling whether a next line can be had without waiting.
+class InputLines {
+ public:
+  // The next line (without its newline); false at the end of the input.
+  bool next(std::string& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', at_);
+      if (end != std::string::npos) {
+        line.assign(buffer_, at_, end - at_);
+        at_ = end + 1;
+        return true;
+      }
+      if (ended_) {
+        if (at_ == buffer_.size()) return false;
+        line.assign(buffer_, at_);
+        at_ = buffer_.size();
+        return true;
+      }
+      fill();
+    }
+  }
+  // Whether next() would return at once: a whole line read already, the end reached, or
+  // input waiting to be read.
+  bool ready() {
+    if (ended_ || buffer_.find('\n', at_) != std::string::npos) return true;
+    pollfd in{0, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0;
+  }
+
+ private:
+  void fill() {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    char chunk[65536];
+    ssize_t n = 0;
+    do n = ::read(0, chunk, sizeof chunk);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+      ended_ = true;  // the end, or input that cannot be read: the same for edit
+    else
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+};
+
+// Writes the results now on the disk.
+void put_out(EditAnswers& answers, bool& all_ok) {
+  const std::vector<std::string> ready = answers.ready();
+  for (const std::string& r : ready) {
+    all_ok = all_ok && r.rfind("ok ", 0) == 0;
+    std::printf("%s\n", r.c_str());
+  }
+  if (!ready.empty()) std::fflush(stdout);
+}
 
 // The milliseconds of a --wait of 0 to 86400 seconds, or nothing for another text.
 std::optional<int> wait_ms_of(const std::string& seconds_text) {
@@ -71,14 +138,16 @@ int db_edit(const ParsedLine& line) {
   table->set_observer(&indexes);
   EditSession session(*table, *wait_ms);
   bool all_ok = true;
-  std::string input;
-  while (std::getline(std::cin, input)) {
-    const auto result = session.line(input);
-    if (!result) continue;
-    all_ok = all_ok && result->rfind("ok ", 0) == 0;
-    std::printf("%s\n", result->c_str());
-    std::fflush(stdout);
+  EditAnswers answers(*table);
+  InputLines input;
+  std::string text;
+  while (input.next(text)) {
+    if (auto result = session.line_unsynced(text)) answers.add(std::move(*result));
+    if (!input.ready()) answers.sync();  // nothing more to share this group's sync
+    put_out(answers, all_ok);
   }
+  answers.sync();
+  put_out(answers, all_ok);
   table->set_observer(nullptr);
   table->close();
   return all_ok ? 0 : 1;

@@ -49,6 +49,14 @@ EditSession::EditSession(DbfTable& table, int wait_ms)
     : table_(table), wait_ms_(wait_ms), code_page_(table_code_page(table)) {}
 
 std::optional<std::string> EditSession::line(const std::string& text) {
+  auto result = line_unsynced(text);
+  try {
+    if (result) table_.sync();  // "ok" only once the change is on the disk
+  } catch (const Fault& f) { return "error: " + std::string(f.message()); }
+  return result;
+}
+
+std::optional<std::string> EditSession::line_unsynced(const std::string& text) {
   std::size_t first = 0;
   while (first < text.size() && blank(text[first])) ++first;
   if (first == text.size() || text[first] == '#') return std::nullopt;  // never parsed
@@ -59,15 +67,10 @@ std::optional<std::string> EditSession::line(const std::string& text) {
 std::string EditSession::run(const std::vector<std::string>& w) {
   try {
     if (w.empty()) return "error: an empty command";
-    // "ok" only once the change is on the disk.
-    const auto done = [&](std::uint32_t recno) {
-      table_.sync();
-      return ok(recno);
-    };
-    if (w[0] == "set" && w.size() == 4) return done(set(record(w[1]), w[2], w[3]));
-    if (w[0] == "append" && w.size() >= 3 && w.size() % 2 == 1) return done(append(w));
+    if (w[0] == "set" && w.size() == 4) return ok(set(record(w[1]), w[2], w[3]));
+    if (w[0] == "append" && w.size() >= 3 && w.size() % 2 == 1) return ok(append(w));
     if ((w[0] == "delete" || w[0] == "recall") && w.size() == 2)
-      return done(mark(record(w[1]), w[0] == "delete"));
+      return ok(mark(record(w[1]), w[0] == "delete"));
     return "error: usage: set RECNO FIELD VALUE | append FIELD VALUE ... | delete RECNO | "
            "recall RECNO";
   } catch (const Fault& f) {

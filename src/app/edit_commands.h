@@ -21,6 +21,9 @@
 //     the field's type; a number that does not fit its field is refused.
 //  4. An append builds the record whole and writes it once, after its memo blocks: a process
 //     killed at any point leaves no new record or the whole one.
+//  5. line() answers "ok" only once the change is on the disk; line_unsynced() leaves the
+//     table's last write to a later sync, which edit_answers.h waits for before the "ok"
+//     goes out.
 #pragma once
 
 #include <optional>
@@ -40,9 +43,13 @@ class EditSession {
   // Text is taken as UTF-8 and stored in the table's code page (table_code_page.h).
   EditSession(DbfTable& table, int wait_ms);
 
-  // The result line of one line of input; nullopt for a line that is skipped.
+  // The result line of one line of input, its change on the disk (the table synced);
+  // nullopt for a line that is skipped.
   std::optional<std::string> line(const std::string& text);
-  // The result line of one command.
+  // The same with the table's writes not yet synced: the result acknowledges nothing until
+  // they are (edit_answers.h).
+  std::optional<std::string> line_unsynced(const std::string& text);
+  // The result line of one command, its table write not yet synced.
   std::string run(const std::vector<std::string>& words);
 
  private:

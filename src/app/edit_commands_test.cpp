@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <random>
 
 #include "append_batch.h"
+#include "edit_answers.h"
 #include "code_page.h"
 #include "index_order.h"
 #include "ofd_lock.h"
@@ -297,8 +299,41 @@ INSTANTIATE_TEST_SUITE_P(Failures, AppendFailing,
 namespace qv {
 namespace {
 
-// A power loss right after any "ok" (power_loss.h): the table and the index hold every
-// change acknowledged, with whole memo text, and both check clean.
+// Results held until their changes are on the disk (edit_answers.h): a key change's write
+// is synced by the next key change's index commit, other lines by the group's one sync; a
+// sync the system refuses turns the "ok"s held into errors.
+TEST(EditAnswers, GiveOutOnlyWhatIsOnTheDiskInOrder) {
+  Files f;
+  Station s(f);
+  VirtualOsClock clock;  // no group grows old while the test runs
+  s.table->set_clock(clock);
+  EditAnswers answers(*s.table);
+  const auto add = [&](const std::string& line) {
+    answers.add(s.session->line_unsynced(line).value());
+    return answers.ready();
+  };
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(add("set 1 NAME CARTER"), Lines{});  // its record write not synced yet
+  EXPECT_EQ(add("set 2 NAME DIXON"), Lines{"ok 1"});  // the index commit synced it
+  EXPECT_EQ(add("set 9 NAME EVANS"), Lines{});  // an error, held behind "ok 2"
+  EXPECT_EQ(add("set 1 CITY LEEDS"), Lines{});
+  EXPECT_EQ(add("set 2 CITY YORK"), Lines{});
+  const std::uint64_t syncs = s.table->syncs();
+  answers.sync();
+  EXPECT_EQ(s.table->syncs(), syncs + 1);  // one sync for the lines of the group
+  EXPECT_EQ(answers.ready(), (Lines{"ok 2", "error: no record 9 in " + f.table, "ok 1", "ok 2"}));
+  EXPECT_EQ(answers.held(), 0u);
+
+  EXPECT_EQ(add("set 1 CITY HULL"), Lines{});
+  set_os_fault_hook([](OsOp op, const std::string&) { return op == OsOp::Sync ? EIO : 0; });
+  answers.sync();
+  set_os_fault_hook(nullptr);
+  EXPECT_EQ(answers.ready(), Lines{"error: " + f.table + ": cannot sync: " + std::strerror(EIO)});
+}
+
+// A power loss right after any "ok" given out, the lines run as quorvel-db edit runs them
+// (grouped, edit_answers.h) (power_loss.h): the table and the index hold every change
+// acknowledged, with whole memo text, and both check clean.
 TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
   Files f;
   const std::vector<std::string> lines = {
@@ -310,15 +345,30 @@ TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
       "append NAME EVANS NOTES \"" + std::string(700, 'e') + "\"",
       "recall 2",
       "set 1 NAME ZANDER"};
-  std::vector<std::size_t> acked;
+  std::vector<std::size_t> acked;  // the recorder's point as each "ok" went out
+  std::vector<std::size_t> run;  // and the lines run by then
   PowerLossRecorder recorder(f.dir.path());
   {
     Station s(f);
-    for (const std::string& line : lines) {
-      ASSERT_EQ(s.line(line).substr(0, 3), "ok ") << line;
-      acked.push_back(recorder.events());
+    EditAnswers answers(*s.table);
+    std::size_t lines_run = 0;
+    const auto give_out = [&] {
+      for (const std::string& r : answers.ready()) {
+        ASSERT_EQ(r.substr(0, 3), "ok ") << r;
+        acked.push_back(recorder.events());
+        run.push_back(lines_run);
+      }
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      answers.add(s.session->line_unsynced(lines[k]).value());
+      lines_run = k + 1;
+      if (k % 3 == 2) answers.sync();  // a pause in the input now and then
+      give_out();
     }
+    answers.sync();
+    give_out();
   }
+  ASSERT_EQ(acked.size(), lines.size());
   // What each record holds after the k-th line: name, deleted, memo text.
   struct Row {
     std::string name;
@@ -345,15 +395,30 @@ TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
       test::TempDir out;
       recorder.build(acked[k], rng, out.path());
       const std::string where = "after \"" + lines[k].substr(0, 24) + "\"";
+      {
+        // The next open puts back an index change whose table write did not reach the disk.
+        auto shared = DbfTable::open(out.file("PEOPLE.DBF"), OpenMode::Shared);
+        IndexOrder recovers(*shared, out.file("NAMES.NTX"), nullptr);
+      }
       ASSERT_EQ(check_table(out.file("PEOPLE.DBF")), "") << where;
       auto t = DbfTable::open(out.file("PEOPLE.DBF"), OpenMode::Exclusive);
-      ASSERT_EQ(t->record_count(), states[k].size()) << where;
-      for (std::size_t r = 0; r < states[k].size(); ++r) {
+      // Lines k+1.. run but not yet acknowledged may be there or not, each record as one of
+      // the states from line k on.
+      const std::size_t count = t->record_count();
+      ASSERT_TRUE(count >= states[k].size() && count <= states[run[k] - 1].size()) << where;
+      for (std::size_t r = 0; r < count; ++r) {
         ASSERT_TRUE(t->load(static_cast<std::uint32_t>(r + 1)));
-        const Row& want = states[k][r];
-        EXPECT_EQ(t->field_value(kName).text().substr(0, want.name.size()), want.name) << where;
-        EXPECT_EQ(t->deleted(), want.deleted) << where;
-        EXPECT_EQ(t->memo_text(kNotes), want.notes) << where;
+        const std::string name = t->field_value(kName).text();
+        const bool deleted = t->deleted();
+        const std::string notes = t->memo_text(kNotes);
+        bool known = false;
+        for (std::size_t j = k; j < run[k]; ++j) {
+          if (r >= states[j].size()) continue;
+          const Row& want = states[j][r];
+          known = known || (name.substr(0, want.name.size()) == want.name &&
+                            deleted == want.deleted && notes == want.notes);
+        }
+        EXPECT_TRUE(known) << where << ", record " << r + 1 << ": " << name;
       }
       EXPECT_EQ(check_index(*t, out.file("NAMES.NTX")), "") << where;
     }
