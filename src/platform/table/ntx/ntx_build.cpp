@@ -160,7 +160,7 @@ std::uint64_t build_ntx_staged(const std::string& path, const std::string& stage
   sweep_work_files(path, kTempPrefix);  // the files of builds that were killed
   // The mode and group of the index replaced, else of the table.
   NewFile file(staged, {path, mode_like}, kTempPrefix);
-  file.file().set_name(path);  // faults name the index being built
+  file.file().set_fault_name(path);  // faults name the index being built
   Builder builder(path, file.file(), shape, pairs, options.unique);
   const std::uint64_t entries = builder.count_entries();
   int height = 1;

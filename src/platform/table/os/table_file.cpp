@@ -21,6 +21,7 @@ void os_fault(const std::string& file, const char* verb) {
 TableFile::TableFile(TableFile&& other) noexcept
     : fd_(other.fd_),
       name_(std::move(other.name_)),
+      path_(std::move(other.path_)),
       writable_(other.writable_),
       unsynced_(other.unsynced_),
       syncs_(other.syncs_) {
@@ -32,6 +33,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     close();
     fd_ = other.fd_;
     name_ = std::move(other.name_);
+    path_ = std::move(other.path_);
     writable_ = other.writable_;
     unsynced_ = other.unsynced_;
     syncs_ = other.syncs_;
@@ -123,7 +125,7 @@ void TableFile::write_at(std::uint64_t offset, const void* buffer, std::size_t l
     }
     done += static_cast<std::size_t>(n);
   }
-  if (os_recording() && done > 0) record_os_event(OsOp::Write, name_, offset, {in, done});
+  if (os_recording() && done > 0) record_os_event(OsOp::Write, path_, offset, {in, done});
   if (injected.error != 0) {
     errno = injected.error;
     os_fault(name_, "write");
@@ -141,7 +143,7 @@ void TableFile::truncate(std::uint64_t length) {
   if (injected_os_fault(OsOp::Truncate, name_) != 0 ||
       ftruncate(fd_, static_cast<off_t>(length)) != 0)
     os_fault(name_, "truncate");
-  record_os_event(OsOp::Truncate, name_, length);
+  record_os_event(OsOp::Truncate, path_, length);
 }
 
 // fdatasync: the data and what reading it back needs (the size), not the times, which no
@@ -151,7 +153,7 @@ void TableFile::sync() {
   if (injected_os_fault(OsOp::Sync, name_) != 0 || fdatasync(fd_) != 0) os_fault(name_, "sync");
   unsynced_ = false;
   ++syncs_;
-  record_os_event(OsOp::Sync, name_);
+  record_os_event(OsOp::Sync, path_);
 }
 
 void TableFile::close() {

@@ -9,8 +9,9 @@
 //  3. write_at writes everything or throws; it never moves a shared file position (pread and
 //     pwrite only), so two users of one descriptor cannot disturb each other.
 //  4. The descriptor is closed exactly once, by the destructor or close().
-//  5. Every open, read_at, write_at, size, identity, stamp, sync and truncate asks the fault hook
-//     first (os_fault_hook.h).
+//  5. Every open, read_at, write_at, size, identity, stamp, sync and truncate asks the fault
+//     hook first (os_fault_hook.h), with name(); the recorder is told of every write, sync
+//     and truncation with path(), the file's own name, even where faults name another.
 //  6. Nothing here creates a file: NewFile (new_file.h) does, and wraps its descriptor.
 //  7. sync() puts on the disk every write and truncation made through this object since its
 //     last sync (fdatasync: the bytes and the size); with none made it does nothing, so a
@@ -29,7 +30,7 @@ namespace qv {
 class TableFile {
  public:
   TableFile() = default;
-  TableFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  TableFile(int fd, std::string name) : fd_(fd), name_(name), path_(std::move(name)) {}
   TableFile(TableFile&& other) noexcept;
   TableFile& operator=(TableFile&& other) noexcept;
   TableFile(const TableFile&) = delete;
@@ -50,7 +51,14 @@ class TableFile {
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }  // after a rename
+  void set_name(std::string name) {  // after a rename
+    name_ = name;
+    path_ = std::move(name);
+  }
+  // The name faults give and the fault hook is asked with, where it is not the file's own
+  // (a work file that stands for the file it will become); the recorder still gets path().
+  void set_fault_name(std::string name) { name_ = std::move(name); }
+  const std::string& path() const { return path_; }
   bool writable() const { return writable_; }
 
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) const;
@@ -88,6 +96,7 @@ class TableFile {
 
   int fd_ = -1;
   std::string name_;
+  std::string path_;  // where the bytes go
   bool writable_ = true;
   bool unsynced_ = false;  // a write or truncation since the last sync
   std::uint64_t syncs_ = 0;
