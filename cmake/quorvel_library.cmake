@@ -1,5 +1,5 @@
 # quorvel_library(NAME DIRS dir... DEPS lib... [PRIVATE_DEPS lib...] [PUBLIC_HEADERS h...]
-#                 [TEST_DEPS lib...] [FAST_SYNC_TESTS])
+#                 [TEST_DEPS lib...])
 #
 # Makes one layer library from every *.cpp in its folders (tests excepted) and one test
 # executable NAME_test from every *_test.cpp beside them, linked with the `testing` support
@@ -15,12 +15,9 @@
 #     library's folder below this one) are not reachable through that directory either.
 #  3. DEPS are passed on with their public headers; PRIVATE_DEPS are linked only, so their
 #     headers stop at NAME (a public header of NAME must not include them).
-#  4. FAST_SYNC_TESTS runs NAME's tests with their scratch folders (TMPDIR) on a memory file
-#     system when there is one (/dev/shm), where fsync costs nothing: only for tests that
-#     make thousands of changes to check what they compute, not what reaches the disk (that
-#     is the power-loss simulator's part, which needs no real disk).
+#  4. NAME_test's tests run as quorvel_discover_tests registers them (below).
 function(quorvel_library name)
-  cmake_parse_arguments(Q "FAST_SYNC_TESTS" "" "DIRS;DEPS;PRIVATE_DEPS;PUBLIC_HEADERS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DIRS;DEPS;PRIVATE_DEPS;PUBLIC_HEADERS;TEST_DEPS" ${ARGN})
   set(sources)
   set(dirs)
   foreach(dir ${Q_DIRS})
@@ -56,12 +53,36 @@ function(quorvel_library name)
       GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE
       QUORVEL_FIXTURE_DIR="${QUORVEL_FIXTURE_DIR}")
-    if(Q_FAST_SYNC_TESTS AND IS_DIRECTORY /dev/shm)
-      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT TMPDIR=/dev/shm)
-    else()
-      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
-    endif()
+    quorvel_discover_tests(${name}_test)
+  endif()
+endfunction()
+
+# The scratch folders of the tests (TMPDIR, which test::TempDir and Python's tempfile take)
+# on a memory file system when there is one (/dev/shm), where an fsync costs nothing: every
+# change the engine acknowledges is synced, and the tests make tens of thousands of changes
+# to check what they compute. What reaches the disk in what order is the power-loss
+# recorder's part (power_loss.h), which needs no real disk. Benchmarks keep the real disk.
+if(IS_DIRECTORY /dev/shm)
+  set(QUORVEL_TEST_ENVIRONMENT TMPDIR=/dev/shm)
+else()
+  set(QUORVEL_TEST_ENVIRONMENT)
+endif()
+
+# Registers the GoogleTest cases of `target` as tests, scratch folders as above.
+function(quorvel_discover_tests target)
+  if(QUORVEL_TEST_ENVIRONMENT)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${QUORVEL_TEST_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# The same for tests added by add_test in the calling folder.
+function(quorvel_test_scratch)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(QUORVEL_TEST_ENVIRONMENT AND tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "${QUORVEL_TEST_ENVIRONMENT}")
   endif()
 endfunction()
 
