@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -331,9 +332,10 @@ TEST(EditAnswers, GiveOutOnlyWhatIsOnTheDiskInOrder) {
   EXPECT_EQ(answers.ready(), Lines{"error: " + f.table + ": cannot sync: " + std::strerror(EIO)});
 }
 
-// A power loss right after any "ok" given out, the lines run as quorvel-db edit runs them
-// (grouped, edit_answers.h) (power_loss.h): the table and the index hold every change
-// acknowledged, with whole memo text, and both check clean.
+// A power loss at any instant of lines run as quorvel-db edit runs them (grouped,
+// edit_answers.h; power_loss.h): once the next station has opened the index (which puts back
+// a change ahead of its table write), the table and the index check clean, every line
+// answered "ok" is there, and each record is as one of the lines run by then left it.
 TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
   Files f;
   const std::vector<std::string> lines = {
@@ -342,27 +344,27 @@ TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
       "append NAME DIXON NOTES \"memo of dixon\"",
       "delete 2",
       "set 3 NAME ABBOT",
+      "set 2 NAME BROWN",
       "append NAME EVANS NOTES \"" + std::string(700, 'e') + "\"",
       "recall 2",
-      "set 1 NAME ZANDER"};
+      "set 1 NAME ZANDER",
+      "set 4 NAME AARON"};
   std::vector<std::size_t> acked;  // the recorder's point as each "ok" went out
-  std::vector<std::size_t> run;  // and the lines run by then
+  std::vector<std::size_t> ended;  // and as each line's change returned
   PowerLossRecorder recorder(f.dir.path());
   {
     Station s(f);
     EditAnswers answers(*s.table);
-    std::size_t lines_run = 0;
     const auto give_out = [&] {
       for (const std::string& r : answers.ready()) {
         ASSERT_EQ(r.substr(0, 3), "ok ") << r;
         acked.push_back(recorder.events());
-        run.push_back(lines_run);
       }
     };
     for (std::size_t k = 0; k < lines.size(); ++k) {
       answers.add(s.session->line_unsynced(lines[k]).value());
-      lines_run = k + 1;
-      if (k % 3 == 2) answers.sync();  // a pause in the input now and then
+      ended.push_back(recorder.events());
+      if (k % 4 == 3) answers.sync();  // a pause in the input now and then
       give_out();
     }
     answers.sync();
@@ -377,42 +379,54 @@ TEST(EditCommands, EveryOkSurvivesAPowerLoss) {
   };
   std::vector<std::vector<Row>> states;
   std::vector<Row> rows = {{"ADAMS", false, "memo of ADAMS"}, {"BAKER", false, "memo of BAKER"}};
+  states.push_back(rows);
   const auto after = [&](std::size_t k) {
     if (k == 0) rows[0].name = "CARTER";
     if (k == 1) rows[1].notes = std::string(1500, 'n');
     if (k == 2) rows.push_back({"DIXON", false, "memo of dixon"});
     if (k == 3) rows[1].deleted = true;
     if (k == 4) rows[2].name = "ABBOT";
-    if (k == 5) rows.push_back({"EVANS", false, std::string(700, 'e')});
-    if (k == 6) rows[1].deleted = false;
-    if (k == 7) rows[0].name = "ZANDER";
+    if (k == 5) rows[1].name = "BROWN";
+    if (k == 6) rows.push_back({"EVANS", false, std::string(700, 'e')});
+    if (k == 7) rows[1].deleted = false;
+    if (k == 8) rows[0].name = "ZANDER";
+    if (k == 9) rows[3].name = "AARON";
     states.push_back(rows);
   };
   for (std::size_t k = 0; k < lines.size(); ++k) after(k);
+  std::vector<std::size_t> points = recorder.sync_points();
+  for (std::size_t i = 0, n = points.size(); i < n; ++i) points.push_back(points[i] - 1);
+  points.insert(points.end(), acked.begin(), acked.end());
   std::mt19937 rng(3);
-  for (std::size_t k = 0; k < acked.size(); ++k) {
-    for (int draw = 0; draw < 6; ++draw) {
+  for (int i = 0; i < 40; ++i) points.push_back(rng() % (recorder.events() + 1));
+  const auto count_by = [](const std::vector<std::size_t>& at, std::size_t point) {
+    return static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), point) - at.begin());
+  };
+  for (const std::size_t point : points) {
+    // states[done] .. states[run]: the lines answered by then, up to the one under way.
+    const std::size_t done = count_by(acked, point);
+    const std::size_t run = std::min(count_by(ended, point) + 1, lines.size());
+    for (int draw = 0; draw < 4; ++draw) {
       test::TempDir out;
-      recorder.build(acked[k], rng, out.path());
-      const std::string where = "after \"" + lines[k].substr(0, 24) + "\"";
+      recorder.build(point, rng, out.path());
+      const std::string where =
+          "at event " + std::to_string(point) + ", " + std::to_string(done) + " lines answered";
       {
-        // The next open puts back an index change whose table write did not reach the disk.
         auto shared = DbfTable::open(out.file("PEOPLE.DBF"), OpenMode::Shared);
+        shared->settle_count();  // as check does: an append cut before its count
         IndexOrder recovers(*shared, out.file("NAMES.NTX"), nullptr);
       }
       ASSERT_EQ(check_table(out.file("PEOPLE.DBF")), "") << where;
       auto t = DbfTable::open(out.file("PEOPLE.DBF"), OpenMode::Exclusive);
-      // Lines k+1.. run but not yet acknowledged may be there or not, each record as one of
-      // the states from line k on.
       const std::size_t count = t->record_count();
-      ASSERT_TRUE(count >= states[k].size() && count <= states[run[k] - 1].size()) << where;
+      ASSERT_TRUE(count >= states[done].size() && count <= states[run].size()) << where;
       for (std::size_t r = 0; r < count; ++r) {
         ASSERT_TRUE(t->load(static_cast<std::uint32_t>(r + 1)));
         const std::string name = t->field_value(kName).text();
         const bool deleted = t->deleted();
         const std::string notes = t->memo_text(kNotes);
         bool known = false;
-        for (std::size_t j = k; j < run[k]; ++j) {
+        for (std::size_t j = done; j <= run; ++j) {
           if (r >= states[j].size()) continue;
           const Row& want = states[j][r];
           known = known || (name.substr(0, want.name.size()) == want.name &&
