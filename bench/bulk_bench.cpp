@@ -11,8 +11,14 @@
 //                    of the result; target at most 3)
 //   BM_AppendCommand the program's F4 append of ALL records from the table, as a user runs
 //                    it on the headless console: x_cp as above
-//   BM_Import        `quorvel-db import NEW.DBF --fields ...` of the same rows as CSV (read
-//                    twice: checked, then written): x_cp as above
+//   BM_Import        `quorvel-db import NEW.DBF --fields ...` of the same rows as CSV: x_cp
+//                    as above, x_sqlite (over sqlite3's `.import` of the same CSV into a new
+//                    table of a new database; target at most 0.8)
+//   BM_ImportAppendIndex `quorvel-db import T.DBF --append --index T.NTX` of a tenth as many
+//                    new rows into a copy of the table and of its index on NAME: x_sqlite
+//                    (over sqlite3's `.import` of the same CSV into a copy of the database
+//                    with an index on name, sqlite3's default journal and syncs; target at
+//                    most 1). Each side's copy is made outside the timing.
 // Sizes: 1,000,000 records; 10,000,000 too with QUORVEL_BENCH_BIG set (tools/bench.sh --big).
 // Run: build-bench/bench/bulk_bench
 #include <benchmark/benchmark.h>
@@ -126,6 +132,38 @@ void BM_AppendCommand(benchmark::State& state) {
   std::filesystem::remove(target);
 }
 
+// The script that has sqlite3 import `csv` (header row skipped) into `people`, made first
+// when `create` is set.
+std::string sqlite_import_script(const std::string& csv, bool create) {
+  const std::string script = csv + (create ? ".new.sql" : ".add.sql");
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  if (!f) std::abort();
+  if (create)
+    std::fputs(
+        "CREATE TABLE people(deleted INTEGER, id INTEGER, name TEXT, city TEXT,"
+        " balance REAL, since TEXT, active INTEGER, code TEXT);\n",
+        f);
+  std::fprintf(f, ".import --csv --skip 1 %s people\n", csv.c_str());
+  std::fclose(f);
+  return script;
+}
+
+// sqlite3's import of the same CSV into a new database: seconds per run (best of three), or
+// 0 without sqlite3.
+double seconds_of_sqlite_import(const std::string& csv) {
+  if (!sqlite_available()) return 0;
+  const std::string db = scratch().file("IMPORTED.sqlite");
+  const std::string script = sqlite_import_script(csv, true);
+  double best = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::filesystem::remove(db);
+    const double s = seconds_of_command({"sqlite3", db}, script, "/dev/null");
+    if (s > 0 && (best == 0 || s < best)) best = s;
+  }
+  std::filesystem::remove(db);
+  return best;
+}
+
 void BM_Import(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   const std::string csv = write_people_csv(sized(n, ".csv"), n);
@@ -143,7 +181,54 @@ void BM_Import(benchmark::State& state) {
     total += s;
   }
   ratio(state, "x_cp", total, seconds_of_cp(target));
+  if (const double peer = seconds_of_sqlite_import(csv); peer > 0)
+    ratio(state, "x_sqlite", total, peer);
   std::filesystem::remove(target);
+}
+
+void BM_ImportAppendIndex(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const std::string table = table_of(n);
+  const std::string index = sized(n, ".NTX");
+  if (!std::filesystem::exists(index) &&
+      seconds_of_command({QUORVEL_DB, "index", table, "NAME", index}, "", "/dev/null") < 0)
+    return state.SkipWithError("quorvel-db index failed");
+  const std::string csv = write_people_csv(sized(n, ".add.csv"), n / 10, n + 1);
+  const std::string target = scratch().file("ADDTO.DBF");
+  const std::string target_index = scratch().file("ADDTO.NTX");
+  const auto copy = [](const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  };
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    copy(table, target);
+    copy(index, target_index);
+    state.ResumeTiming();
+    const double s = seconds_of_command(
+        {QUORVEL_DB, "import", target, "--append", "--index", target_index}, csv, "/dev/null");
+    if (s < 0) state.SkipWithError("quorvel-db import --append failed");
+    total += s;
+  }
+  if (const std::string db = write_people_sqlite(sized(n, ".sqlite"), n); !db.empty()) {
+    const std::string indexed = sized(n, ".indexed.sqlite");
+    if (!std::filesystem::exists(indexed)) {
+      copy(db, indexed);
+      seconds_of_command({"sqlite3", indexed, "create index people_name on people(name)"}, "",
+                         "/dev/null");
+    }
+    const std::string work = scratch().file("ADDTO.sqlite");
+    const std::string script = sqlite_import_script(csv, false);
+    double peer = 0;
+    for (int i = 0; i < 3; ++i) {
+      copy(indexed, work);
+      peer += seconds_of_command({"sqlite3", work}, script, "/dev/null");
+    }
+    ratio(state, "x_sqlite", total, peer / 3);
+    std::filesystem::remove(work);
+  }
+  std::filesystem::remove(target);
+  std::filesystem::remove(target_index);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -156,6 +241,7 @@ BENCHMARK(BM_Pack)->Apply(sizes);
 BENCHMARK(BM_AppendFrom)->Apply(sizes);
 BENCHMARK(BM_AppendCommand)->Apply(sizes);
 BENCHMARK(BM_Import)->Apply(sizes);
+BENCHMARK(BM_ImportAppendIndex)->Apply(sizes);
 
 }  // namespace
 }  // namespace qv

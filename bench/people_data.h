@@ -134,13 +134,14 @@ inline std::string write_people_table(const std::string& path, std::uint32_t n) 
 }
 
 // The same rows as CSV with a header row, as `quorvel-db import` reads them (the deletion
-// mark in a DELETED column). Returns the path.
-inline std::string write_people_csv(const std::string& path, std::uint32_t n) {
+// mark in a DELETED column): n rows from row `first`. Returns the path.
+inline std::string write_people_csv(const std::string& path, std::uint32_t n,
+                                    std::uint32_t first = 1) {
   if (std::filesystem::exists(path)) return path;
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) std::abort();
   std::fputs("DELETED,ID,NAME,CITY,BALANCE,SINCE,ACTIVE,CODE\r\n", f);
-  for (std::uint32_t i = 1; i <= n; ++i) {
+  for (std::uint32_t i = first; i < first + n; ++i) {
     const Person p = person(i);
     std::fprintf(f, "%s,%u,\"%s\",%s,%.2f,%04d-%02d-%02d,%c,PX-%06u\r\n", p.deleted ? "*" : "",
                  p.id, p.name.c_str(), p.city, p.balance, p.year, p.month, p.day,
