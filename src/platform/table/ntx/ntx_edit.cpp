@@ -44,12 +44,26 @@ bool TreeEditor::insert(std::string_view key, std::uint32_t recno) {
     if (node->leaf()) break;
     page = node->items[lo].child;
   }
-  Node leaf = copy(path.back().page);
-  leaf.items.insert(leaf.items.begin() + path.back().index,
-                    Item{0, recno, std::string(key), kNoSlot});
+  Item item{0, recno, std::string(key), kNoSlot};
+  // A leaf this change wrote already (a batch's keys land in the same leaves) takes the key
+  // in place while it has room; its path is staged since that write.
+  if (Node* own = file_.own_staged(path.back().page);
+      own && own->count() < file_.shape().max_items) {
+    own->items.insert(own->items.begin() + path.back().index, std::move(item));
+    return true;
+  }
+  Node leaf = take(path.back().page);
+  leaf.items.insert(leaf.items.begin() + path.back().index, std::move(item));
   insert_upwards(path, std::move(leaf));
   copy_path(path);
   return true;
+}
+
+// The page as the insert changes it: the change's own staged page emptied into it (the insert
+// writes it again), else one the cache alone holds moved out of the cache, else a copy.
+Node TreeEditor::take(std::uint32_t page) {
+  if (Node* own = file_.own_staged(page)) return std::move(*own);
+  return file_.take(page);
 }
 
 // Every page above a changed one is copied too, so that the new tree reaches the new pages
@@ -64,30 +78,38 @@ void TreeEditor::insert_upwards(Path& path, Node node) {
   const std::size_t max = file_.shape().max_items;
   for (std::size_t level = path.size() - 1;; --level) {
     if (node.count() <= max) {
-      file_.write_node(node);
+      file_.write_node(std::move(node));
       return;
     }
     const std::size_t h = node.count() / 2;
     Node left;
     left.offset = file_.allocate();
-    for (std::size_t i = 0; i < h; ++i) left.items.push_back(moved(node.items[i]));
+    left.items.reserve(h + 1);
+    for (std::size_t i = 0; i < h; ++i) left.items.push_back(moved(std::move(node.items[i])));
     left.items.push_back(Item{node.items[h].child, 0, {}, kNoSlot});
-    Item up = moved(node.items[h]);
+    Item up = moved(std::move(node.items[h]));
     up.child = left.offset;
     node.items.erase(node.items.begin(), node.items.begin() + static_cast<long>(h) + 1);
-    file_.write_node(left);
-    file_.write_node(node);
+    const std::uint32_t right = node.offset;
+    file_.write_node(std::move(left));
+    file_.write_node(std::move(node));
     if (level == 0) {
       Node root;
       root.offset = file_.allocate();
-      root.items.push_back(up);
-      root.items.push_back(Item{node.offset, 0, {}, kNoSlot});
-      file_.write_node(root);
-      file_.set_root(root.offset);
+      root.items.push_back(std::move(up));
+      root.items.push_back(Item{right, 0, {}, kNoSlot});
+      const std::uint32_t root_page = root.offset;
+      file_.write_node(std::move(root));
+      file_.set_root(root_page);
       return;
     }
-    Node parent = copy(path[level - 1].page);
-    parent.items.insert(parent.items.begin() + path[level - 1].index, up);
+    const Frame& above = path[level - 1];
+    if (Node* own = file_.own_staged(above.page); own && own->count() < max) {
+      own->items.insert(own->items.begin() + above.index, std::move(up));
+      return;
+    }
+    Node parent = take(above.page);
+    parent.items.insert(parent.items.begin() + above.index, std::move(up));
     node = std::move(parent);
   }
 }

@@ -29,6 +29,7 @@ class TreeEditor {
 
  private:
   Node copy(std::uint32_t page) { return *file_.node(page); }
+  Node take(std::uint32_t page);
   void insert_upwards(Path& path, Node node);
   void copy_path(const Path& path);
   void rebalance(Path& path, std::size_t level);

@@ -12,6 +12,7 @@ namespace qv::ntx {
 namespace {
 
 constexpr std::size_t kCacheLimit = 8192;  // pages; the cache starts afresh beyond it
+constexpr std::size_t kRunPages = 256;  // neighbouring pages a commit writes at once
 constexpr std::size_t kLowSpares = 16;  // below this, a commit takes pages off the free list
 constexpr unsigned char kTag[4] = {'Q', 'V', 'X', '1'};
 
@@ -128,6 +129,7 @@ void File::undo_unfinished() {
 }
 
 void File::adopt(const Sector& sector) {
+  carried_.clear();  // another tree is the index: its pages may be among them
   sector_ = sector;
   drop_cache();
   header_ = decode_header(sector_.data(), path_);
@@ -185,6 +187,16 @@ std::shared_ptr<const Node> File::node(std::uint32_t offset) {
   return node;
 }
 
+Node File::take(std::uint32_t offset) {
+  std::shared_ptr<const Node> held = node(offset);
+  auto cached = cache_.find(offset);
+  const bool staged = changing_ && staged_.count(offset);
+  if (staged || cached == cache_.end() || cached->second != held || held.use_count() != 2)
+    return *held;
+  cache_.erase(cached);
+  return std::move(*std::const_pointer_cast<Node>(held));
+}
+
 bool File::lock() {
   if (!writable_) throw Fault(FaultKind::ReadOnly, path_ + ": index opened read-only");
   if (locked()) return true;
@@ -217,6 +229,9 @@ void File::begin_change() {
   root_ = header_.root;
   next_end_ = pages_end_;
   pool_ = spares_;
+  if (!block_current_ || counter_ != mine_) carried_.clear();  // another commit came between
+  pool_.insert(pool_.end(), carried_.begin(), carried_.end());
+  next_carried_.clear();
   staged_.clear();
   fresh_.clear();
   freed_.clear();
@@ -234,11 +249,20 @@ void File::abort() noexcept {
   ++epoch_;
 }
 
-void File::write_node(const Node& node) {
+void File::write_node(Node node) {
   if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
   if (node.items.empty() || node.count() > shape_.max_items)
     throw Fault(path_ + ": internal: page overfull");
-  staged_[node.offset] = std::make_shared<Node>(node);
+  const std::uint32_t offset = node.offset;
+  staged_[offset] = std::make_shared<Node>(std::move(node));
+}
+
+// A page staged by write_node is held by staged_ alone; one only touched is the cache's too.
+Node* File::own_staged(std::uint32_t offset) {
+  if (!changing_) return nullptr;
+  auto it = staged_.find(offset);
+  if (it == staged_.end() || it->second.use_count() != 1) return nullptr;
+  return std::const_pointer_cast<Node>(it->second).get();
 }
 
 std::uint32_t File::fresh_page() {
@@ -337,7 +361,10 @@ std::vector<std::uint32_t> File::place_staged() {
 // (they are no one's, so linking them is safe before the commit); below kLowSpares, pages
 // are taken off the free list (read only: the commit's header removes them from it).
 void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head) {
-  if (freed.size() > kMaxSpares) freed.resize(kMaxSpares);  // lost to this file until a build
+  if (freed.size() > kMaxSpares) {  // carried to this open's next change (invariant 5)
+    next_carried_.assign(freed.begin() + kMaxSpares, freed.end());
+    freed.resize(kMaxSpares);
+  }
   std::vector<std::uint32_t> spares = std::move(freed);
   std::uint32_t next = 0;
   const bool list_ours = free_head == 0 || free_page_is_ours(free_head, next);
@@ -360,6 +387,26 @@ void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_h
   pool_ = std::move(spares);
 }
 
+// The staged pages in file order, each run of neighbouring pages (up to kRunPages) in one
+// write.
+void File::write_staged(const std::vector<std::uint32_t>& order) {
+  std::vector<unsigned char> run;
+  std::uint32_t run_start = 0;
+  const auto flush = [&] {
+    if (!run.empty()) write_at(run.data(), run.size(), run_start);
+    run.clear();
+  };
+  for (std::uint32_t offset : order) {
+    if (run.empty() || offset != run_start + run.size() || run.size() >= kRunPages * kPageSize) {
+      flush();
+      run_start = offset;
+    }
+    run.resize(run.size() + kPageSize);
+    encode_page(*staged_[offset], shape_, run.data() + run.size() - kPageSize);
+  }
+  flush();
+}
+
 void File::write_sector(const Sector& sector) { write_at(sector.data() + 2, sector.size() - 2, 2); }
 
 void File::commit() {
@@ -369,12 +416,7 @@ void File::commit() {
     return;
   }
   try {
-    const std::vector<std::uint32_t> order = place_staged();
-    unsigned char page[kPageSize];
-    for (std::uint32_t offset : order) {
-      encode_page(*staged_[offset], shape_, page);
-      write_at(page, sizeof page, offset);
-    }
+    write_staged(place_staged());
     std::uint32_t free_head = header_.free_page;
     settle_spares(freed_, free_head);
     file_.sync();  // the new pages on the disk before the header that names them
@@ -398,6 +440,7 @@ void File::commit() {
     file_.sync();  // the change committed on the disk before anyone is told it is done
     undo_ = sector_;
     sector_ = next;
+    carried_ = std::move(next_carried_);
   } catch (...) {
     abort();
     throw;

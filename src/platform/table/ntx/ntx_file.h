@@ -18,7 +18,10 @@
 //     made, the new one. A failed or abandoned change writes no header.
 //  5. Pages that leave the tree become spare pages at the commit that drops them; they are
 //     written only by a later change, so a reader whose header stayed the same through its
-//     operation read one whole tree.
+//     operation read one whole tree. Those beyond the commit block's room are kept by this
+//     open (carried) and used by its next change while no other commit came between (a
+//     change of many pages, a batch's block, frees as many as it writes); otherwise they are
+//     lost to the file until a build.
 //  6. The free list is used only when every page taken from it reads as one of ours (a
 //     link inside the file, the rest zero); otherwise it is left as it is and new pages go
 //     to the end. The spare pages are trusted only while the header still holds the bytes
@@ -79,7 +82,13 @@ class File {
 
   // Changing, under the lock. begin_change reads the header again when it moved.
   void begin_change();
-  void write_node(const Node& node);  // staged, written at commit
+  void write_node(Node node);  // staged, written at commit
+  // A page this change staged with write_node and nobody else holds, for the change to edit
+  // in place; nullptr for any other page.
+  Node* own_staged(std::uint32_t offset);
+  // The page for the change to edit and write: moved out of the cache when the cache alone
+  // holds it (it is read again when wanted), else a copy.
+  Node take(std::uint32_t offset);
   std::uint32_t allocate();  // the page of a new node
   void release(std::uint32_t offset);  // the page leaves the tree
   void touch(std::uint32_t offset);  // the page is copied: a child of it moves
@@ -132,6 +141,7 @@ class File {
   bool free_page_is_ours(std::uint32_t page, std::uint32_t& next);
   std::uint32_t fresh_page();
   std::vector<std::uint32_t> place_staged();
+  void write_staged(const std::vector<std::uint32_t>& order);
   void settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head);
   void write_sector(const Sector& sector);
   void adopt(const Sector& sector);
@@ -166,6 +176,10 @@ class File {
   std::unordered_set<std::uint32_t> fresh_;  // pages of this change (not in the old tree)
   std::vector<std::uint32_t> freed_;  // old-tree pages that leave the tree
   std::vector<std::uint32_t> pool_;  // spare pages not yet used by this change
+  // Pages that left the tree at this open's last commit beyond the commit block's room
+  // (invariant 5): no one's while that commit is the file's last.
+  std::vector<std::uint32_t> carried_;
+  std::vector<std::uint32_t> next_carried_;  // the change under way's, kept when it commits
   std::optional<Sector> undo_;
 };
 
