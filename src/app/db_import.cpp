@@ -17,8 +17,8 @@
 //  2. The rows go in through one append batch (append_batch.h): whole records written a
 //     block at a time with the header's count after each block. --append opens FILE shared
 //     and holds its append lock for the batch; a busy append lock is tried again for a few
-//     seconds. With an --index the batch writes each record on its own, and every index of
-//     the work area follows it.
+//     seconds. With an --index the keys of each block go into every index of the work area
+//     with one commit per index before the block is written (append_batch.h).
 //  3. Columns are matched with fields by name; a heading that is no field name is made
 //     into one (field_names_of_headings), with a line on standard error saying which. A
 //     column named DELETED (when no field has that name) carries the deletion mark: "*"

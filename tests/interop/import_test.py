@@ -362,8 +362,8 @@ class ImportTest(unittest.TestCase):
 
 
     def test_AFullDiskInTheMiddleOfAnAppendAddsNothing(self):
-        # A file size limit stands for the full disk: the write of the fourth new order is
-        # refused (EFBIG), after three are in the table and the index.
+        # A file size limit stands for the full disk: the write of the new orders is refused
+        # (EFBIG) after their keys are in the index, which is put back.
         run("demo", self.path("demo"))
         table, index = self.path("demo/ORDERS.DBF"), self.path("demo/ORDCUST.NTX")
         def state():
@@ -378,7 +378,7 @@ class ImportTest(unittest.TestCase):
                               capture_output=True, preexec_fn=limited)
         self.assertEqual(proc.returncode, 1)
         err = proc.stderr.decode()
-        self.assertIn("line 5: ", err)
+        self.assertIn("cannot write", err)
         self.assertIn("no rows added", err)
         self.assertEqual(state(), before)
         run("check", table, index)

@@ -1,6 +1,7 @@
 // append_batch.cpp: the block writer of bulk appends.
 #include "append_batch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dbf_field.h"
@@ -14,7 +15,8 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 
 }  // namespace
 
-AppendBatch::AppendBatch(DbfTable& table) : table_(table) {
+AppendBatch::AppendBatch(DbfTable& table, std::uint32_t observed_block)
+    : table_(table), observed_block_(std::max<std::uint32_t>(observed_block, 1)) {
   table_.require_writable();
   try_lock();
 }
@@ -82,30 +84,64 @@ void AppendBatch::add(std::string_view record) {
   if (record.size() != table_.header_.record_length)
     throw Fault(table_.path_ + ": a record of " + std::to_string(record.size()) + " bytes, not " +
                 std::to_string(table_.header_.record_length));
-  if (table_.observer_) {
+  if (table_.observer_ && !note_observed(record)) {
+    flush();  // nothing pending, unless the observer changed its answer
     write_observed(record);
     return;
   }
   pending_.append(record);
   ++pending_records_;
   ++added_;
-  if (pending_.size() >= kBlockBytes) flush();
+  if (pending_.size() >= kBlockBytes || (noted_ && pending_records_ >= observed_block_)) flush();
+}
+
+// Shows the observer the record as the next one appended, the buffer put back afterwards.
+// false: the observer follows single appends only.
+bool AppendBatch::note_observed(std::string_view record) {
+  DbfTable& t = table_;
+  const std::string was_record = t.record_;
+  const std::uint32_t was_recno = t.recno_;
+  const bool was_at_record = t.at_record_;
+  bool takes_blocks = false;
+  try {
+    t.recno_ = first_pending_ + pending_records_;
+    t.at_record_ = true;
+    t.record_.assign(record);
+    takes_blocks = t.observer_->note_appending(t);
+  } catch (...) {
+    t.record_ = was_record;
+    t.recno_ = was_recno;
+    t.at_record_ = was_at_record;
+    throw;
+  }
+  t.record_ = was_record;
+  t.recno_ = was_recno;
+  t.at_record_ = was_at_record;
+  noted_ = noted_ || takes_blocks;
+  return takes_blocks;
 }
 
 // A block that fails to be written is taken back by the table (write_appended): its records
-// are dropped from the batch, which goes on from where the file ends.
+// are dropped from the batch, which goes on from where the file ends. A noted block passes
+// the observer first (before_block_write) and is announced after (Appended), or abandoned.
 void AppendBatch::flush() {
   if (pending_records_ == 0) return;
   const std::uint32_t records = pending_records_;
+  const std::uint32_t last = first_pending_ + records - 1;
+  const bool noted = noted_;
+  noted_ = false;
   bool in_file = false;
   try {
+    if (noted) table_.observer_->before_block_write(table_, first_pending_, last);
     table_.write_appended(first_pending_, pending_, in_file);
   } catch (...) {
     if (in_file) {
       table_.drop_window();
       first_pending_ += records;
+      if (noted) announce_block(last);
     } else {
       added_ -= records;
+      if (noted) table_.notify_abandoned();
     }
     pending_.clear();
     pending_records_ = 0;
@@ -113,8 +149,19 @@ void AppendBatch::flush() {
   }
   table_.drop_window();
   first_pending_ += records;
+  if (noted) announce_block(last);
   pending_.clear();
   pending_records_ = 0;
+}
+
+// Appended for a block written: the buffer holds its last record.
+void AppendBatch::announce_block(std::uint32_t last) {
+  DbfTable& t = table_;
+  const std::size_t length = t.header_.record_length;
+  t.record_.assign(pending_, pending_.size() - length, length);
+  t.recno_ = last;
+  t.at_record_ = true;
+  t.notify(TableEvent::Appended);
 }
 
 // One record as append_blank adds one, but written whole: the observer sees it in the
@@ -176,6 +223,8 @@ bool AppendBatch::withdraw() {
   } release{*this};
   pending_.clear();  // never written
   pending_records_ = 0;
+  if (noted_) table_.notify_abandoned();  // the observer forgets what it noted of them
+  noted_ = false;
   DbfTable& t = table_;
   const std::uint32_t first = start_.count + 1, last = first_pending_ - 1;
   if (last >= first && t.observer_) t.observer_->withdraw_appended(t, first, last);

@@ -18,9 +18,15 @@
 //     A process killed between blocks leaves the records of the blocks before in place; a
 //     block (or observed record) whose write fails is taken back, the file as before it,
 //     and its records are not counted in added().
-//  3. With an observer on the table (an index), every record is written on its own and
-//     announced as append_blank announces a new record (before_write, then Appended, with
-//     the record in the table's buffer), so the index follows every record.
+//  3. With an observer on the table (an index), every record is shown to it before it joins
+//     the pending block (note_appending, the record in the table's buffer, which is then put
+//     back as it was). An observer that takes blocks (every index does) gets the block before
+//     its write (before_block_write: the index's keys of the block go in with one commit
+//     under the index lock, which is held until the write is done), then Appended once, or
+//     write_abandoned when the write failed and was taken back. Such a block holds at most
+//     kObservedBlockRecords records, so the index lock is held for bounded spells. For an
+//     observer that does not, every record is written on its own and announced as
+//     append_blank announces a new record (before_write, then Appended).
 //  4. A record given to add() is record_length bytes, deletion flag first; set() fills a
 //     field as DbfTable::replace would (the same encoding and faults), and writes a memo's
 //     text to the .DBT before the record that points at it is written.
@@ -46,7 +52,12 @@ namespace qv {
 
 class AppendBatch {
  public:
-  explicit AppendBatch(DbfTable& table);
+  // The most records in a block that an observer (an index) takes at once.
+  static constexpr std::uint32_t kObservedBlockRecords = 4096;
+
+  // `observed_block`: the most records in a block an observer takes at once (tests give
+  // small blocks).
+  explicit AppendBatch(DbfTable& table, std::uint32_t observed_block = kObservedBlockRecords);
   ~AppendBatch();
   AppendBatch(const AppendBatch&) = delete;
   AppendBatch& operator=(const AppendBatch&) = delete;
@@ -89,6 +100,8 @@ class AppendBatch {
   };
 
   void flush();
+  bool note_observed(std::string_view record);
+  void announce_block(std::uint32_t last);
   void write_observed(std::string_view record);
   void note_start();
   void release_lock() noexcept;
@@ -100,6 +113,8 @@ class AppendBatch {
   std::string pending_;
   std::uint32_t first_pending_ = 1;  // the record number the first pending record gets
   std::uint32_t pending_records_ = 0;
+  std::uint32_t observed_block_;
+  bool noted_ = false;  // the pending records were shown to the observer, which takes blocks
   std::uint32_t added_ = 0;
   Start start_;
   std::uint32_t memo_blocks_ = 0;  // the blocks of the memos written for the batch's records

@@ -182,7 +182,7 @@ struct Withdrawn {
 };
 
 // A write refused at every point of the batch, the block writes of a batch without an index
-// and the record-by-record writes with indexes alike: the batch taken back leaves the table
+// and the index commits before them with indexes alike: the batch taken back leaves the table
 // and the memo file byte for byte as they were and each index with the entries it had.
 TEST(AppendBatch, WithdrawnAfterAFailedWriteLeavesEveryFileAsItWas) {
   TempDir pristine;
@@ -202,7 +202,7 @@ TEST(AppendBatch, WithdrawnAfterAFailedWriteLeavesEveryFileAsItWas) {
       set_os_fault_hook(nullptr);
     }
     const int batch_writes = Withdrawn::writes_to_finish;
-    ASSERT_GT(batch_writes, indexed ? 20 : 4);
+    ASSERT_GT(batch_writes, indexed ? 10 : 4);
     for (int failing = 1; failing <= batch_writes; ++failing) {
       SCOPED_TRACE(std::string(indexed ? "indexed" : "plain") + ", write " +
                    std::to_string(failing));

@@ -76,6 +76,23 @@ class TableObserver {
   // each file of rewritten_files() anew as rewrite_temp_name(file), whole and synced. A
   // Fault stops the rewrite with the old files in place. Rewritten follows once they are.
   virtual void write_rewritten(DbfTable& table) { (void)table; }
+  // A batch of appends (append_batch.h) shows the observer each record before it joins the
+  // batch's pending block: the buffer holds it (its record number and bytes), not yet in the
+  // file. true: the observer keeps what it needs of it and takes the block as a whole
+  // (before_block_write); false (the default): the batch writes each record on its own,
+  // announced as an append is (before_write, then Appended). A Fault keeps the record out
+  // of the batch; the records noted before it stay noted.
+  virtual bool note_appending(DbfTable& table) {
+    (void)table;
+    return false;
+  }
+  // Records first..last, each shown to note_appending, are about to be written with one
+  // write. A Fault stops it with nothing written, and write_abandoned follows; otherwise,
+  // once they are written, Appended (the buffer holding record `last`), or write_abandoned
+  // when the write failed and was taken back. write_abandoned also drops what was noted.
+  virtual void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+    (void)table, (void)first, (void)last;
+  }
   // Records first..last, appended (each announced by Appended) and now the table's last, are
   // about to be cut off the table again (append_batch.h, withdraw): every entry for them
   // goes. A Fault leaves them in the table.

@@ -1,19 +1,23 @@
 // A table change and its index change as one step: every index write failing in turn (as a
 // kill and as a full disk) and the table write failing after the index change, each time
-// the table and the index agree; a stale index is a fault naming it and the record, never
+// the table and the index agree; a batch's blocks of appends one index commit each, through
+// every write failing in turn too; a stale index is a fault naming it and the record, never
 // an endless or short walk; another station's held index lock costs a reader nothing and a
 // writer one wait; a record read just before another station's whole key change is looked up
 // again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "append_batch.h"
 #include "fault.h"
 #include "index_order.h"
 #include "ntx_build.h"
 #include "ntx_fault_test_util.h"
 #include "ntx_index.h"
+#include "ntx_test_util.h"
 #include "table_check.h"
 #include "table_test_util.h"
 #include "temp_dir.h"
@@ -84,6 +88,28 @@ struct Station {
 };
 
 class IndexWriteFailing : public ::testing::TestWithParam<Failure> {};
+class BatchWriteFailing : public ::testing::TestWithParam<Failure> {};
+
+// The name of the i-th record a batch appends: 150 names in no order, each coming back
+// (duplicates, among themselves and of the table's keys).
+std::string batch_name(std::uint32_t i) { return "N" + std::to_string(i * 7919 % 150); }
+
+// Appends `records` records through one batch of blocks of `block` records. A Fault from
+// add or finish is thrown on, as a process that stops there.
+void append_batch(Station& s, std::uint32_t records, std::uint32_t block) {
+  AppendBatch batch(s.area().table(), block);
+  std::string r;
+  for (std::uint32_t i = 1; i <= records; ++i) {
+    batch.blank(r);
+    batch.set(r, 0, Value::character(batch_name(i)));
+    batch.add(r);
+  }
+  batch.finish();
+}
+
+std::uint16_t index_version(const std::string& index) {
+  return static_cast<std::uint16_t>(ntx_test::le16(ntx_test::read_bytes(index), 2));
+}
 
 // A virtual clock that asks `step_in` each time its time is read (every wait of the index
 // and of its table starts so), until it answers true: a way to run another station's change
@@ -135,6 +161,85 @@ TEST_P(IndexWriteFailing, LeavesTableAndIndexAgreeing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, IndexWriteFailing,
+                         ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
+                           return p.param == Failure::Kill ? "Kill" : "FullDisk";
+                         });
+
+// A batch larger than one block: each block's keys go in with one commit (the version moves
+// once a block), duplicates each under its own record, splits up to a new root, and the
+// pages the blocks leave are used again by the next block rather than lost.
+TEST(IndexCommit, ABatchPutsEachBlockOfKeysInWithOneCommit) {
+  Files f;
+  const ntx_test::Walked before = ntx_test::walk_file(f.index);
+  const std::uint16_t version = index_version(f.index);
+  {
+    Station s(f);
+    append_batch(s, 600, 128);  // 5 blocks, the last of 88
+  }
+  EXPECT_EQ(f.check(), "");
+  EXPECT_EQ(index_version(f.index), static_cast<std::uint16_t>(version + 5));
+  const ntx_test::Walked after = ntx_test::walk_file(f.index);
+  std::vector<ntx_test::Entry> expected = before.entries;
+  for (std::uint32_t i = 1; i <= 600; ++i) {
+    std::string key = batch_name(i);
+    key.resize(12, ' ');
+    expected.emplace_back(key, 40 + i);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after.entries, expected);
+  EXPECT_GT(after.depth, before.depth);  // 640 keys do not fit three levels of 4 a page
+  auto t = DbfTable::open(f.table, OpenMode::Shared);
+  NtxIndex index(f.index, NtxUse::Shared);
+  const NtxCheckReport report = index.check();
+  const std::uint64_t file_pages = std::filesystem::file_size(f.index) / 1024 - 1;
+  const std::uint64_t lost = file_pages - report.pages - report.free_pages - report.spare_pages;
+  EXPECT_LE(lost, report.pages / 2)
+      << file_pages << " pages in the file, " << report.pages << " in the tree";
+}
+
+// Every write of a batch of three blocks failing in turn (blocks that free more pages than
+// the commit block lists, so that later blocks write pages carried from earlier ones), index and table writes alike, as
+// a kill (that write and every later one fail) and as a full disk (every write from that one
+// on fails, the index's undo too): each time, once the next open has put back a block whose
+// table write failed, the table holds whole blocks only and the index agrees with it, and
+// the batch made again gives the whole new one.
+TEST_P(BatchWriteFailing, LeavesWholeBlocksAndAnAgreeingIndex) {
+  Files f;
+  f.save();
+  int points = 0;
+  for (const std::string* counted : {&f.index, &f.table}) {
+    int writes = 0;
+    {
+      Station s(f);
+      FailingWrites count(*counted, 0, GetParam());
+      append_batch(s, 300, 100);
+      writes = count.writes();
+    }
+    ASSERT_EQ(f.check(), "");
+    for (int k = 1; k <= writes; ++k) {
+      f.restore();
+      {
+        Station s(f);
+        FailingWrites fail(*counted, k, GetParam());
+        EXPECT_THROW(append_batch(s, 300, 100), Fault) << "write " << k;
+      }
+      ++points;
+      Station again(f);  // the open puts back a block whose table write never came
+      ASSERT_EQ(f.check(), "") << *counted << ", write " << k << " of " << writes;
+      // (A table write failing with its undo may leave the table's count or end mark behind
+      // its records, which its count from the file size reads past: the table's own matter.)
+      if (counted == &f.index) { ASSERT_EQ(check_table(f.table), "") << "write " << k; }
+      const std::uint32_t added = again.area().table().record_count() - 40;
+      EXPECT_EQ(added % 100, 0u) << added;
+      append_batch(again, 300, 100);
+      ASSERT_EQ(f.check(), "") << "the batch made after write " << k << " failed";
+    }
+    f.restore();
+  }
+  std::printf("%d failure points, whole blocks and an agreeing index at each\n", points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, BatchWriteFailing,
                          ::testing::Values(Failure::Kill, Failure::FullDisk), [](const auto& p) {
                            return p.param == Failure::Kill ? "Kill" : "FullDisk";
                          });

@@ -1,6 +1,7 @@
 // index_order.cpp: the index of a work area: navigation, the change hook, build and seek.
 #include "index_order.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -379,7 +380,36 @@ void IndexOrder::before_write(DbfTable& table, TableEvent coming) {
   });
 }
 
+bool IndexOrder::note_appending(DbfTable& table) {
+  noted_.emplace_back(key_of_buffer(), table.recno());
+  return true;
+}
+
+void IndexOrder::forget_appending(std::uint32_t recno) {
+  if (!noted_.empty() && noted_.back().second == recno) noted_.pop_back();
+}
+
+void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+  std::vector<std::pair<std::string, std::uint32_t>> entries = std::move(noted_);
+  noted_.clear();
+  after_known_ = true;  // Appended then only ends the change
+  if (entries.empty() || entries.front().second != first || entries.back().second != last ||
+      entries.size() != last - first + 1u)
+    throw Fault(path_ + ": internal: the keys noted are not those of the block written");
+  const std::string last_key = entries.back().first;
+  std::sort(entries.begin(), entries.end());
+  change_index(table, [&] {
+    if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+    if (!table.exclusive()) settle_unfinished(table, false);
+    index_->set_intent(last, last_key);
+    return index_->change([&](NtxEditor& editor) {
+      for (const auto& [key, recno] : entries) editor.insert(key, recno);
+    });
+  });
+}
+
 void IndexOrder::write_abandoned(DbfTable&) {
+  noted_.clear();
   after_known_ = false;
   try {
     if (index_ && index_->reserved() && index_->can_undo()) index_->undo_last_change();

@@ -113,6 +113,17 @@ class IndexOrder final : public RecordOrder {
   void write_abandoned(DbfTable& table) override;
   std::vector<std::string> rewritten_files() override { return {path_}; }
   void write_rewritten(DbfTable& table) override;
+  // A batch's records (append_batch.h): each one's key is noted as the batch shows it, and
+  // the keys of a block go in with one commit under the index lock before the block is
+  // written (sorted, so that neighbouring keys land in pages already copied), the lock held
+  // until Appended or write_abandoned. The commit's intent names the block's last record and
+  // its key: a block is written with one write, so when the table has that record with that
+  // key, it has the whole block.
+  bool note_appending(DbfTable& table) override;
+  void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
+  // Drops the note of record `recno` when it is the last one taken (an index after this one
+  // could not note the record).
+  void forget_appending(std::uint32_t recno);
   // The entries of records first..last (their keys worked out from the records in the table)
   // taken out in one change under the index lock; "index busy" as for any change.
   void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
@@ -143,6 +154,7 @@ class IndexOrder final : public RecordOrder {
   std::string after_;  // the key the coming write gives the record (before_write)
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves or lands on
+  std::vector<std::pair<std::string, std::uint32_t>> noted_;  // a batch's pending block
   int busy_timeout_ms_ = 2000;
   std::uint32_t put_back_at_open_ = 0;
   const FunctionRegistry* functions_;

@@ -32,6 +32,21 @@ void IndexSet::before_write(DbfTable& table, TableEvent coming) {
   for (auto& index : indexes_) index->before_write(table, coming);
 }
 
+bool IndexSet::note_appending(DbfTable& table) {
+  std::size_t noted = 0;
+  try {
+    for (; noted < indexes_.size(); ++noted) indexes_[noted]->note_appending(table);
+  } catch (...) {
+    for (std::size_t i = 0; i < noted; ++i) indexes_[i]->forget_appending(table.recno());
+    throw;
+  }
+  return true;
+}
+
+void IndexSet::before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) {
+  for (auto& index : indexes_) index->before_block_write(table, first, last);
+}
+
 void IndexSet::write_abandoned(DbfTable& table) {
   for (auto& index : indexes_) index->write_abandoned(table);
 }

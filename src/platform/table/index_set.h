@@ -32,6 +32,11 @@ class IndexSet final : public RecordOrder {
   void on_table_event(DbfTable& table, TableEvent event) override;
   void before_write(DbfTable& table, TableEvent coming) override;
   void write_abandoned(DbfTable& table) override;
+  // Every index notes the record, or none does.
+  bool note_appending(DbfTable& table) override;
+  // Each index in turn; a Fault from one leaves the others to write_abandoned, which puts
+  // back those that committed.
+  void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
   std::vector<std::string> rewritten_files() override;
   void write_rewritten(DbfTable& table) override;
   const std::vector<std::unique_ptr<IndexOrder>>& indexes() const { return indexes_; }
