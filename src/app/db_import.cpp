@@ -2,12 +2,23 @@
 // [--delimiter C] [--append [--index INDEX.NTX]...] < data.csv — a table from CSV with a
 // header row (csv_reader.h; values separated by --delimiter, a comma unless given).
 //
-// The CSV is read twice: first every value is checked against the structure (given with
-// --fields, the fields of TABLE with --like, the table's with --append, else worked out from
-// the values: import_fields.h),
-// then the rows are written. So a value that does not fit, a character that the code page
-// cannot hold or a malformed row is an error naming its line and column before anything is
-// written. Standard input that is not a regular file is copied to a temporary file first.
+// Every value is converted against the structure (given with --fields, the fields of TABLE
+// with --like, the table's with --append, else worked out from the values: import_fields.h);
+// a value that does not fit, a character that the code page cannot hold or a malformed row
+// is an error naming its line and column. The CSV is read a block at a time.
+//
+//   | Import                    | Passes over the CSV                                       |
+//   |---------------------------|-----------------------------------------------------------|
+//   | new, --fields or --like   | one: each value converted once, into the new table        |
+//   | new, fields worked out    | two: every value seen (the fields' widths), then written  |
+//   | --append, no memo fields  | one: each row converted once into its record, kept in an  |
+//   |                           | unnamed temporary file; the records appended after the    |
+//   |                           | last row is checked                                       |
+//   | --append with memo fields | two: every value checked, then converted again as the     |
+//   |                           | rows are written (memo texts go out only with them)       |
+//
+// So with --append nothing is appended before every row has been checked. Standard input
+// that is not a regular file is copied to a temporary file first where it is read twice.
 // Invariants:
 //  1. A new table is written in a work folder of its own beside FILE (import_workshop.h)
 //     and renamed into place (memo file first, the table last) only when it is whole and on
@@ -28,7 +39,7 @@
 //     with --like, unless --codepage is given, the page TABLE is read in and its driver byte).
 //  5. SIGINT, SIGTERM and SIGHUP stop the import between two rows, by the same way out as
 //     an error.
-//  6. All or nothing: a new table is not kept; with --append, a failure in pass two (a
+//  6. All or nothing: a new table is not kept; with --append, a failure in the writing pass (a
 //     signal, a row that the table or an index cannot take, a write refused) takes every
 //     row added back out (AppendBatch::withdraw: the indexes' entries, the records, the
 //     memo blocks), and the message says "no rows added", or what could not be taken back.
@@ -38,6 +49,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +75,7 @@ namespace qv {
 namespace {
 
 constexpr auto kAppendPatience = std::chrono::seconds(5);
+constexpr std::size_t kInputBuffer = 1 << 20;  // the CSV is read a block of this size at a time
 
 volatile std::sig_atomic_t g_signal = 0;
 extern "C" void note_signal(int signal) { g_signal = signal; }
@@ -158,29 +171,70 @@ void map_headings(const std::vector<std::string>& headings, Plan& plan, bool inf
   }
 }
 
-// Pass one: the headings, every value checked (or seen, to work the fields out).
-Plan check_rows(std::FILE* in, char delimiter, const CodePage& cp, std::vector<FieldInfo> fields,
-                bool infer, ProgressLine& progress) {
-  CsvReader reader(in, delimiter);
+// The header row, its columns matched with the fields (or the fields named, when `infer`).
+Plan read_headings(CsvReader& reader, std::vector<FieldInfo> fields, bool infer) {
   std::vector<std::string> row;
   if (!reader.next(row)) throw Fault("line 1: no header row");
   Plan plan;
   plan.fields = std::move(fields);
   map_headings(row, plan, infer);
+  return plan;
+}
+
+void check_width(const std::vector<std::string>& row, std::uint64_t line, const Plan& plan) {
+  if (row.size() != plan.field_of_column.size())
+    throw Fault("line " + std::to_string(line) + ": " + std::to_string(row.size()) +
+                " values, the header has " + std::to_string(plan.field_of_column.size()));
+}
+
+// The DELETED column's value (in the code page): true for "*", false for empty.
+bool deletion_mark(const std::string& bytes, const std::string& utf8, std::uint64_t line,
+                   std::size_t column) {
+  if (bytes != "*" && !bytes.empty())
+    throw Fault(csv_place(line, column) + " (DELETED): \"" + utf8 + "\" is neither * nor empty");
+  return !bytes.empty();
+}
+
+// The one conversion of a row: every value from UTF-8 into the code page and into its
+// field's value, put into `record` (a blank record) by `set`. A Fault names the line and
+// the column.
+template <class Set>
+void convert_row(const std::vector<std::string>& row, std::uint64_t line, const CodePage& cp,
+                 const Plan& plan, std::string& record, Value& value, Set&& set) {
+  check_width(row, line, plan);
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    const std::string bytes = in_code_page(cp, row[c], line, c + 1);
+    const int f = plan.field_of_column[c];
+    if (f < 0) {
+      if (deletion_mark(bytes, row[c], line, c + 1)) record[0] = '*';
+      continue;
+    }
+    field_value(plan.fields[static_cast<std::size_t>(f)], bytes, line, c + 1, value);
+    try {
+      if (!value.is_undefined()) set(record, f, value);
+    } catch (const Fault& fault) {
+      throw Fault(fault.kind(), csv_place(line, c + 1) + ": " + fault.message());
+    }
+  }
+}
+
+// A pass that only looks: every value checked (or seen, to work the fields out), nothing
+// kept. Reads the whole input.
+Plan check_rows(std::FILE* in, char delimiter, const CodePage& cp, std::vector<FieldInfo> fields,
+                bool infer, ProgressLine& progress) {
+  CsvReader reader(in, delimiter);
+  Plan plan = read_headings(reader, std::move(fields), infer);
+  std::vector<std::string> row;
   std::vector<FieldGuess> guesses(plan.fields.size());
   Value value;
   while (reader.next(row)) {
     stop_if_signalled("nothing was written");
-    if (row.size() != plan.field_of_column.size())
-      throw Fault("line " + std::to_string(reader.line()) + ": " + std::to_string(row.size()) +
-                  " values, the header has " + std::to_string(plan.field_of_column.size()));
+    check_width(row, reader.line(), plan);
     for (std::size_t c = 0; c < row.size(); ++c) {
       const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
       const int f = plan.field_of_column[c];
       if (f < 0) {
-        if (bytes != "*" && !bytes.empty())
-          throw Fault(csv_place(reader.line(), c + 1) + " (DELETED): \"" + row[c] +
-                      "\" is neither * nor empty");
+        deletion_mark(bytes, row[c], reader.line(), c + 1);
         continue;
       }
       const FieldInfo& field = plan.fields[static_cast<std::size_t>(f)];
@@ -208,35 +262,99 @@ void lock_patiently(AppendBatch& batch) {
   }
 }
 
-// The rows of pass two into the batch; a Fault names the line it stopped at.
-void add_rows(CsvReader& reader, const CodePage& cp, const Plan& plan, AppendBatch& batch,
-              ProgressLine& progress) {
+void add_record(AppendBatch& batch, const std::string& record, std::uint64_t line) {
+  try {
+    batch.add(record);
+  } catch (const Fault& fault) {
+    throw Fault(fault.kind(), "line " + std::to_string(line) + ": " + fault.message());
+  }
+}
+
+// The rows after the headings, each converted once, into the batch; a Fault names the line
+// it stopped at. `total`: the rows a pass before counted (0: not known). Returns the rows.
+std::uint64_t add_rows(CsvReader& reader, const CodePage& cp, const Plan& plan, AppendBatch& batch,
+                       ProgressLine& progress, std::uint64_t total) {
   std::vector<std::string> row;
   Value value;
   std::string record;
+  const auto set = [&](std::string& r, int f, const Value& v) { batch.set(r, f, v); };
+  std::uint64_t rows = 0;
   while (reader.next(row)) {
     stop_if_signalled("the import stopped");
     batch.blank(record);
-    for (std::size_t c = 0; c < row.size() && c < plan.field_of_column.size(); ++c) {
-      const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
-      const int f = plan.field_of_column[c];
-      if (f < 0) {
-        if (bytes == "*") record[0] = '*';
-        continue;
-      }
-      field_value(plan.fields[static_cast<std::size_t>(f)], bytes, reader.line(), c + 1, value);
-      try {
-        if (!value.is_undefined()) batch.set(record, f, value);
-      } catch (const Fault& fault) {
-        throw Fault(fault.kind(), csv_place(reader.line(), c + 1) + ": " + fault.message());
-      }
-    }
-    try {
-      batch.add(record);
-    } catch (const Fault& fault) {
-      throw Fault(fault.kind(), "line " + std::to_string(reader.line()) + ": " + fault.message());
-    }
-    if (batch.added() % kProgressEvery == 0) progress.report(batch.added(), plan.rows);
+    convert_row(row, reader.line(), cp, plan, record, value, set);
+    add_record(batch, record, reader.line());
+    if (++rows % kProgressEvery == 0) progress.report(rows, total);
+  }
+  return rows;
+}
+
+// An unnamed temporary file (outside any table's folder) of the records an append checked,
+// made whole, to be appended after the check without converting a value again.
+class RecordSpool {
+ public:
+  RecordSpool() : file_(std::tmpfile()) {
+    if (!file_) throw Fault("cannot make a temporary file for the rows checked");
+    std::setvbuf(file_, nullptr, _IOFBF, kBuffer);
+  }
+  ~RecordSpool() { std::fclose(file_); }
+  RecordSpool(const RecordSpool&) = delete;
+  RecordSpool& operator=(const RecordSpool&) = delete;
+
+  // The record of the row that began on CSV line `line`.
+  void put(const std::string& record, std::uint64_t line) {
+    if (std::fwrite(&line, sizeof line, 1, file_) != 1 ||
+        std::fwrite(record.data(), 1, record.size(), file_) != record.size())
+      throw Fault("cannot write the temporary file of the rows checked");
+  }
+  void rewind() {
+    if (std::fflush(file_) != 0) throw Fault("cannot write the temporary file of the rows checked");
+    std::rewind(file_);
+  }
+  // The next record (of record.size() bytes) and its line; false after the last.
+  bool get(std::string& record, std::uint64_t& line) {
+    if (std::fread(&line, sizeof line, 1, file_) == 1 &&
+        std::fread(record.data(), 1, record.size(), file_) == record.size())
+      return true;
+    if (!std::feof(file_) || std::ferror(file_))
+      throw Fault("cannot read the temporary file of the rows checked");
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  std::FILE* file_;
+};
+
+// The check of an append into a table without memo fields: every row converted once into
+// its record, kept in the spool; nothing written to the table. Returns the rows.
+std::uint64_t spool_rows(CsvReader& reader, const CodePage& cp, const Plan& plan,
+                         const DbfTable& table, RecordSpool& spool, ProgressLine& progress) {
+  std::vector<std::string> row;
+  Value value;
+  std::string record;
+  const auto set = [&](std::string& r, int f, const Value& v) { set_record_field(table, r, f, v); };
+  std::uint64_t rows = 0;
+  while (reader.next(row)) {
+    stop_if_signalled("nothing was written");
+    record.assign(table.header().record_length, ' ');
+    convert_row(row, reader.line(), cp, plan, record, value, set);
+    spool.put(record, reader.line());
+    if (++rows % kProgressEvery == 0) progress.report(rows, 0);
+  }
+  return rows;
+}
+
+// The spooled records into the batch, in their order.
+void add_spooled(RecordSpool& spool, AppendBatch& batch, ProgressLine& progress,
+                 std::uint64_t total) {
+  spool.rewind();
+  std::string record(batch.table().header().record_length, ' ');
+  std::uint64_t rows = 0, line = 0;
+  while (spool.get(record, line)) {
+    stop_if_signalled("the import stopped");
+    add_record(batch, record, line);
+    if (++rows % kProgressEvery == 0) progress.report(rows, total);
   }
 }
 
@@ -254,26 +372,29 @@ std::string withdrawn(AppendBatch& batch, const std::string& why) {
   }
 }
 
-// Pass two: every row appended to the current area's table, in one batch under the append
-// lock. Any failure (a signal, a row the table or an index cannot take, a write refused)
-// ends it; with `take_back` the batch is taken back out of the table (append_batch.h) and
-// the Fault says so.
-void write_rows(std::FILE* in, char delimiter, const CodePage& cp, const Plan& plan,
-                WorkAreas& areas, ProgressLine& progress, bool take_back) {
-  std::rewind(in);
-  CsvReader reader(in, delimiter);
-  std::vector<std::string> row;
-  reader.next(row);  // the headings
+// The writing pass: `feed` adds the rows to the current area's table, in one batch under
+// the append lock. Any failure (a signal, a row the table or an index cannot take, a write
+// refused) ends it; with `take_back` the batch is taken back out of the table
+// (append_batch.h) and the Fault says so.
+void write_rows(WorkAreas& areas, bool take_back, const std::function<void(AppendBatch&)>& feed) {
   AppendBatch batch(areas.current().table());
   lock_patiently(batch);
   try {
-    add_rows(reader, cp, plan, batch, progress);
+    feed(batch);
     batch.finish();
   } catch (const std::exception& e) {
     if (!take_back) throw;
     throw Fault(withdrawn(batch, e.what()));
   }
-  progress.report(batch.added(), plan.rows);
+}
+
+// A CSV reader over `in` from its start, the headings read past.
+CsvReader reread(std::FILE* in, char delimiter) {
+  std::rewind(in);
+  CsvReader reader(in, delimiter);
+  std::vector<std::string> row;
+  reader.next(row);
+  return reader;
 }
 
 // Standard input as a file that can be read twice.
@@ -284,6 +405,7 @@ std::FILE* rereadable_input() {
     return stdin;
   std::FILE* copy = std::tmpfile();
   if (!copy) throw Fault("cannot make a temporary file for standard input");
+  std::setvbuf(copy, nullptr, _IOFBF, kInputBuffer);
   char buffer[1 << 16];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
     if (std::fwrite(buffer, 1, n, copy) != n) throw Fault("cannot copy standard input");
@@ -324,7 +446,7 @@ NewTable like_table(const std::string& like, std::optional<int> code_page) {
   return n;
 }
 
-int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
+int import_new(const ImportOptions& o, const std::string& path) {
   if (file_exists(path)) return db_fail(path + " exists; --append adds the rows to it");
   NewTable made;
   if (o.like) {
@@ -338,7 +460,20 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   }
   const CodePage cp(made.code_page);
   ProgressLine progress("import " + path);
-  const Plan plan = check_rows(in, o.delimiter, cp, made.fields, !o.fields && !o.like, progress);
+  // Fields worked out from the values need every value seen first: a pass that only looks,
+  // then the writing pass. Otherwise one pass, each value converted once into the new table
+  // (which the work folder takes away on any error).
+  const bool infer = !o.fields && !o.like;
+  std::FILE* in = infer ? rereadable_input() : stdin;
+  std::optional<CsvReader> reader;
+  Plan plan;
+  if (infer) {
+    plan = check_rows(in, o.delimiter, cp, made.fields, true, progress);
+    reader.emplace(reread(in, o.delimiter));
+  } else {
+    reader.emplace(in, o.delimiter);
+    plan = read_headings(*reader, made.fields, false);
+  }
   if (plan.fields.empty()) return db_fail("line 1: no column names a field");
   const std::string memo = memo_path_for(path);
   const DbfHeader header = make_dbf_header(plan.fields, path, made.rules);
@@ -351,7 +486,10 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   {
     WorkAreas areas;
     if (!areas.use(temp, OpenMode::Exclusive)) return db_fail(temp + ": in use by another program");
-    write_rows(in, o.delimiter, cp, plan, areas, progress, false);
+    write_rows(areas, false, [&](AppendBatch& batch) {
+      plan.rows = add_rows(*reader, cp, plan, batch, progress, plan.rows);
+      progress.report(plan.rows, plan.rows);
+    });
     areas.close_all();
   }
   progress.finish();
@@ -369,7 +507,7 @@ int import_new(const ImportOptions& o, const std::string& path, std::FILE* in) {
   return 0;
 }
 
-int import_append(const ImportOptions& o, const std::string& path, std::FILE* in) {
+int import_append(const ImportOptions& o, const std::string& path) {
   sweep_import_folders(directory_of(path));
   WorkAreas areas;
   if (!areas.use(path, OpenMode::Shared)) return db_fail(path + ": in use by another program");
@@ -381,8 +519,26 @@ int import_append(const ImportOptions& o, const std::string& path, std::FILE* in
   const CodePage cp(cp_number);
   open_indexes(areas.current(), o.indexes);
   ProgressLine progress("import " + path);
-  const Plan plan = check_rows(in, o.delimiter, cp, table.fields(), false, progress);
-  write_rows(in, o.delimiter, cp, plan, areas, progress, true);
+  // Nothing is appended before every row has been checked. Without memo fields the check
+  // converts each row once into its record, kept aside until the batch appends it; memo
+  // texts go to the memo file only as their records are written, so with memo fields the
+  // writing pass converts the rows again.
+  Plan plan;
+  if (table.header().has_memo_fields()) {
+    std::FILE* in = rereadable_input();
+    plan = check_rows(in, o.delimiter, cp, table.fields(), false, progress);
+    CsvReader reader = reread(in, o.delimiter);
+    write_rows(areas, true,
+               [&](AppendBatch& batch) { add_rows(reader, cp, plan, batch, progress, plan.rows); });
+  } else {
+    CsvReader reader(stdin, o.delimiter);
+    plan = read_headings(reader, table.fields(), false);
+    RecordSpool spool;
+    plan.rows = spool_rows(reader, cp, plan, table, spool, progress);
+    write_rows(areas, true,
+               [&](AppendBatch& batch) { add_spooled(spool, batch, progress, plan.rows); });
+  }
+  progress.report(plan.rows, plan.rows);
   progress.finish();
   std::printf("%s: %llu records added\n", path.c_str(), static_cast<unsigned long long>(plan.rows));
   return 0;
@@ -413,8 +569,8 @@ int db_import(const ParsedLine& line) {
     return db_fail("--codepage: one of " + code_pages_with_drivers(), 2);
   const std::string path = resolve_path(table_file_name(o.file));
   SignalGuard signals;
-  std::FILE* in = rereadable_input();
-  const int status = o.append ? import_append(o, path, in) : import_new(o, path, in);
+  std::setvbuf(stdin, nullptr, _IOFBF, kInputBuffer);
+  const int status = o.append ? import_append(o, path) : import_new(o, path);
   return status == 0 && std::fflush(stdout) != 0 ? db_fail("cannot write standard output") : status;
 }
 

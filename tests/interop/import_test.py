@@ -361,6 +361,30 @@ class ImportTest(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.path("demo")) if n.startswith(".")], [])
 
 
+    def test_AnAppendChecksEveryRowBeforeItAddsAny(self):
+        # A table without memo fields: the rows checked are kept aside as records until the
+        # last one has been checked; a row refused anywhere leaves the table as it was, and
+        # the message names the row's line (a quoted line end counted).
+        table = self.path("SMALL.DBF")
+        run("import", table, "--fields", "NAME C(5), QTY N(3)", stdin=b"NAME,QTY\r\nA,1\r\n")
+        run("index", table, "STR(1 / (QTY - 7))", self.path("FAILS.NTX"))
+        before = open(table, "rb").read()
+        head = b'NAME,QTY\r\n"B\r\nC",2\r\n'
+        cases = [(head + b"D,3\r\nE,4\r\nTOO LONG,5\r\n", [], "line 6, column 1 (NAME)"),
+                 (head + b"D,3\r\nE,7\r\nF,8\r\n", ["--index", self.path("FAILS.NTX")],
+                  "line 5: Division by zero")]
+        for rows, index, message in cases:
+            with self.subTest(message=message):
+                result = run("import", table, "--append", *index, stdin=rows, status=1)
+                self.assertIn(message, result.stderr.decode())
+                self.assertEqual(open(table, "rb").read(), before)
+        run("check", table, self.path("FAILS.NTX"))
+        run("import", table, "--append", "--index", self.path("FAILS.NTX"), stdin=head + b"D,3\r\n")
+        read = dbfread.DBF(table, load=True)
+        self.assertEqual([(r["NAME"], r["QTY"]) for r in read.records],
+                         [("A", 1), ("B\r\nC", 2), ("D", 3)])
+        run("check", table, self.path("FAILS.NTX"))
+
     def test_AFullDiskInTheMiddleOfAnAppendAddsNothing(self):
         # A file size limit stands for the full disk: the write of the new orders is refused
         # (EFBIG) after their keys are in the index, which is put back.

@@ -61,7 +61,6 @@ void AppendBatch::note_start() {
 
 void AppendBatch::set(std::string& record, int index, const Value& value) {
   const FieldInfo& f = table_.header_.fields.at(static_cast<std::size_t>(index));
-  std::string bytes;
   if (f.type == 'M') {
     if (!value.is_text())
       throw Fault(FaultKind::Type, table_.path_ + ": type mismatch: field " + f.name +
@@ -72,10 +71,20 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
                              : table_.writable_memo().append(
                                    value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
     if (block != 0) memo_blocks_ += table_.memo_->block_count(value.text().size());
-    bytes = memo_field_bytes(block, f.width);
-  } else {
-    bytes = encode_field(f, value, table_.path_);
+    const std::string bytes = memo_field_bytes(block, f.width);
+    std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
+    return;
   }
+  set_record_field(table_, record, index, value);
+}
+
+void set_record_field(const DbfTable& table, std::string& record, int index, const Value& value) {
+  const FieldInfo& f = table.header().fields.at(static_cast<std::size_t>(index));
+  if (f.type == 'M') throw Fault(table.path() + ": internal: a memo field needs its batch");
+  if (record.size() != table.header().record_length)
+    throw Fault(table.path() + ": internal: a record of " + std::to_string(record.size()) +
+                " bytes");
+  const std::string bytes = encode_field(f, value, table.path());
   std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
 }
 

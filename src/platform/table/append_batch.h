@@ -120,4 +120,9 @@ class AppendBatch {
   std::uint32_t memo_blocks_ = 0;  // the blocks of the memos written for the batch's records
 };
 
+// Field `index` (not a memo) of `record`, a record of `table`, set to `value` as
+// AppendBatch::set sets it (the same encoding and faults), with no batch: the records of a
+// check made before the batch that writes them.
+void set_record_field(const DbfTable& table, std::string& record, int index, const Value& value);
+
 }  // namespace qv
