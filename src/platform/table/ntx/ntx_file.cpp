@@ -331,6 +331,7 @@ File::FreeList File::free_list() {
 // places, and returns them, in file order, as they will be written.
 std::vector<std::uint32_t> File::place_staged() {
   std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  moved.reserve(staged_.size());
   for (const auto& [offset, page] : staged_)
     if (!fresh_.count(offset)) moved[offset] = fresh_page();
   auto map = [&](std::uint32_t p) {
@@ -338,6 +339,7 @@ std::vector<std::uint32_t> File::place_staged() {
     return it == moved.end() ? p : it->second;
   };
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> placed;
+  placed.reserve(staged_.size());
   for (const auto& [offset, page] : staged_) {
     // A page staged by write_node is this change's own; one only touched is the cache's.
     auto copy =
@@ -391,6 +393,7 @@ void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_h
 // write.
 void File::write_staged(const std::vector<std::uint32_t>& order) {
   std::vector<unsigned char> run;
+  run.reserve(std::min(order.size(), kRunPages) * kPageSize);
   std::uint32_t run_start = 0;
   const auto flush = [&] {
     if (!run.empty()) write_at(run.data(), run.size(), run_start);
