@@ -19,8 +19,9 @@ void CsvReader::malformed(std::size_t column, const char* what) const {
   throw Fault(csv_place(row_line_, column) + ": " + what);
 }
 
+// The values go into the strings `values` already holds (their room kept from row to row),
+// so a row of the usual width allocates nothing.
 bool CsvReader::next(std::vector<std::string>& values) {
-  values.clear();
   int c = get();
   row_line_ = line_;
   if (!started_) {
@@ -31,11 +32,16 @@ bool CsvReader::next(std::vector<std::string>& values) {
     }
   }
   while (c == '\n' || c == '\r') c = get();  // empty lines
-  if (c == EOF) return false;
+  if (c == EOF) {
+    values.clear();
+    return false;
+  }
   row_line_ = line_;
-  std::string value;
+  std::size_t n = 0;  // values read
   for (;;) {
-    const std::size_t column = values.size() + 1;
+    const std::size_t column = n + 1;
+    if (n == values.size()) values.emplace_back();
+    std::string& value = values[n++];
     value.clear();
     if (c == '"') {
       for (;;) {
@@ -56,11 +62,11 @@ bool CsvReader::next(std::vector<std::string>& values) {
         c = get();
       }
     }
-    values.push_back(value);
     if (c == delimiter_) {
       c = get();
       continue;
     }
+    values.resize(n);
     if (c == '\r') {
       c = get();
       if (c != '\n' && c != EOF) malformed(column, "a carriage return not followed by a line end");

@@ -144,8 +144,8 @@ std::string in_code_page(const CodePage& cp, const std::string& utf8, std::uint6
 // The value of `bytes` (in the table's code page) for `field` into `value`; a Fault naming
 // the place, the field and what is wrong when it cannot be stored as given.
 void field_value(const FieldInfo& field, const std::string& bytes, std::uint64_t line,
-                 std::size_t column, Value& value) {
-  if (const std::string problem = import_value(field, bytes, value); !problem.empty())
+                 std::size_t column, Value& value, std::string* field_bytes = nullptr) {
+  if (const std::string problem = import_value(field, bytes, value, field_bytes); !problem.empty())
     throw Fault(csv_place(line, column) + " (" + field.name + "): " + problem);
 }
 
@@ -196,12 +196,14 @@ bool deletion_mark(const std::string& bytes, const std::string& utf8, std::uint6
 }
 
 // The one conversion of a row: every value from UTF-8 into the code page and into its
-// field's value, put into `record` (a blank record) by `set`. A Fault names the line and
-// the column.
+// field's value, put into `record` (a blank record of `table`) by `set`; a number's field
+// bytes as the check of its value made them. A Fault names the line and the column.
 template <class Set>
 void convert_row(const std::vector<std::string>& row, std::uint64_t line, const CodePage& cp,
-                 const Plan& plan, std::string& record, Value& value, Set&& set) {
+                 const Plan& plan, const DbfTable& table, std::string& record, Value& value,
+                 Set&& set) {
   check_width(row, line, plan);
+  std::string number;
   for (std::size_t c = 0; c < row.size(); ++c) {
     const std::string bytes = in_code_page(cp, row[c], line, c + 1);
     const int f = plan.field_of_column[c];
@@ -209,7 +211,12 @@ void convert_row(const std::vector<std::string>& row, std::uint64_t line, const 
       if (deletion_mark(bytes, row[c], line, c + 1)) record[0] = '*';
       continue;
     }
-    field_value(plan.fields[static_cast<std::size_t>(f)], bytes, line, c + 1, value);
+    field_value(plan.fields[static_cast<std::size_t>(f)], bytes, line, c + 1, value, &number);
+    const FieldInfo& stored = table.fields()[static_cast<std::size_t>(f)];
+    if (stored.type == 'N' && number.size() == static_cast<std::size_t>(stored.width)) {
+      record.replace(static_cast<std::size_t>(stored.offset), number.size(), number);
+      continue;
+    }
     try {
       if (!value.is_undefined()) set(record, f, value);
     } catch (const Fault& fault) {
@@ -282,7 +289,7 @@ std::uint64_t add_rows(CsvReader& reader, const CodePage& cp, const Plan& plan, 
   while (reader.next(row)) {
     stop_if_signalled("the import stopped");
     batch.blank(record);
-    convert_row(row, reader.line(), cp, plan, record, value, set);
+    convert_row(row, reader.line(), cp, plan, batch.table(), record, value, set);
     add_record(batch, record, reader.line());
     if (++rows % kProgressEvery == 0) progress.report(rows, total);
   }
@@ -338,7 +345,7 @@ std::uint64_t spool_rows(CsvReader& reader, const CodePage& cp, const Plan& plan
   while (reader.next(row)) {
     stop_if_signalled("nothing was written");
     record.assign(table.header().record_length, ' ');
-    convert_row(row, reader.line(), cp, plan, record, value, set);
+    convert_row(row, reader.line(), cp, plan, table, record, value, set);
     spool.put(record, reader.line());
     if (++rows % kProgressEvery == 0) progress.report(rows, 0);
   }

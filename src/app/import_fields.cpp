@@ -275,8 +275,10 @@ FieldInfo FieldGuess::field(const std::string& name) const {
   return f;
 }
 
-std::string import_value(const FieldInfo& f, std::string_view text, Value& out) {
+std::string import_value(const FieldInfo& f, std::string_view text, Value& out,
+                         std::string* field_bytes) {
   out = Value();
+  if (field_bytes) field_bytes->clear();
   const auto does_not_fit = [&] {
     return "\"" + std::string(text) + "\" does not fit " + type_text(f);
   };
@@ -323,6 +325,7 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out) 
   if (fit_number(value, f.width, f.decimals).value_or("") != want)
     return "\"" + std::string(text) + "\" has more digits than " + type_text(f) + " keeps exactly";
   out = Value::number(value, f.width, f.decimals);
+  if (field_bytes) *field_bytes = want;
   return "";
 }
 

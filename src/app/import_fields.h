@@ -69,6 +69,10 @@ class FieldGuess {
 
 // The value of `text` for `field` into `out` (undefined: leave the field blank); returns ""
 // or what is wrong ("\"12.345\" does not fit N(10,2)").
-std::string import_value(const FieldInfo& field, std::string_view text, Value& out);
+// `field_bytes` (when given) is set to the bytes a number field then holds, the value as
+// the table writes it, right-aligned in the field's width ("" for other types and blanks),
+// so that they need not be worked out again from the value.
+std::string import_value(const FieldInfo& field, std::string_view text, Value& out,
+                         std::string* field_bytes = nullptr);
 
 }  // namespace qv
