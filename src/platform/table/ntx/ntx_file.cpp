@@ -452,7 +452,12 @@ void File::commit() {
   read_commit_block();
   mine_ = counter_;
   for (std::uint32_t offset : freed_) cache_.erase(offset);
-  for (auto& [offset, node] : staged_) cache_[offset] = node;  // as written (slots aside)
+  // The pages as written (slots aside) join the cache; of a change of many pages (a batch's
+  // block) only the inner ones, which the next change walks again, so its leaves do not
+  // push them out.
+  const bool large = staged_.size() > kCacheLimit / 8;
+  for (auto& [offset, node] : staged_)
+    if (!large || !node->leaf()) cache_[offset] = node;
   const auto kept = undo_;
   abort();
   undo_ = kept;
