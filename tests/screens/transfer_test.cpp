@@ -10,6 +10,7 @@
 
 #include "index_order.h"
 #include "program_harness.h"
+#include "table_check.h"
 #include "transfer_texts.h"
 #include "work_areas.h"
 
@@ -433,6 +434,32 @@ TEST_F(AppendTest, AppendHoldsTheAppendLockThroughout) {
   const Records r = records_of(path("P.DBF"));
   ASSERT_EQ(r.size(), 9u);
   EXPECT_EQ(r[8], "S4|0|");
+}
+
+// The browse in the order of an index on NAME: an append of more records than a block of
+// the batch leaves every one of them in the index under its key.
+TEST_F(AppendTest, IntoAnIndexedFileEveryRecordIsInTheIndex) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 5000; ++i) rows.push_back({{text("S" + std::to_string(i * 7919 % 5000))}});
+  table("S.DBF", {{"NAME", 'C', 5, 0, 0}}, rows);
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Exclusive));
+    build_index(areas.current(), "NAME", path("P.NTX"));
+  }
+  past_title();
+  choose(3);
+  edit_mode();
+  h().keys({K_ENTER, K_ENTER});  // Yes, P.NTX
+  append_from("S");
+  h().keys({'A'}).then(
+      [](const Screen& s) { EXPECT_EQ(s.text(17, 29, 24), "   5000 Records appended"); });
+  done();
+  EXPECT_FALSE(run());
+  WorkAreas areas;
+  ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Shared));
+  EXPECT_EQ(areas.current().table().record_count(), 5005u);
+  EXPECT_EQ(check_index(areas.current().table(), path("P.NTX")), "");
 }
 
 // Another station holds the append lock when the append begins: nothing comes over.
