@@ -127,6 +127,7 @@ bool AppendBatch::note_observed(std::string_view record) {
   t.recno_ = was_recno;
   t.at_record_ = was_at_record;
   noted_ = noted_ || takes_blocks;
+  noted_any_ = noted_any_ || takes_blocks;
   return takes_blocks;
 }
 
@@ -219,6 +220,7 @@ void AppendBatch::finish() {
   if (!locked_ || finished_) return;
   flush();
   finished_ = true;
+  if (noted_any_ && table_.observer_) table_.observer_->appending_ended(table_);
   release_lock();
   if (added_ > 0) table_.load(first_pending_ - 1);
 }

@@ -115,6 +115,7 @@ class AppendBatch {
   std::uint32_t pending_records_ = 0;
   std::uint32_t observed_block_;
   bool noted_ = false;  // the pending records were shown to the observer, which takes blocks
+  bool noted_any_ = false;  // some record of the batch was
   std::uint32_t added_ = 0;
   Start start_;
   std::uint32_t memo_blocks_ = 0;  // the blocks of the memos written for the batch's records

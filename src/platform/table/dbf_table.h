@@ -93,6 +93,10 @@ class TableObserver {
   virtual void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) {
     (void)table, (void)first, (void)last;
   }
+  // The batch whose records note_appending was shown ended (AppendBatch::finish): the
+  // observer tidies up after its blocks (an index gives back the pages its changes freed).
+  // Must not throw.
+  virtual void appending_ended(DbfTable& table) noexcept { (void)table; }
   // Records first..last, appended (each announced by Appended) and now the table's last, are
   // about to be cut off the table again (append_batch.h, withdraw): every entry for them
   // goes. A Fault leaves them in the table.

@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, IndexWriteFailing,
 
 // A batch larger than one block: each block's keys go in with one commit (the version moves
 // once a block), duplicates each under its own record, splits up to a new root, and the
-// pages the blocks leave are used again by the next block rather than lost.
+// pages the blocks free are used again by the next block, the last block's given back at the
+// end: none is lost.
 TEST(IndexCommit, ABatchPutsEachBlockOfKeysInWithOneCommit) {
   Files f;
   const ntx_test::Walked before = ntx_test::walk_file(f.index);
@@ -177,7 +178,8 @@ TEST(IndexCommit, ABatchPutsEachBlockOfKeysInWithOneCommit) {
     append_batch(s, 600, 128);  // 5 blocks, the last of 88
   }
   EXPECT_EQ(f.check(), "");
-  EXPECT_EQ(index_version(f.index), static_cast<std::uint16_t>(version + 5));
+  // One commit a block, and one at the end that gives back the pages the last block freed.
+  EXPECT_EQ(index_version(f.index), static_cast<std::uint16_t>(version + 6));
   const ntx_test::Walked after = ntx_test::walk_file(f.index);
   std::vector<ntx_test::Entry> expected = before.entries;
   for (std::uint32_t i = 1; i <= 600; ++i) {
@@ -193,8 +195,7 @@ TEST(IndexCommit, ABatchPutsEachBlockOfKeysInWithOneCommit) {
   const NtxCheckReport report = index.check();
   const std::uint64_t file_pages = std::filesystem::file_size(f.index) / 1024 - 1;
   const std::uint64_t lost = file_pages - report.pages - report.free_pages - report.spare_pages;
-  EXPECT_LE(lost, report.pages / 2)
-      << file_pages << " pages in the file, " << report.pages << " in the tree";
+  EXPECT_EQ(lost, 0u) << file_pages << " pages in the file, " << report.pages << " in the tree";
 }
 
 // Every write of a batch of three blocks failing in turn (blocks that free more pages than
@@ -221,7 +222,11 @@ TEST_P(BatchWriteFailing, LeavesWholeBlocksAndAnAgreeingIndex) {
       {
         Station s(f);
         FailingWrites fail(*counted, k, GetParam());
-        EXPECT_THROW(append_batch(s, 300, 100), Fault) << "write " << k;
+        try {
+          append_batch(s, 300, 100);
+          // Only a write of the pages given back at the end fails without a Fault.
+          EXPECT_EQ(s.area().table().record_count(), 340u) << "write " << k;
+        } catch (const Fault&) {}
       }
       ++points;
       Station again(f);  // the open puts back a block whose table write never came

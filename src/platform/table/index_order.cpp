@@ -408,6 +408,13 @@ void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::u
   });
 }
 
+void IndexOrder::appending_ended(DbfTable&) noexcept {
+  try {
+    if (writable_ && index_->reserve() == ChangeResult::Done) index_->give_back_pages();
+  } catch (...) {}  // the pages stay unused: no entry is lost
+  drop_reservation();
+}
+
 void IndexOrder::write_abandoned(DbfTable&) {
   noted_.clear();
   after_known_ = false;

@@ -121,6 +121,9 @@ class IndexOrder final : public RecordOrder {
   // key, it has the whole block.
   bool note_appending(DbfTable& table) override;
   void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
+  // Gives back the pages the blocks' commits freed (NtxIndex::give_back_pages), with one try
+  // for the index lock: refused, they stay unused until a build.
+  void appending_ended(DbfTable& table) noexcept override;
   // Drops the note of record `recno` when it is the last one taken (an index after this one
   // could not note the record).
   void forget_appending(std::uint32_t recno);

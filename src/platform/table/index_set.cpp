@@ -47,6 +47,10 @@ void IndexSet::before_block_write(DbfTable& table, std::uint32_t first, std::uin
   for (auto& index : indexes_) index->before_block_write(table, first, last);
 }
 
+void IndexSet::appending_ended(DbfTable& table) noexcept {
+  for (auto& index : indexes_) index->appending_ended(table);
+}
+
 void IndexSet::write_abandoned(DbfTable& table) {
   for (auto& index : indexes_) index->write_abandoned(table);
 }

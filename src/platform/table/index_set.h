@@ -37,6 +37,7 @@ class IndexSet final : public RecordOrder {
   // Each index in turn; a Fault from one leaves the others to write_abandoned, which puts
   // back those that committed.
   void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
+  void appending_ended(DbfTable& table) noexcept override;
   std::vector<std::string> rewritten_files() override;
   void write_rewritten(DbfTable& table) override;
   const std::vector<std::unique_ptr<IndexOrder>>& indexes() const { return indexes_; }

@@ -230,6 +230,7 @@ void File::begin_change() {
   next_end_ = pages_end_;
   pool_ = spares_;
   if (!block_current_ || counter_ != mine_) carried_.clear();  // another commit came between
+  carried_in_ = !carried_.empty();
   pool_.insert(pool_.end(), carried_.begin(), carried_.end());
   next_carried_.clear();
   staged_.clear();
@@ -414,7 +415,7 @@ void File::write_sector(const Sector& sector) { write_at(sector.data() + 2, sect
 
 void File::commit() {
   if (!changing_) return;
-  if (staged_.empty() && freed_.empty() && root_ == header_.root) {
+  if (staged_.empty() && freed_.empty() && root_ == header_.root && !carried_in_) {
     abort();
     return;
   }

@@ -94,7 +94,8 @@ class File {
   void touch(std::uint32_t offset);  // the page is copied: a child of it moves
   void set_root(std::uint32_t offset) { root_ = offset; }
   // Writes the staged pages and commits them with one header write; nothing when no page
-  // changed. A Fault leaves the file as it was (invariant 4).
+  // changed and no carried page is to be settled (then they become spare pages or go onto
+  // the free list). A Fault leaves the file as it was (invariant 4).
   void commit();
   void abort() noexcept;
   bool changing() const { return changing_; }
@@ -180,6 +181,7 @@ class File {
   // (invariant 5): no one's while that commit is the file's last.
   std::vector<std::uint32_t> carried_;
   std::vector<std::uint32_t> next_carried_;  // the change under way's, kept when it commits
+  bool carried_in_ = false;  // the change under way took carried pages: its commit settles them
   std::optional<Sector> undo_;
 };
 

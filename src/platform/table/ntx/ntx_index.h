@@ -109,6 +109,12 @@ class NtxIndex {
   // Runs `edit` under the index lock as one commit (invariant 2). Busy: another station is
   // changing the index; nothing was done, try again. A Fault leaves the index as it was.
   ChangeResult change(const std::function<void(NtxEditor&)>& edit);
+  // A change that edits nothing: after a change of many pages (a batch's block), the pages it
+  // freed beyond the commit block's room become spare pages or go onto the free list instead
+  // of being lost when this open ends. Nothing is written when there are none.
+  ChangeResult give_back_pages() {
+    return change([](NtxEditor&) {});
+  }
   ChangeResult insert(std::string_view key, std::uint32_t recno);
   ChangeResult erase(std::string_view key, std::uint32_t recno);
   // Moves record recno's entry; a Fault naming the index and the record (out of date: build
