@@ -52,8 +52,11 @@ namespace qv {
 
 class AppendBatch {
  public:
-  // The most records in a block that an observer (an index) takes at once.
-  static constexpr std::uint32_t kObservedBlockRecords = 4096;
+  // The most records in a block that an observer (an index) takes at once (the megabyte of a
+  // block bounds it too). Each block costs the index commits and their syncs; the index
+  // lock is held for one block's keys and write (about a fifth of a second for 16,384 keys
+  // into an index of a million).
+  static constexpr std::uint32_t kObservedBlockRecords = 16384;
 
   // `observed_block`: the most records in a block an observer takes at once (tests give
   // small blocks).
