@@ -401,6 +401,7 @@ void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::u
   change_index(table, [&] {
     if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
     if (!table.exclusive()) settle_unfinished(table, false);
+    table.sync();  // the write before on the disk before this intent replaces its own
     index_->set_intent(last, last_key);
     return index_->change([&](NtxEditor& editor) {
       for (const auto& [key, recno] : entries) editor.insert(key, recno);
@@ -408,9 +409,12 @@ void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::u
   });
 }
 
-void IndexOrder::appending_ended(DbfTable&) noexcept {
+void IndexOrder::appending_ended(DbfTable& table) noexcept {
   try {
-    if (writable_ && index_->reserve() == ChangeResult::Done) index_->give_back_pages();
+    if (writable_ && index_->has_pages_to_give_back() && index_->reserve() == ChangeResult::Done) {
+      table.sync();  // the last block on the disk before a commit without intent follows it
+      index_->give_back_pages();
+    }
   } catch (...) {}  // the pages stay unused: no entry is lost
   drop_reservation();
 }

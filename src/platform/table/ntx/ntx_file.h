@@ -99,6 +99,8 @@ class File {
   void commit();
   void abort() noexcept;
   bool changing() const { return changing_; }
+  // Pages freed by this open's last commit beyond the commit block's room (invariant 5).
+  bool carrying() const { return !carried_.empty(); }
   // Under the same lock as the last commit: puts the header back as it was before it (with
   // the counters moved on), so the old tree, still whole, is the index again.
   bool can_undo() const { return undo_.has_value(); }

@@ -115,6 +115,7 @@ class NtxIndex {
   ChangeResult give_back_pages() {
     return change([](NtxEditor&) {});
   }
+  bool has_pages_to_give_back() const { return file_->carrying(); }
   ChangeResult insert(std::string_view key, std::uint32_t recno);
   ChangeResult erase(std::string_view key, std::uint32_t recno);
   // Moves record recno's entry; a Fault naming the index and the record (out of date: build
