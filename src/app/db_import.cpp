@@ -493,6 +493,7 @@ int import_new(const ImportOptions& o, const std::string& path) {
   {
     WorkAreas areas;
     if (!areas.use(temp, OpenMode::Exclusive)) return db_fail(temp + ": in use by another program");
+    areas.current().table().skip_append_syncs();  // synced whole before it is put in place
     write_rows(areas, false, [&](AppendBatch& batch) {
       plan.rows = add_rows(*reader, cp, plan, batch, progress, plan.rows);
       progress.report(plan.rows, plan.rows);

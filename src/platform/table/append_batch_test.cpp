@@ -76,6 +76,36 @@ TEST(AppendBatch, BlocksUnderOneLockWithTheCountAfterEach) {
   EXPECT_EQ(other->field_bytes(1), "   77");
 }
 
+// A table built whole in a work folder (durable_replace syncs it before it is put in place)
+// skips the syncs of its blocks; any other table syncs each block's records, then its count.
+TEST(AppendBatch, ATableBuiltWholeSkipsTheSyncsOfItsBlocks) {
+  for (const bool built : {false, true}) {
+    TempDir dir;
+    const std::string path = dir.file("B.DBF");
+    DbfTable::create(path, qv::tt::plain_fields());
+    auto t = DbfTable::open(path, OpenMode::Exclusive);
+    if (built) t->skip_append_syncs();
+    int syncs = 0;
+    set_os_fault_hook(
+        [&](OsOp op, const std::string&) { return op == OsOp::Sync ? ++syncs, 0 : 0; });
+    {
+      AppendBatch batch(*t);
+      std::string r;
+      for (std::uint32_t i = 1; i <= 150000; ++i) {  // three blocks of a megabyte at most
+        batch.blank(r);
+        batch.set(r, 0, Value::character("N" + std::to_string(i)));
+        batch.add(r);
+      }
+      batch.finish();
+    }
+    set_os_fault_hook(nullptr);
+    EXPECT_EQ(syncs, built ? 0 : 6) << (built ? "built whole" : "in place");
+    EXPECT_EQ(t->record_count(), 150000u);
+    t->close();
+    EXPECT_EQ(check_table(path), "");
+  }
+}
+
 TEST(AppendBatch, RefusesWhatAFieldOrARecordCannotHold) {
   TempDir dir;
   DbfTable::create(dir.file("M.DBF"), qv::tt::sample_fields());

@@ -423,11 +423,11 @@ void DbfTable::write_appended(std::uint32_t first, std::string_view records, boo
   bool written = false;
   try {
     undo.write_at(record_offset(first), bytes);
-    file_.sync();  // the records on the disk before the count that takes them in
+    if (append_syncs_) file_.sync();  // the records on the disk before the count that takes them in
     written = true;
     count_ = last;
     write_header_update(true, &undo);
-    file_.sync();
+    if (append_syncs_) file_.sync();
   } catch (...) {
     if (undo.undo()) {
       header_ = was;

@@ -198,6 +198,11 @@ class DbfTable {
   // disk already. A Fault when the system refuses. A change made since syncs() returned a
   // value is on the disk once unsynced() is false or syncs() has moved on.
   void sync() { file_.sync(); }
+  // A table written whole in a work folder of its own and put in place by durable_replace,
+  // which syncs it first (an import's new table): its appends skip the syncs that put each
+  // block's records on the disk before its count, as nothing reads the file before it is in
+  // place and any failure throws it away.
+  void skip_append_syncs() { append_syncs_ = false; }
   bool unsynced() const { return file_.unsynced(); }
   std::uint64_t syncs() const { return file_.syncs(); }
   bool lock_record();  // the current record; always true when exclusive
@@ -292,6 +297,7 @@ class DbfTable {
   bool file_locked_ = false;
   bool changed_ = false;
   TableObserver* observer_ = nullptr;
+  bool append_syncs_ = true;  // see skip_append_syncs
 };
 
 // Lock offsets of the sharing convention.
