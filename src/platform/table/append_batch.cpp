@@ -68,9 +68,12 @@ void AppendBatch::set(std::string& record, int index, const Value& value) {
                                        std::string(1, value.type_letter()));
     const std::uint32_t block =
         value.text().empty() ? 0
-                             : table_.writable_memo().append(
+                             : table_.writable_memo().append_unsynced(
                                    value.text(), table_.mode_ == OpenMode::Shared, *table_.clock_);
-    if (block != 0) memo_blocks_ += table_.memo_->block_count(value.text().size());
+    if (block != 0) {
+      memo_blocks_ += table_.memo_->block_count(value.text().size());
+      memos_unsynced_ = true;
+    }
     const std::string bytes = memo_field_bytes(block, f.width);
     std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
     return;
@@ -142,6 +145,7 @@ void AppendBatch::flush() {
   noted_ = false;
   bool in_file = false;
   try {
+    sync_memos();
     if (noted) table_.observer_->before_block_write(table_, first_pending_, last);
     table_.write_appended(first_pending_, pending_, in_file);
   } catch (...) {
@@ -162,6 +166,14 @@ void AppendBatch::flush() {
   if (noted) announce_block(last);
   pending_.clear();
   pending_records_ = 0;
+}
+
+// The memos of the records about to be written on the disk before the records that point
+// at them: one sync for the block's memos instead of one for each.
+void AppendBatch::sync_memos() {
+  if (!memos_unsynced_) return;
+  table_.memo_->sync();
+  memos_unsynced_ = false;
 }
 
 // Appended for a block written: the buffer holds its last record.
@@ -187,6 +199,7 @@ void AppendBatch::write_observed(std::string_view record) {
     t.recno_ = n;
     t.at_record_ = true;
     t.record_.assign(record);
+    sync_memos();
     t.notify_before_write(TableEvent::Appended);
     t.write_appended(n, t.record_, in_file);
   } catch (...) {

@@ -29,7 +29,8 @@
 //     append_blank announces a new record (before_write, then Appended).
 //  4. A record given to add() is record_length bytes, deletion flag first; set() fills a
 //     field as DbfTable::replace would (the same encoding and faults), and writes a memo's
-//     text to the .DBT before the record that points at it is written.
+//     text to the memo file before the record that points at it is written. The memos of a
+//     block are synced once, before the block's records are written (append_unsynced).
 //  5. After finish() the table's buffer holds the last record appended, without a lock.
 //  6. withdraw() instead of finish() takes the whole batch back, still under the append lock:
 //     first every index entry of the records added (the observer's withdraw_appended), then
@@ -104,6 +105,7 @@ class AppendBatch {
 
   void flush();
   bool note_observed(std::string_view record);
+  void sync_memos();
   void announce_block(std::uint32_t last);
   void write_observed(std::string_view record);
   void note_start();
@@ -121,6 +123,7 @@ class AppendBatch {
   bool noted_any_ = false;  // some record of the batch was
   std::uint32_t added_ = 0;
   Start start_;
+  bool memos_unsynced_ = false;  // memos written for pending records, not yet synced
   std::uint32_t memo_blocks_ = 0;  // the blocks of the memos written for the batch's records
 };
 

@@ -106,6 +106,44 @@ TEST(AppendBatch, ATableBuiltWholeSkipsTheSyncsOfItsBlocks) {
   }
 }
 
+// A batch of records with memos syncs the memo file once before each block of records
+// that points into it, not once for every memo.
+TEST(AppendBatch, MemosOfABlockShareOneSyncBeforeItsRecords) {
+  TempDir dir;
+  const std::string path = dir.file("M.DBF");
+  DbfTable::create(path, qv::tt::sample_fields());
+  auto t = DbfTable::open(path, OpenMode::Exclusive);
+  std::vector<OsEvent> events;
+  set_os_recorder([&](const OsEvent& e) { events.push_back(e); });
+  {
+    AppendBatch batch(*t);
+    std::string r;
+    for (int i = 1; i <= 1000; ++i) {
+      batch.blank(r);
+      batch.set(r, 4, Value::memo("memo " + std::to_string(i)));
+      batch.add(r);
+    }
+    batch.finish();
+  }
+  set_os_recorder(nullptr);
+  const auto is_memo = [](const OsEvent& e) { return e.path.ends_with(".DBT"); };
+  int memo_syncs = 0;
+  bool memo_synced = false, records_after_sync = true;
+  for (const OsEvent& e : events) {
+    if (e.op == OsOp::Sync && is_memo(e)) ++memo_syncs, memo_synced = true;
+    if (e.op == OsOp::Write && is_memo(e)) memo_synced = false;
+    if (e.op == OsOp::Write && e.path == path && e.offset >= t->header().header_length)
+      records_after_sync = records_after_sync && memo_synced;
+  }
+  EXPECT_EQ(memo_syncs, 1);
+  EXPECT_TRUE(records_after_sync) << "a record written before the memos it points at synced";
+  EXPECT_EQ(t->record_count(), 1000u);
+  t->load(1000);
+  EXPECT_EQ(t->memo_text(4), "memo 1000");
+  t->close();
+  EXPECT_EQ(check_table(path), "");
+}
+
 TEST(AppendBatch, RefusesWhatAFieldOrARecordCannotHold) {
   TempDir dir;
   DbfTable::create(dir.file("M.DBF"), qv::tt::sample_fields());

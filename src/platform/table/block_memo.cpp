@@ -148,6 +148,15 @@ bool BlockMemo::allocation_locked_elsewhere() const {
 }
 
 std::uint32_t BlockMemo::append(std::string_view text, bool shared, OsClock& clock) {
+  return write_memo(text, shared, clock, true);
+}
+
+std::uint32_t BlockMemo::append_unsynced(std::string_view text, bool shared, OsClock& clock) {
+  return write_memo(text, shared, clock, false);
+}
+
+std::uint32_t BlockMemo::write_memo(std::string_view text, bool shared, OsClock& clock,
+                                    bool synced) {
   const std::string blocks = encode_blocks(text);
   AllocationLock lock(file_, shared, clock);
   const std::uint32_t first = next_free();
@@ -159,7 +168,7 @@ std::uint32_t BlockMemo::append(std::string_view text, bool shared, OsClock& clo
     undo.write_at(0, encode_header(static_cast<std::uint32_t>(next)).substr(0, 4));
     // On the disk before the record that will point at it: a power loss may then lose the
     // record's write, never the text it points at.
-    file_.sync();
+    if (synced) file_.sync();
   } catch (...) {
     undo.undo();  // the size and the next free block as they were
     throw;

@@ -47,6 +47,8 @@ class BlockMemo : public MemoFile {
   std::unique_ptr<Compaction> compact_into(TableFile& f) const override;
 
   std::uint32_t append(std::string_view text, bool shared, OsClock& clock) override;
+  std::uint32_t append_unsynced(std::string_view text, bool shared, OsClock& clock) override;
+  void sync() override { file_.sync(); }
   std::uint32_t block_count(std::size_t length) const override;
   bool allocation_locked_elsewhere() const override;
 
@@ -88,6 +90,9 @@ class BlockMemo : public MemoFile {
   // past the end of the file ("block N is past the end of the file") is a Fault naming it.
   std::uint64_t block_start(std::uint32_t block) const;
   [[noreturn]] void damaged(const std::string& what) const;
+  // append and append_unsynced: the blocks and the header under the allocation lock, synced
+  // when `synced`; a failed write or sync is taken back (invariant 4).
+  std::uint32_t write_memo(std::string_view text, bool shared, OsClock& clock, bool synced);
 
   std::uint32_t block_size_;
 };

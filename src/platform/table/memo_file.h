@@ -82,7 +82,13 @@ class MemoFile {
   virtual bool has_text(std::uint32_t block) const = 0;
   // Writes `text` into new blocks at the end and returns the first block number. `shared`
   // takes the allocation lock, waiting on `clock` while another station holds it.
+  // The text is on the disk when append returns, before any record can point at it.
   virtual std::uint32_t append(std::string_view text, bool shared, OsClock& clock) = 0;
+  // As append, but the text is not synced: a batch writes many memos this way and calls
+  // sync() once before it writes the records that point at them.
+  virtual std::uint32_t append_unsynced(std::string_view text, bool shared, OsClock& clock) = 0;
+  // Every memo appended so far on the disk (nothing when none was written since).
+  virtual void sync() = 0;
   // The number of blocks append takes for a text of `length` bytes.
   virtual std::uint32_t block_count(std::size_t length) const = 0;
   // True when another open (or program) holds the allocation lock: a memo is being written.
