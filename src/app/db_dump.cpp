@@ -160,7 +160,7 @@ int db_dump(const ParsedLine& line) {
   // character is a CR or LF.
   const DumpOutput output(options.raw);
   auto flush = [&] {
-    if (options.raw || formatted_rows)
+    if (options.raw || formatted_rows || code_page.unchanged_in_utf8(out))
       output.write(out);
     else
       output.write(code_page.to_utf8(out));

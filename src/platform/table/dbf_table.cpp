@@ -10,6 +10,7 @@
 #include "new_file.h"
 #include "ofd_lock.h"
 #include "os_replace.h"
+#include "record_blocks.h"
 #include "table_files.h"
 #include "table_pack.h"
 #include "write_undo.h"
@@ -33,6 +34,7 @@ bool hold_convention_locks(TableFile& f) {
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode, OsClock& clock) {
   std::unique_ptr<DbfTable> t(new DbfTable());
+  t->blocks_ = std::make_unique<RecordBlocks>();
   t->path_ = path;
   t->mode_ = mode;
   t->clock_ = &clock;
@@ -61,6 +63,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode,
     }
   }
   t->record_ = blank_record(t->header_.record_length);
+  t->drop_window();
   t->load(t->record_count() + 1);
   return t;
 }
@@ -153,14 +156,25 @@ std::uint32_t DbfTable::count_from_file() {
 
 std::uint32_t DbfTable::record_count() {
   if (mode_ == OpenMode::Exclusive) return count_;
-  if (scanning_ && window_records_ > 0) return scan_count_;
-  return count_from_file();
+  if (!scanning_) return count_from_file();
+  if (!scan_count_known_) {
+    scan_count_ = count_from_file();
+    scan_count_known_ = true;
+  }
+  return scan_count_;
+}
+
+bool DbfTable::has_record(std::uint32_t n) {
+  if (n == 0) return false;
+  if (mode_ == OpenMode::Exclusive) return n <= count_;
+  if (scanning_ && scan_count_known_ && n <= scan_count_) return true;
+  scan_count_known_ = false;  // asked of the file again
+  return n <= record_count();
 }
 
 bool DbfTable::load(std::uint32_t n) {
-  const std::uint32_t count = record_count();
-  if (n < 1 || n > count) {
-    recno_ = count + 1;
+  if (!has_record(n)) {
+    recno_ = record_count() + 1;
     at_record_ = false;
     record_.assign(header_.record_length, ' ');
     return false;
@@ -177,7 +191,21 @@ bool DbfTable::load(std::uint32_t n) {
     fill_window(n, backward);
     if (read_from_window(n)) return true;
   }
+  if (scanning_ && blocks_->read(file_, record_count(), n, record_.data())) return true;
   read_record_from_file(n);
+  return true;
+}
+
+void DbfTable::prefetch(std::uint32_t n) const {
+  if (scanning_) blocks_->prefetch(n);
+}
+
+bool DbfTable::load_fresh(std::uint32_t n) {
+  if (!load(n)) return false;
+  if (mode_ == OpenMode::Shared && scanning_) {
+    read_record_from_file(n);
+    patch_window(n, 0, record_);
+  }
   return true;
 }
 
@@ -198,6 +226,7 @@ bool DbfTable::read_from_window(std::uint32_t n) {
 void DbfTable::fill_window(std::uint32_t n, bool backward) {
   const std::uint32_t count = mode_ == OpenMode::Exclusive ? count_ : count_from_file();
   scan_count_ = count;
+  scan_count_known_ = true;
   const std::size_t rl = header_.record_length;
   const std::size_t bytes = scanning_ && mode_ == OpenMode::Shared ? window_bytes_ : kReadAhead;
   const std::uint32_t cap = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / rl));
@@ -214,7 +243,13 @@ void DbfTable::fill_window(std::uint32_t n, bool backward) {
   window_records_ = static_cast<std::uint32_t>(got / rl);
 }
 
+void DbfTable::drop_window() {
+  window_records_ = 0;
+  blocks_->configure(header_.header_length, header_.record_length);
+}
+
 void DbfTable::patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes) {
+  blocks_->patch(n, offset, bytes);
   if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_) return;
   std::memcpy(window_.data() + (n - window_first_) * header_.record_length + offset, bytes.data(),
               bytes.size());
@@ -233,14 +268,17 @@ std::uint32_t DbfTable::read_records(std::uint32_t first, std::uint32_t count, s
 
 void DbfTable::begin_scan(std::size_t read_ahead) {
   scanning_ = true;
+  scan_count_known_ = false;
   window_bytes_ = read_ahead;
   if (mode_ == OpenMode::Shared) drop_window();
+  blocks_->clear();
 }
 
 void DbfTable::end_scan() {
   scanning_ = false;
   window_bytes_ = kReadAhead;
   if (mode_ == OpenMode::Shared) drop_window();
+  blocks_->clear();
 }
 
 std::string_view DbfTable::field_bytes(int index) const {
@@ -426,6 +464,7 @@ void DbfTable::write_appended(std::uint32_t first, std::string_view records, boo
     if (append_syncs_) file_.sync();  // the records on the disk before the count that takes them in
     written = true;
     count_ = last;
+    scan_count_known_ = false;
     write_header_update(true, &undo);
     if (append_syncs_) file_.sync();
   } catch (...) {
@@ -517,6 +556,7 @@ bool DbfTable::lock_file() {
     return false;
   file_locked_ = true;
   drop_window();
+  scan_count_known_ = false;
   if (at_record_) read_record_from_file(recno_);
   return true;
 }

@@ -9,11 +9,16 @@
 // file's allocation lock free: a lock of the convention held elsewhere (by a program that
 // does not know the open mark) refuses it like another open.
 // Invariants:
-//  1. Shared use trusts no cache across moves: load() reads the record from the file (a
-//     read-ahead buffer serves only between begin_scan and end_scan), lock_record() and
-//     lock_file() read the current record again, and record_count() follows the file size.
-//     Exclusive use reads through a read-ahead buffer that every write keeps up to date;
-//     only a step next to the record loaded before fills it, a jump reads one record.
+//  1. Shared use trusts no cache across moves outside a scan: load() reads the record from
+//     the file, lock_record() and lock_file() read the current record again, and
+//     record_count() follows the file size. Between begin_scan and end_scan (and only then)
+//     a step next to the record loaded before reads ahead, a long scan's jumps read blocks
+//     of records (record_blocks.h), and the count is the one last seen: the file is asked
+//     again only for a record past it (has_record), so a record another station appends
+//     during the scan is met, and a record read during the scan may be as old as the scan
+//     unless it is locked (read again) or loaded with load_fresh. Exclusive use reads
+//     through the read-ahead buffer, and in a scan through the blocks, which every write
+//     keeps up to date; only a step next to the record loaded before fills the buffer.
 //  2. A write (replace, set_deleted) to a shared table needs the lock of the current record
 //     or the file lock, else it is the Fault "lock required". Writes at the end-of-file
 //     position (no record) change nothing.
@@ -52,6 +57,7 @@ namespace qv {
 enum class OpenMode { Shared, Exclusive };
 
 class DbfTable;
+class RecordBlocks;
 class WriteUndo;
 struct TableRewrite;
 
@@ -151,9 +157,18 @@ class DbfTable {
 
   // --- records ---
   std::uint32_t record_count();
+  // Whether record n is in the table (1 .. count). In a scan of a shared table the count
+  // last seen answers, and the file is asked only for a record past it.
+  bool has_record(std::uint32_t n);
   // Loads record n (1-based) into the buffer; outside 1..record_count() the buffer becomes
   // the blank end-of-file record, recno() is record_count() + 1 and the result is false.
   bool load(std::uint32_t n);
+  // load, and in a scan of a shared table the record read from the file whatever the scan
+  // holds of it (which then holds it as read): for a record another station may have just
+  // changed.
+  bool load_fresh(std::uint32_t n);
+  // During a scan: record n is loaded soon (a walk knows its next records); a hint only.
+  void prefetch(std::uint32_t n) const;
   std::uint32_t recno() const { return recno_; }
   bool at_record() const { return at_record_; }
   bool deleted() const { return record_[0] == '*'; }
@@ -176,6 +191,8 @@ class DbfTable {
   void begin_scan(std::size_t read_ahead = kReadAhead);
   void end_scan();
   bool scanning() const { return scanning_; }
+  // A scan with at least the default read-ahead (a whole walk, not one screen of the browse).
+  bool long_scan() const { return scanning_ && window_bytes_ >= kReadAhead; }
 
   // --- changes ---
   void replace(int index, const Value& value);
@@ -242,7 +259,7 @@ class DbfTable {
   bool read_from_window(std::uint32_t n);
   void fill_window(std::uint32_t n, bool backward);
   void patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes);
-  void drop_window() { window_records_ = 0; }
+  void drop_window();  // the read-ahead and a scan's blocks: what is held of the records
   void release_locks();
   void mark_changed();
   void write_change(std::size_t at, std::string_view bytes);
@@ -285,8 +302,10 @@ class DbfTable {
   bool at_record_ = false;
 
   std::uint32_t count_ = 0;  // exclusive: the count; shared: the header count last seen
-  std::uint32_t scan_count_ = 0;  // shared, during a scan: the count at the last window fill
+  std::uint32_t scan_count_ = 0;  // shared, during a scan: the count last seen
+  bool scan_count_known_ = false;  // scan_count_ holds since the scan began or the last append
   bool scanning_ = false;
+  std::unique_ptr<RecordBlocks> blocks_;  // a scan's jumps (never null once open)
   std::string window_;  // read-ahead: window_records_ records from window_first_
   std::uint32_t window_first_ = 0;
   std::uint32_t window_records_ = 0;

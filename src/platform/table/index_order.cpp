@@ -22,6 +22,9 @@ namespace qv {
 
 namespace {
 
+// How far ahead of a walk its records are asked into the processor's cache.
+constexpr std::size_t kPrefetchSteps = 6;
+
 struct KeyShape {
   char type = 'C';
   std::uint16_t size = 0;
@@ -161,7 +164,7 @@ std::uint32_t IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
   const auto intent = index_->unfinished_change();
   if (!intent) return 0;
   bool written = false;
-  if (intent->recno <= table.record_count()) {
+  if (table.has_record(intent->recno)) {
     std::string key;
     if (buffer_free) {
       table.load(intent->recno);
@@ -232,10 +235,10 @@ std::string IndexOrder::key_of_buffer() {
 std::uint32_t IndexOrder::entry_record(DbfTable& table) {
   const std::uint32_t recno = index_->recno();
   // Another station's append puts its key in the index before its record in the table.
-  if (recno > table.record_count() && index_->writer_active())
+  if (!table.has_record(recno) && recno != 0 && index_->writer_active())
     retry_until(table.clock(), busy_timeout_ms_,
-                [&] { return recno <= table.record_count() || !index_->writer_active(); });
-  if (recno == 0 || recno > table.record_count())
+                [&] { return table.has_record(recno) || !index_->writer_active(); });
+  if (!table.has_record(recno))
     throw Fault(FaultKind::OutOfDate,
                 path_ + ": the index names record " + std::to_string(recno) +
                     ", which the table does not have; the index belongs to another table or is " +
@@ -251,7 +254,8 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
 // a walk is checked once.)
 std::uint32_t IndexOrder::landed(DbfTable& table, const std::function<bool()>& move, bool check) {
   const std::uint32_t recno = index_->recno();
-  if (recno > table.record_count() && !index_->writer_active() && repair_unfinished(table))
+  if (recno != 0 && !table.has_record(recno) && !index_->writer_active() &&
+      repair_unfinished(table))
     return move() ? landed(table, move, check) : 0;
   entry_record(table);
   if (!check) return recno;
@@ -277,14 +281,14 @@ void IndexOrder::find_entry(DbfTable& table, std::uint32_t recno, bool same_walk
     retry_until(table.clock(), busy_timeout_ms_, [&] {
       const std::uint64_t mark = index_->change_mark();
       if (index_->writer_active()) return false;
-      table.load(recno);
+      table.load_fresh(recno);
       record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
       found = index_->go_to(scratch_, recno, same_walk);
       return found || (!index_->writer_active() && index_->change_mark() == mark);
     });
   }
   if (!found && repair_unfinished(table)) {
-    table.load(recno);
+    table.load_fresh(recno);
     record_key_text(key_, key_type_, index_->key_size(), index_->key_decimals(), scratch_);
     found = index_->go_to(scratch_, recno, same_walk);
   }
@@ -308,14 +312,16 @@ std::uint32_t IndexOrder::last(DbfTable& table) {
 }
 
 std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
-  index_->set_read_ahead(table.scanning());  // a scan's steps check the header once a batch
+  index_->set_read_ahead(table.scanning(), table.long_scan());  // the header once a batch
   stand_on(table, recno);
   const auto move = [&] { return index_->next(); };
-  return move() ? landed(table, move, false) : 0;
+  if (!move()) return 0;
+  table.prefetch(index_->recno_ahead(kPrefetchSteps));
+  return landed(table, move, false);
 }
 
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
-  index_->set_read_ahead(table.scanning());  // a scan's steps check the header once a batch
+  index_->set_read_ahead(table.scanning(), table.long_scan());  // the header once a batch
   stand_on(table, recno);
   const auto move = [&] { return index_->prev(); };
   return move() ? landed(table, move, false) : 0;

@@ -53,7 +53,7 @@ bool WorkArea::hidden() { return filter_ && table_ && table_->at_record() && !fi
 std::uint32_t WorkArea::step(std::uint32_t recno, bool forward) {
   if (RecordOrder* o = navigation())
     return forward ? o->next(*table_, recno) : o->previous(*table_, recno);
-  if (forward) return recno < table_->record_count() ? recno + 1 : 0;
+  if (forward) return table_->has_record(recno + 1) ? recno + 1 : 0;
   return recno > 1 ? recno - 1 : 0;
 }
 
@@ -111,7 +111,7 @@ void WorkArea::skip(std::int64_t n) {
   if (n > 0) {
     bof_ = false;
     for (std::int64_t i = 0; i < n && !eof_; ++i) position(next(t.recno()));
-    if (t.record_count() == 0) bof_ = true;
+    if (eof_ && t.record_count() == 0) bof_ = true;
     return;
   }
   eof_ = false;

@@ -50,6 +50,7 @@ void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
 
 void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
   if (!writable_) throw Fault(FaultKind::ReadOnly, path_ + ": index opened read-only");
+  raw_.clear();
   file_.write_at(offset, buf, n);
   if (offset + n > size_) size_ = offset + n;
 }
@@ -61,6 +62,7 @@ std::uint64_t File::file_size() {
 
 void File::drop_cache() {
   cache_.clear();
+  raw_.clear();
   ++epoch_;
 }
 
@@ -178,8 +180,8 @@ std::shared_ptr<const Node> File::node(std::uint32_t offset) {
   auto found = cache_.find(offset);
   if (found != cache_.end()) return found->second;
   if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
-  unsigned char page[kPageSize];
-  read_at(page, sizeof page, offset);
+  unsigned char own[kPageSize];
+  const unsigned char* page = page_bytes(offset, own);
   auto node = std::make_shared<Node>(decode_page(page, offset, shape_, path_));
   check_children(*node);
   if (cache_.size() >= kCacheLimit) cache_.clear();  // paths hold offsets, not pages
@@ -195,6 +197,21 @@ Node File::take(std::uint32_t offset) {
     return *held;
   cache_.erase(cached);
   return std::move(*std::const_pointer_cast<Node>(held));
+}
+
+const unsigned char* File::page_bytes(std::uint32_t offset, unsigned char* own) {
+  if (offset >= raw_first_ && offset - raw_first_ < raw_.size())
+    return raw_.data() + (offset - raw_first_);
+  if (!pages_ahead_) {
+    read_at(own, kPageSize, offset);
+    return own;
+  }
+  raw_.resize(static_cast<std::size_t>(kPagesAhead) * kPageSize);
+  const std::size_t got = file_.read_at(offset, raw_.data(), raw_.size());
+  raw_.resize(got - got % kPageSize);
+  raw_first_ = offset;
+  if (raw_.empty()) damaged(path_, "file ends inside a page", offset);
+  return raw_.data();
 }
 
 bool File::lock() {

@@ -22,7 +22,11 @@
 //     open (carried) and used by its next change while no other commit came between (a
 //     change of many pages, a batch's block, frees as many as it writes); otherwise they are
 //     lost to the file until a build.
-//  6. The free list is used only when every page taken from it reads as one of ours (a
+//  6. With page read-ahead on (a reader's scan), a page not in the cache is read with the
+//     pages after it (kPagesAhead in all) in one read; those are kept as bytes, decoded and
+//     checked only when asked for, and go with the cache (dropped with it, and by any write
+//     of this open), so they are as fresh as a page read then.
+//  7. The free list is used only when every page taken from it reads as one of ours (a
 //     link inside the file, the rest zero); otherwise it is left as it is and new pages go
 //     to the end. The spare pages are trusted only while the header still holds the bytes
 //     this engine's last commit wrote (no other program changed the index since).
@@ -74,6 +78,12 @@ class File {
   void reread();
 
   std::shared_ptr<const Node> node(std::uint32_t offset);
+  // Invariant 6.
+  static constexpr std::uint32_t kPagesAhead = 16;
+  void set_page_read_ahead(bool on) {
+    pages_ahead_ = on;
+    if (!on) raw_.clear();
+  }
 
   // The index lock (one try; shared use only, always granted in exclusive use).
   bool lock();
@@ -139,6 +149,9 @@ class File {
   void write_at(const void* buf, std::size_t n, std::uint64_t offset);
   std::uint64_t file_size();
   void drop_cache();
+  // The bytes of the page at `offset`: from the pages read ahead, or read (with the pages
+  // after it when read-ahead is on).
+  const unsigned char* page_bytes(std::uint32_t offset, unsigned char* own);
   void check_children(const Node& node);
   void read_commit_block();
   bool free_page_is_ours(std::uint32_t page, std::uint32_t& next);
@@ -161,6 +174,9 @@ class File {
   bool locked_ = false;  // the index lock (shared use)
   bool held_ = false;  // exclusive use: a lock() not yet unlocked
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
+  bool pages_ahead_ = false;
+  std::vector<unsigned char> raw_;  // pages read ahead, from raw_first_ on (invariant 6)
+  std::uint32_t raw_first_ = 0;
 
   // From the commit block (invariant 6).
   std::uint64_t counter_ = 0;

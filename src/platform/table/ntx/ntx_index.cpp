@@ -22,6 +22,8 @@ constexpr int kReadPatienceMs = 2000;
 // Entries a step reads ahead in shared use while read-ahead is on: about two screens of the
 // browse, and for a scan one header check for this many steps.
 constexpr std::size_t kReadAhead = 64;
+// A long scan's read-ahead grows with its run of steps up to this many entries.
+constexpr std::size_t kLongReadAhead = 1024;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -198,8 +200,10 @@ bool NtxIndex::next() { return step(1); }
 
 bool NtxIndex::prev() { return step(-1); }
 
-void NtxIndex::set_read_ahead(bool on) {
+void NtxIndex::set_read_ahead(bool on, bool long_scan) {
+  file_->set_page_read_ahead(on);
   read_ahead_ = on && file_->shared();
+  long_scan_ = read_ahead_ && long_scan;
   if (!read_ahead_) drop_ahead();
 }
 
@@ -210,12 +214,12 @@ bool NtxIndex::step(int direction) {
     drop_ahead();
     return reading([&] { return step_once(direction); });
   }
-  if (ahead_direction_ == direction && ahead_at_ < ahead_.size()) {
+  if (ahead_direction_ == direction && ahead_at_ < ahead_count_) {
     Ahead& a = ahead_[ahead_at_++];
     at_ = At::Entry;
-    key_ = std::move(a.key);
+    key_.swap(a.key);
     recno_ = a.recno;
-    path_ = std::move(a.path);
+    path_.swap(a.path);
     path_epoch_ = ahead_epoch_;
     count_step(direction);
     return true;
@@ -263,15 +267,21 @@ void NtxIndex::fill_ahead(int direction) {
   ahead_direction_ = direction;
   ahead_epoch_ = path_epoch_;
   ntx::Path p = path_;
-  ahead_.reserve(kReadAhead);
+  const std::size_t want =
+      long_scan_ ? std::clamp<std::size_t>(run_length_, kReadAhead, kLongReadAhead) : kReadAhead;
+  if (ahead_.size() < want) ahead_.resize(want);
   const std::string* before = &key_;
-  while (ahead_.size() < kReadAhead && (direction > 0 ? walker_.next(p) : walker_.prev(p))) {
-    Item e = walker_.entry(p);
+  while (ahead_count_ < want && (direction > 0 ? walker_.next(p) : walker_.prev(p))) {
+    const std::shared_ptr<const ntx::Node> node = file_->node(p.back().page);
+    const Item& e = node->items[static_cast<std::size_t>(p.back().index)];
     const int c = compare_keys(e.key, *before);
     if (direction > 0 ? c < 0 : c > 0)
       ntx::damaged(path(), "keys out of order", p.empty() ? 0 : p.back().page);
-    ahead_.push_back({std::move(e.key), e.recno, p});
-    before = &ahead_.back().key;
+    Ahead& a = ahead_[ahead_count_++];
+    a.key.assign(e.key);
+    a.recno = e.recno;
+    a.path.assign(p.begin(), p.end());
+    before = &a.key;
   }
 }
 

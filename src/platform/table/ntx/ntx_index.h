@@ -18,7 +18,7 @@
 //     its place again after any change, its own or another station's.
 //  4. Every page is checked as it is read; damage is a Fault naming the file.
 //  5. With read-ahead on (shared use, during a caller's scan), a step reads the next
-//     kReadAhead entries of its direction under one header check and serves the steps after
+//     kReadAhead entries (in a long scan up to kLongReadAhead) of its direction under one header check and serves the steps after
 //     it from them without reading the file: each entry served belongs to a whole committed
 //     tree, as fresh as the step that read it. Any other call, a step the other way, and
 //     turning read-ahead off drop them.
@@ -93,9 +93,11 @@ class NtxIndex {
   bool last();
   bool next();
   bool prev();
-  // Shared use: steps read ahead (invariant 5) while on. Exclusive use needs none (no
-  // header reads there).
-  void set_read_ahead(bool on);
+  // Shared use: steps read ahead (invariant 5) while on; in a long scan (`long_scan`) the
+  // entries read ahead grow with the run of steps, from 64 to 1024. Exclusive use reads no
+  // entries ahead (no header reads there). Either way the pages are read ahead too (the
+  // file's invariant 6).
+  void set_read_ahead(bool on, bool long_scan = false);
   // Stands on the entry (key, recno); false when there is none (the cursor then stands
   // before the next greater entry, so next() goes there). A jump, unless `same_walk`: then
   // the steps before it and after it count as one walk (see count_step).
@@ -104,6 +106,11 @@ class NtxIndex {
   SeekResult seek(std::string_view text, bool soft);
   bool on_entry() const { return at_ == At::Entry; }
   std::uint32_t recno() const { return recno_; }
+  // The record of the entry `steps` steps on in the direction of the read-ahead, 0 when the
+  // read-ahead does not hold it.
+  std::uint32_t recno_ahead(std::size_t steps) const {
+    return ahead_at_ + steps - 1 < ahead_count_ ? ahead_[ahead_at_ + steps - 1].recno : 0;
+  }
   const std::string& key() const { return key_; }
 
   // Runs `edit` under the index lock as one commit (invariant 2). Busy: another station is
@@ -179,7 +186,7 @@ class NtxIndex {
   bool step_once(int direction);
   void fill_ahead(int direction);
   void drop_ahead() {
-    ahead_.clear();
+    ahead_count_ = 0;
     ahead_at_ = 0;
   }
   void fresh_path();
@@ -203,14 +210,18 @@ class NtxIndex {
   int run_direction_ = 0;  // +1 or -1 while skipping one way, 0 after a jump
   std::uint64_t run_length_ = 0;
   // Read-ahead (invariant 5): the entries after the cursor in direction ahead_direction_,
-  // each with its path, read at path epoch ahead_epoch_; ahead_at_ is the next to serve.
+  // each with its path, read at path epoch ahead_epoch_: the first ahead_count_ of ahead_
+  // (whose slots are used again, their strings and paths keeping their room); ahead_at_ is
+  // the next to serve.
   struct Ahead {
     std::string key;
     std::uint32_t recno;
     ntx::Path path;
   };
   bool read_ahead_ = false;
+  bool long_scan_ = false;
   std::vector<Ahead> ahead_;
+  std::size_t ahead_count_ = 0;
   std::size_t ahead_at_ = 0;
   int ahead_direction_ = 0;
   std::uint64_t ahead_epoch_ = 0;

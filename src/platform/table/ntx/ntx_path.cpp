@@ -71,9 +71,13 @@ bool Walker::last(Path& path) {
 
 bool Walker::next(Path& path) {
   if (path.empty()) return false;
-  const Path saved = path;
   Frame& f = path.back();
   auto node = file_.node(f.page);
+  if (node->leaf() && f.index + 1 < static_cast<int>(node->count())) {  // within the leaf
+    ++f.index;
+    return true;
+  }
+  const Path saved = path;
   f.index += 1;
   bool ok;
   if (!node->leaf()) {
@@ -88,16 +92,17 @@ bool Walker::next(Path& path) {
 
 bool Walker::prev(Path& path) {
   if (path.empty()) return false;
-  const Path saved = path;
   Frame& f = path.back();
   auto node = file_.node(f.page);
+  if (node->leaf() && f.index > 0) {  // within the leaf
+    --f.index;
+    return true;
+  }
+  const Path saved = path;
   bool ok;
   if (!node->leaf()) {
     push_rightmost(path, node->items[f.index].child);
     ok = path.back().index >= 0 || climb_prev(path);
-  } else if (f.index > 0) {
-    --f.index;
-    ok = true;
   } else {
     ok = climb_prev(path);
   }
