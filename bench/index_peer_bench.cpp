@@ -8,10 +8,15 @@
 //   BM_DumpIndex    `quorvel-db dump T.DBF --index T.NTX` (shared): x_sqlite (over `sqlite3
 //                   -csv DB "select * from people order by name"` through its index; target
 //                   at most 0.5)
+//   BM_Seek         `quorvel-db seek T.DBF --index T.NTX < KEYS` of 200,000 whole names of
+//                   records picked at random: x_sqlite (over sqlite3 importing the same keys
+//                   into a table and looking each up in its indexed table, one record each;
+//                   target at most 0.5), seeks_per_s
 //   BM_Build        `quorvel-db index T.DBF NAME T.NTX`: x_sort (over single-thread `LC_ALL=C
 //                   sort` of the same keys; target at most 1.2), peak_MB against limit_MB
 //                   (twice the key bytes plus 32 MB)
-// Sizes: 1,000,000 records; 10,000,000 too with QUORVEL_BENCH_BIG set (tools/bench.sh --big).
+// Sizes: 1,000,000 records; 10,000,000 too with QUORVEL_BENCH_BIG set (tools/bench.sh --big);
+// BM_DumpIndex at 100,000 too.
 // Invariants:
 //  1. Each figure is the median of three runs of the command, its peer's the median of three
 //     runs in the same process, on the same files, after one warm-up run of each.
@@ -34,14 +39,17 @@ struct Run {
   double peak_mb = 0;
 };
 
-// One run of `args` with standard output to `out`: seconds and the child's peak memory.
-Run run_command(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+// One run of `args` with standard output to `out` (and input from `in` when given): seconds
+// and the child's peak memory.
+Run run_command(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                const std::string& in = "") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -57,10 +65,11 @@ Run run_command(const std::vector<std::string>& args, const std::string& out = "
 }
 
 // The median of three runs after a warm-up; the highest peak.
-Run median_of_three(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-  run_command(args, out);
+Run median_of_three(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                    const std::string& in = "") {
+  run_command(args, out, in);
   std::vector<Run> runs;
-  for (int i = 0; i < 3; ++i) runs.push_back(run_command(args, out));
+  for (int i = 0; i < 3; ++i) runs.push_back(run_command(args, out, in));
   std::sort(runs.begin(), runs.end(),
             [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
   Run m = runs[1];
@@ -129,6 +138,36 @@ void BM_DumpIndex(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 
+void BM_Seek(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  const std::string table = table_of(n), index = index_of(n), db = sqlite_of(n);
+  if (db.empty()) return state.SkipWithError("sqlite3 is not there");
+  const std::int64_t lookups = bench_size(200000);
+  const std::string keys = sized(n, ".seek"), script = sized(n, ".seek.sql");
+  if (!std::filesystem::exists(keys)) {
+    std::FILE* f = std::fopen(keys.c_str(), "w");
+    for (std::int64_t i = 0; i < lookups; ++i)
+      std::fprintf(f, "%s\n", person(1 + static_cast<std::uint32_t>(mix64(~i) % n)).name.c_str());
+    std::fclose(f);
+    f = std::fopen(script.c_str(), "w");
+    std::fprintf(f,
+                 "create temp table k(name text);\n.mode tabs\n.import %s k\n"
+                 "select (select id from people indexed by people_name where name = k.name) "
+                 "from k;\n",
+                 keys.c_str());
+    std::fclose(f);
+  }
+  const std::string out = scratch().file("SEEK.out");
+  Run own, peer;
+  for (auto _ : state) {
+    own = median_of_three({QUORVEL_DB, "seek", table, "--index", index}, out, keys);
+    peer = median_of_three({"sqlite3", db}, out, script);
+  }
+  report(state, "x_sqlite", own, peer);
+  state.counters["seeks_per_s"] = own.seconds > 0 ? static_cast<double>(lookups) / own.seconds : 0;
+  std::filesystem::remove(out);
+}
+
 void BM_Build(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   const std::string table = table_of(n);
@@ -157,7 +196,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Check)->Apply(sizes);
-BENCHMARK(BM_DumpIndex)->Apply(sizes);
+BENCHMARK(BM_DumpIndex)->Arg(bench_size(100000))->Apply(sizes);
+BENCHMARK(BM_Seek)->Apply(sizes);
 BENCHMARK(BM_Build)->Apply(sizes);
 
 }  // namespace

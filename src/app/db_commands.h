@@ -29,6 +29,7 @@ int db_pack(const ParsedLine& line);
 int db_edit(const ParsedLine& line);
 int db_demo(const ParsedLine& line);
 int db_import(const ParsedLine& line);
+int db_seek(const ParsedLine& line);
 
 // Writes "quorvel-db: <message>" on standard error and returns `status`.
 int db_fail(const std::string& message, int status = 1);

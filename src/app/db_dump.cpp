@@ -17,8 +17,6 @@
 // inert_for_terminal): a field's escape sequence is shown, never acted on. Into a pipe or a
 // file the bytes go as they are. The text is written in whole rows, so a row's CR LF is
 // never split between two writes.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -31,11 +29,11 @@
 #include "csv_writer.h"
 #include "db_commands.h"
 #include "dump_formats.h"
-#include "escaped_text.h"
 #include "expression.h"
 #include "index_order.h"
 #include "os_path.h"
 #include "progress_line.h"
+#include "stdout_rows.h"
 #include "table_code_page.h"
 #include "table_context.h"
 #include "table_files.h"
@@ -86,28 +84,11 @@ std::variant<DumpOptions, std::string> options_of(const ParsedLine& line) {
   return o;
 }
 
-// Standard output: whole rows of UTF-8 text (or, raw, of the table's bytes).
-class DumpOutput {
- public:
-  explicit DumpOutput(bool raw) : raw_(raw), terminal_(::isatty(STDOUT_FILENO) == 1) {}
-  void write(std::string_view rows) const {
-    if (terminal_) {
-      const std::string shown = inert_for_terminal(rows, !raw_);
-      std::fwrite(shown.data(), 1, shown.size(), stdout);
-    } else {
-      std::fwrite(rows.data(), 1, rows.size(), stdout);
-    }
-  }
-
- private:
-  bool raw_, terminal_;
-};
-
 // Every record in record order, read a block of records at a time straight from the file
 // (a table without memo fields, no index, no condition); text converted by `code_page`
 // unless it is null (--raw).
 void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
-                 const DumpOutput& output, ProgressLine& progress) {
+                 const StdoutRows& output, ProgressLine& progress) {
   constexpr std::uint32_t kBlockBytes = 1 << 20;
   const std::uint32_t per_block =
       std::max<std::uint32_t>(1, kBlockBytes / t.header().record_length);
@@ -158,7 +139,7 @@ int db_dump(const ParsedLine& line) {
   std::uint64_t visited = 0;
   // A chunk ends with a row's CR LF, never inside a character: no byte of a double-byte
   // character is a CR or LF.
-  const DumpOutput output(options.raw);
+  const StdoutRows output(options.raw);
   auto flush = [&] {
     if (options.raw || formatted_rows || code_page.unchanged_in_utf8(out))
       output.write(out);

@@ -33,6 +33,7 @@ constexpr OptionSyntax kPackOptions[] = {{"--index", Takes::Values}};
 constexpr OptionSyntax kImportOptions[] = {
     {"--fields", Takes::Value},    {"--like", Takes::Value},     {"--codepage", Takes::Value},
     {"--delimiter", Takes::Value}, {"--append", Takes::Nothing}, {"--index", Takes::Values}};
+constexpr OptionSyntax kSeekOptions[] = {{"--index", Takes::Value}, {"--fields", Takes::Nothing}};
 constexpr OptionSyntax kEditOptions[] = {{"--index", Takes::Values}, {"--wait", Takes::Value}};
 
 const DbCommand kCommands[] = {
@@ -66,6 +67,12 @@ const DbCommand kCommands[] = {
      "the rows added to FILE",
      {kFile, 1, kImportOptions},
      db_import},
+    {"seek",
+     "FILE --index INDEX.NTX [--fields] < KEYS",
+     "for each key read, one a line: the record of its first entry (--fields: the record as "
+     "CSV), or none",
+     {kFile, 1, kSeekOptions},
+     db_seek},
     {"edit",
      "FILE [--index INDEX.NTX ...] [--wait SECONDS]",
      "changes read from standard input (set, append, delete, recall), under record locks",

@@ -197,6 +197,56 @@ class DbIndexTest(unittest.TestCase):
         rows = list(csv.reader(io.StringIO(self.ok("dump", self.path("S.DBF"), "--index", self.path("S.NTX")), newline="")))
         self.assertEqual([int(r[1]) for r in rows[1:]], list(range(1, 61)))
 
+    def test_SeekAnswersEachKeyWithItsFirstEntry(self):
+        def first(order, matches):
+            hits = sorted((order(r), r[3]) for r in self.rows if matches(r))
+            return str(hits[0][1]) if hits else "none"
+        name = lambda r: r[1].encode(ENCODING).ljust(12)
+        since = lambda r: r[4].strftime("%Y%m%d") if r[4] else ""
+        dated = next(r for r in self.rows if r[4])
+        cases = [  # key expression, lines, the model's test of a row for each line
+            ("NAME", ["SMITH", "AN", "ANNA", "ÅSTRÖM", "jones", "NOBODY", "", "ZED\r"],
+             [lambda r, k=k: name(r).startswith(k.rstrip("\r").encode(ENCODING))
+              for k in ["SMITH", "AN", "ANNA", "ÅSTRÖM", "jones", "NOBODY", "", "ZED"]]),
+            ("AMOUNT", ["%.2f" % self.rows[7][2], "%.1f" % self.rows[30][2], "99999"],
+             [lambda r: r[2] == self.rows[7][2], lambda r: r[2] == round(self.rows[30][2], 1),
+              lambda r: False]),
+            ("SINCE", [since(dated), dated[4].isoformat(), "18000101"],
+             [lambda r: since(r) == since(dated)] * 2 + [lambda r: False]),
+        ]
+        for key, lines, tests in cases:
+            with self.subTest(key=key):
+                self.ok("index", self.path("T.DBF"), key, self.path("K"))
+                order = (lambda r: (name(r),)) if key == "NAME" else (lambda r: (r[2],)) if key == "AMOUNT" \
+                    else (lambda r: (since(r),))
+                result = subprocess.run([DB, "seek", self.path("T.DBF"), "--index", self.path("K.NTX")],
+                                        input="\n".join(lines).encode("utf-8"), capture_output=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode().splitlines(), [first(order, t) for t in tests])
+        # --fields: each answer as dump writes the record's row.
+        self.ok("index", self.path("T.DBF"), "NAME", self.path("K"))
+        rows = {r.split(",")[3]: r for r in self.ok("dump", self.path("T.DBF")).split("\r\n")[1:] if r}
+        result = subprocess.run([DB, "seek", self.path("T.DBF"), "--index", self.path("K.NTX"), "--fields"],
+                                input="ANN\nNOBODY\nÅSTRÖM\n".encode("utf-8"), capture_output=True)
+        recnos = [first(lambda r: (name(r),), lambda r, k=k: name(r).startswith(k.encode(ENCODING)))
+                  for k in ("ANN", "NOBODY", "ÅSTRÖM")]
+        self.assertEqual(result.stdout.decode("utf-8"), "".join(
+            rows[n.rjust(5)] + "\r\n" if n != "none" else "none\r\n" for n in recnos))
+
+    def test_SeekRefusesWhatIsNoKey(self):
+        self.ok("index", self.path("T.DBF"), "AMOUNT", self.path("A"))
+        cases = [  # lines, exit status, what standard output holds, a part of the message
+            ("%.2f\nabc\n1\n" % self.rows[0][2], 1, "1\n", "line 2: not a number: abc"),
+            ("1", 2, "", "--index INDEX.NTX is missing"),
+        ]
+        for lines, status, out, message in cases:
+            with self.subTest(lines=lines):
+                args = ["seek", self.path("T.DBF")] + (["--index", self.path("A.NTX")] if status == 1 else [])
+                result = subprocess.run([DB] + args, input=lines.encode(), capture_output=True)
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(result.stdout.decode(), out)
+                self.assertIn(message, result.stderr.decode())
+
     def test_UsageErrors(self):
         for args in (["index", self.path("T.DBF"), "NAME"], ["check"], ["dump", self.path("T.DBF"), "--for"],
                      ["index", self.path("T.DBF"), "NAME + 1", self.path("X.NTX")]):

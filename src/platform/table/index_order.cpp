@@ -233,7 +233,10 @@ std::string IndexOrder::key_of_buffer() {
 }
 
 std::uint32_t IndexOrder::entry_record(DbfTable& table) {
-  const std::uint32_t recno = index_->recno();
+  return named_record(table, index_->recno());
+}
+
+std::uint32_t IndexOrder::named_record(DbfTable& table, std::uint32_t recno) {
   // Another station's append puts its key in the index before its record in the table.
   if (!table.has_record(recno) && recno != 0 && index_->writer_active())
     retry_until(table.clock(), busy_timeout_ms_,
@@ -583,35 +586,75 @@ std::pair<double, bool> key_number_at_or_above(double n, int decimals) {
   return {std::ceil(scaled) / scale, false};
 }
 
-}  // namespace
-
-bool seek(WorkArea& area, const Value& value, bool soft) {
-  IndexOrder* order = index_order(area);
-  if (!order) throw Fault("no index in use: seek needs an index");
-  NtxIndex& index = order->index();
+// The text an index is searched with for `value` (see seek), and whether a key equal to it
+// is the value's: not for a number with more decimals than the key holds, whose text is then
+// the next greater number the key can hold.
+struct SeekText {
   std::string text;
+  bool exact = true;
+};
+
+SeekText seek_text(IndexOrder& order, const Value& value) {
+  NtxIndex& index = order.index();
+  SeekText s;
+  std::string& text = s.text;
   if (value.is_number()) {
-    if (order->key_type() != 'N') throw Fault(FaultKind::Type, "Type mismatch");
+    if (order.key_type() != 'N') throw Fault(FaultKind::Type, "Type mismatch");
     const auto [number, exact] = key_number_at_or_above(value.number(), index.key_decimals());
     text = numeric_key(number, index.key_size(), index.key_decimals());
-    if (!exact) {  // no key is equal: a soft seek stands on the next greater one
-      const SeekResult r = soft ? index.seek(text, true) : SeekResult::NotFound;
-      area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
-      area.set_found(false);
-      return false;
-    }
+    s.exact = exact;
   } else if (value.is_date()) {
-    if (order->key_type() != 'D') throw Fault(FaultKind::Type, "Type mismatch");
+    if (order.key_type() != 'D') throw Fault(FaultKind::Type, "Type mismatch");
     append_key_text(value, text);
   } else if (value.is_text()) {
     text = value.text();
   } else {
     throw Fault(FaultKind::Type, "Type mismatch");
   }
-  const SeekResult r = index.seek(text, soft);
+  return s;
+}
+
+IndexOrder& order_for_seek(const WorkArea& area) {
+  IndexOrder* order = index_order(area);
+  if (!order) throw Fault("no index in use: seek needs an index");
+  return *order;
+}
+
+}  // namespace
+
+bool seek(WorkArea& area, const Value& value, bool soft) {
+  IndexOrder* order = &order_for_seek(area);
+  NtxIndex& index = order->index();
+  const SeekText s = seek_text(*order, value);
+  if (!s.exact) {  // no key is equal: a soft seek stands on the next greater one
+    const SeekResult r = soft ? index.seek(s.text, true) : SeekResult::NotFound;
+    area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
+    area.set_found(false);
+    return false;
+  }
+  const SeekResult r = index.seek(s.text, soft);
   area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
   area.set_found(r == SeekResult::Found);
   return area.found();
+}
+
+std::vector<std::uint32_t> seek_records(WorkArea& area, const std::vector<Value>& values) {
+  IndexOrder& order = order_for_seek(area);
+  std::vector<std::string> texts;
+  std::vector<bool> exact;
+  texts.reserve(values.size());
+  for (const Value& v : values) {
+    SeekText s = seek_text(order, v);
+    texts.push_back(std::move(s.text));
+    exact.push_back(s.exact);
+  }
+  std::vector<std::uint32_t> found = order.index().seek_records(texts);
+  const std::uint32_t count = area.table().record_count();  // records are never taken away
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (!exact[i]) found[i] = 0;
+    if (found[i] > count) found[i] = order.named_record(area.table(), found[i]);
+  }
+  return found;
 }
 
 }  // namespace qv

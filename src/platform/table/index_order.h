@@ -96,6 +96,8 @@ class IndexOrder final : public RecordOrder {
   // The record the index cursor stands on; a Fault naming the index when the table has no
   // such record (an index of another table, or a damaged one).
   std::uint32_t entry_record(DbfTable& table);
+  // Record `recno`, named by an entry, checked as entry_record checks it.
+  std::uint32_t named_record(DbfTable& table, std::uint32_t recno);
 
   // The record of the change this open took back out of the index (a writer that died
   // between its index change and its table write, indexes.md), 0 when none.
@@ -214,5 +216,11 @@ std::uint64_t build_index(WorkArea& area, std::string_view key_expression, const
 // not at end of file) or, past every key, at end of file; a plain seek goes to end of file.
 // Returns found(). Fault when the area has no index or the value's type does not fit it.
 bool seek(WorkArea& area, const Value& value, bool soft);
+
+// For each value (as seek takes it), the record of the first entry that seek finds for it,
+// 0 when none: a batch of lookups that reads the index as one tree, with one look at its
+// header for the whole batch, and moves neither the area nor its table's buffer. Fault as
+// seek; an entry naming a record the table does not have is the Fault entry_record gives.
+std::vector<std::uint32_t> seek_records(WorkArea& area, const std::vector<Value>& values);
 
 }  // namespace qv

@@ -51,6 +51,7 @@ void File::read_at(void* buf, std::size_t n, std::uint64_t offset) {
 void File::write_at(const void* buf, std::size_t n, std::uint64_t offset) {
   if (!writable_) throw Fault(FaultKind::ReadOnly, path_ + ": index opened read-only");
   raw_.clear();
+  drop_raw_pages();
   file_.write_at(offset, buf, n);
   if (offset + n > size_) size_ = offset + n;
 }
@@ -62,6 +63,7 @@ std::uint64_t File::file_size() {
 
 void File::drop_cache() {
   cache_.clear();
+  drop_raw_pages();
   raw_.clear();
   ++epoch_;
 }
@@ -197,6 +199,25 @@ Node File::take(std::uint32_t offset) {
     return *held;
   cache_.erase(cached);
   return std::move(*std::const_pointer_cast<Node>(held));
+}
+
+const unsigned char* File::raw_page(std::uint32_t offset) {
+  const std::uint32_t number = offset / kPageSize;
+  if (number < raw_pages_.size() && raw_pages_[number]) return raw_pages_[number]->data();
+  if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
+  auto page = std::make_unique<RawPage>();
+  read_at(page->data(), kPageSize, offset);
+  check_children(decode_page(page->data(), offset, shape_, path_));
+  if (raw_held_.size() >= kRawPages) drop_raw_pages();
+  if (number >= raw_pages_.size()) raw_pages_.resize(number + 1);
+  raw_pages_[number] = std::move(page);
+  raw_held_.push_back(number);
+  return raw_pages_[number]->data();
+}
+
+void File::drop_raw_pages() {
+  for (std::uint32_t number : raw_held_) raw_pages_[number].reset();
+  raw_held_.clear();
 }
 
 const unsigned char* File::page_bytes(std::uint32_t offset, unsigned char* own) {

@@ -26,7 +26,10 @@
 //     pages after it (kPagesAhead in all) in one read; those are kept as bytes, decoded and
 //     checked only when asked for, and go with the cache (dropped with it, and by any write
 //     of this open), so they are as fresh as a page read then.
-//  7. The free list is used only when every page taken from it reads as one of ours (a
+//  7. raw_page hands out a page's bytes as read from the file, after they passed the same
+//     checks as node's; they are kept (up to kRawPages) as the cache is, and dropped with it
+//     and by every write of this open. A lookup compares keys in them in place.
+//  8. The free list is used only when every page taken from it reads as one of ours (a
 //     link inside the file, the rest zero); otherwise it is left as it is and new pages go
 //     to the end. The spare pages are trusted only while the header still holds the bytes
 //     this engine's last commit wrote (no other program changed the index since).
@@ -78,6 +81,10 @@ class File {
   void reread();
 
   std::shared_ptr<const Node> node(std::uint32_t offset);
+  // The bytes of the page at `offset`, checked (invariant 7); valid until the next call of
+  // raw_page, node or any change.
+  const unsigned char* raw_page(std::uint32_t offset);
+  static constexpr std::size_t kRawPages = 65536;
   // Invariant 6.
   static constexpr std::uint32_t kPagesAhead = 16;
   void set_page_read_ahead(bool on) {
@@ -174,6 +181,10 @@ class File {
   bool locked_ = false;  // the index lock (shared use)
   bool held_ = false;  // exclusive use: a lock() not yet unlocked
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
+  using RawPage = std::array<unsigned char, kPageSize>;
+  void drop_raw_pages();
+  std::vector<std::unique_ptr<RawPage>> raw_pages_;  // by page number
+  std::vector<std::uint32_t> raw_held_;  // the page numbers raw_pages_ holds
   bool pages_ahead_ = false;
   std::vector<unsigned char> raw_;  // pages read ahead, from raw_first_ on (invariant 6)
   std::uint32_t raw_first_ = 0;

@@ -315,6 +315,18 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
   });
 }
 
+std::vector<std::uint32_t> NtxIndex::seek_records(const std::vector<std::string>& texts) {
+  return reading([&] {
+    std::vector<std::uint32_t> found;
+    found.reserve(texts.size());
+    for (const std::string& text : texts) {
+      const bool blank = text.find_first_not_of(' ') == std::string::npos;
+      found.push_back(walker_.first_with_prefix(blank ? std::string_view() : text));
+    }
+    return found;
+  });
+}
+
 ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {
   drop_ahead();
   const bool reserved_before = file_->locked();

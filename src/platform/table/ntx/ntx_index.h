@@ -104,6 +104,10 @@ class NtxIndex {
   bool go_to(std::string_view key, std::uint32_t recno, bool same_walk = false);
   // The first key that begins with `text`; an empty or all-blank text is the first key.
   SeekResult seek(std::string_view text, bool soft);
+  // For each text, the record of the first key that begins with it (as seek finds it), 0
+  // when none: all of them read under one look at the header (invariant 1), as one tree.
+  // The cursor stays where it is.
+  std::vector<std::uint32_t> seek_records(const std::vector<std::string>& texts);
   bool on_entry() const { return at_ == At::Entry; }
   std::uint32_t recno() const { return recno_; }
   // The record of the entry `steps` steps on in the direction of the read-ahead, 0 when the

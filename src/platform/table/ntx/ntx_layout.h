@@ -89,8 +89,13 @@ Node decode_page(const unsigned char* page, std::uint32_t offset, const Shape& s
                  const std::string& file);
 void encode_page(const Node& node, const Shape& shape, unsigned char* page);
 
-std::uint16_t get16(const unsigned char* p);
-std::uint32_t get32(const unsigned char* p);
+inline std::uint16_t get16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t get32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 void put16(unsigned char* p, std::uint16_t v);
 void put32(unsigned char* p, std::uint32_t v);
 

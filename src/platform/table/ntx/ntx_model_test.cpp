@@ -161,6 +161,17 @@ TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
         ASSERT_EQ(r, SeekResult::NotFound);
         ASSERT_FALSE(index.on_entry());
       }
+      // The batch lookup over the pages' bytes agrees, for the prefix, a whole key, a text
+      // longer than any key and a blank text, and leaves the cursor where seek put it.
+      const Entry whole = random_entry();
+      const std::vector<std::uint32_t> looked =
+          index.seek_records({text, whole.first, whole.first + "Z", ""});
+      const auto first_of = [&](const std::string& key) {
+        auto at = model.set.lower_bound(Entry{key, 0});
+        return at != model.set.end() && at->first == key ? at->second : 0u;
+      };
+      ASSERT_EQ(looked, (std::vector<std::uint32_t>{found ? it->second : 0u, first_of(whole.first),
+                                                    0u, model.set.begin()->second}));
       if (it != model.set.end() && r != SeekResult::NotFound) {
         model.cur = *it;
         expect_cursor(index, model, true, true);

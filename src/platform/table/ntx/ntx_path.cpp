@@ -1,6 +1,9 @@
 // ntx_path.cpp: in-order moves over B-tree paths.
 #include "ntx_path.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qv::ntx {
 
 Item Walker::entry(const Path& path) {
@@ -108,6 +111,38 @@ bool Walker::prev(Path& path) {
   }
   if (!ok) path = saved;
   return ok;
+}
+
+std::uint32_t Walker::first_with_prefix(std::string_view text) {
+  const Shape& shape = file_.shape();
+  const std::size_t n = std::min<std::size_t>(text.size(), shape.key_size);
+  const bool longer = text.size() > shape.key_size;
+  // Below 0: the key sorts before the text.
+  const auto order = [&](const unsigned char* item) {
+    const int c = n ? std::memcmp(item + 8, text.data(), n) : 0;
+    return c != 0 ? c : (longer ? -1 : 0);
+  };
+  std::uint32_t page = file_.root(), found = 0;
+  for (std::size_t depth = 0;; ++depth) {
+    if (depth >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
+    const unsigned char* p = file_.raw_page(page);
+    const int count = get16(p);
+    const auto item = [&](int i) { return p + get16(p + 2 + 2 * i); };
+    int lo = 0, hi = count;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (order(item(mid)) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    // Every key under item lo's child sorts before item lo's own key: a key found further
+    // down comes first.
+    if (lo < count) found = order(item(lo)) == 0 ? get32(item(lo) + 4) : 0;
+    const std::uint32_t child = get32(item(lo));
+    if (child == 0) return found;
+    page = child;
+  }
 }
 
 bool Walker::lower_bound(Path& path, const EntryOrder& order, bool stop_on_equal) {

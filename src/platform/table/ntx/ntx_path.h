@@ -41,6 +41,10 @@ class Walker {
   // search ends at the first page holding an equal entry (for totally ordered targets).
   // Returns false (and an empty path) when every entry sorts before the target.
   bool lower_bound(Path& path, const EntryOrder& order, bool stop_on_equal);
+  // The record of the first entry whose key begins with `text` (cut to the key size; a
+  // text longer than the key sorts after a key equal to its beginning), 0 when none: one
+  // descent over the pages' bytes (File::raw_page), the keys compared where they lie.
+  std::uint32_t first_with_prefix(std::string_view text);
   // Down from `page` along the first (or last) items to a leaf; the path ends on the first
   // (or last) entry of that leaf, or on index 0 / -1 of an empty leaf.
   void push_leftmost(Path& path, std::uint32_t page);
