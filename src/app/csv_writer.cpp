@@ -50,26 +50,6 @@ std::pair<std::uint32_t, std::uint32_t> quote_bits16_both(const char* p) {
 #endif
 }
 
-// Whether any of the bits first .. first + count - 1 of `map` is set (the map has a word
-// to spare past its last bit).
-bool bits_in(const std::vector<std::uint64_t>& map, std::size_t first, std::size_t count) {
-  if (count < 64) {  // the 64 bits from `first` on, out of two words
-    const std::size_t word = first / 64, bit = first % 64;
-    std::uint64_t x = map[word] >> bit;
-    if (bit != 0) x |= map[word + 1] << (64 - bit);
-    return (x & ((1ULL << count) - 1)) != 0;
-  }
-  while (count > 0) {
-    const std::size_t word = first / 64, bit = first % 64;
-    const std::size_t take = std::min<std::size_t>(count, 64 - bit);
-    const std::uint64_t mask = take == 64 ? ~0ULL : ((1ULL << take) - 1);
-    if ((map[word] >> bit) & mask) return true;
-    first += take;
-    count -= take;
-  }
-  return false;
-}
-
 // Copies n bytes 16 at a time: up to 15 bytes past the end of both are read and written.
 void copy_over(char* to, const char* from, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
@@ -190,38 +170,38 @@ void RecordCsv::put_plain(std::string& out, bool deleted) const {
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-// Two maps over the whole block (bytes to quote, and quote characters alone), then each
-// record's row from them: a record without quote characters written in place, any other
-// through put_quoted.
+// Each record's two maps (bytes to quote, and quote characters alone) worked out from the
+// block where it lies, then its row: a record without quote characters written in place,
+// any other through put_quoted. The bytes past the record that the last loads read (the next
+// record's, or the 16 to spare) set bits that no field's mask holds, and are cut from the
+// quote characters.
 std::string_view RecordCsv::rows_of_block(const char* records, std::size_t n) const {
-  const std::size_t bytes = n * record_length_;
-  const std::size_t words = (bytes + 15) / 64 + 2;
-  block_map_.assign(words, 0);
-  block_quotes_.assign(words, 0);
-  for (std::size_t i = 0; i < bytes; i += 16) {
-    const auto [special_bits, quote_bits] = quote_bits16_both(records + i);
-    block_map_[i / 64] |= static_cast<std::uint64_t>(special_bits) << (i % 64);
-    block_quotes_[i / 64] |= static_cast<std::uint64_t>(quote_bits) << (i % 64);
-  }
   // Room for the longest rows (every quote doubled); the buffer only grows.
   if (rows_.size() < n * longest_row_ + 16) rows_.resize(n * longest_row_ + 16);
   char* const start = rows_.data();
   char* p = start;
-  std::string quoted;
+  std::string slow;
   for (std::size_t r = 0; r < n; ++r) {
-    const std::size_t base = r * record_length_;
-    const char* record = records + base;
-    if (bits_in(block_quotes_, base, record_length_)) {
-      quoted.clear();
-      put_quoted(quoted, std::string_view(record, record_length_));
-      std::memcpy(p, quoted.data(), quoted.size());
-      p += quoted.size();
+    const char* record = records + r * record_length_;
+    std::uint32_t quotes = 0;
+    for (std::size_t i = 0; i < record_length_; i += 16) {
+      auto [special_bits, quote_bits] = quote_bits16_both(record + i);
+      if (i % 64 == 0) map_[i / 64] = 0;
+      map_[i / 64] |= static_cast<std::uint64_t>(special_bits) << (i % 64);
+      if (record_length_ - i < 16) quote_bits &= (1u << (record_length_ - i)) - 1;
+      quotes |= quote_bits;
+    }
+    if (quotes != 0) {
+      slow.clear();
+      put_quoted(slow, std::string_view(record, record_length_));
+      std::memcpy(p, slow.data(), slow.size());
+      p += slow.size();
       continue;
     }
     if (record[0] == '*') *p++ = '*';
     for (const Field& f : fields_) {
       *p++ = ',';
-      const bool q = bits_in(block_map_, base + f.offset, f.width);
+      const bool q = quoted(f);
       if (q) *p++ = '"';
       copy_over(p, record + f.offset, f.width);
       p += f.width;

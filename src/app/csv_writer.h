@@ -54,7 +54,6 @@ class RecordCsv {
   mutable std::vector<std::uint64_t> map_;  // bit i: byte i of the record needs quotes
   std::size_t record_length_ = 0;
   std::size_t longest_row_ = 0;  // a row with every byte of every field a quote
-  mutable std::vector<std::uint64_t> block_map_, block_quotes_;  // rows_of_block's maps
   mutable std::string rows_;  // rows_of_block's text
 };
 
