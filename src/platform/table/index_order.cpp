@@ -238,10 +238,11 @@ std::uint32_t IndexOrder::entry_record(DbfTable& table) {
 
 std::uint32_t IndexOrder::named_record(DbfTable& table, std::uint32_t recno) {
   // Another station's append puts its key in the index before its record in the table.
-  if (!table.has_record(recno) && recno != 0 && index_->writer_active())
+  bool there = table.has_record(recno);
+  if (!there && recno != 0 && index_->writer_active())
     retry_until(table.clock(), busy_timeout_ms_,
-                [&] { return table.has_record(recno) || !index_->writer_active(); });
-  if (!table.has_record(recno))
+                [&] { return (there = table.has_record(recno)) || !index_->writer_active(); });
+  if (!there)
     throw Fault(FaultKind::OutOfDate,
                 path_ + ": the index names record " + std::to_string(recno) +
                     ", which the table does not have; the index belongs to another table or is " +

@@ -99,7 +99,7 @@ void WorkArea::go_bottom() {
 void WorkArea::go_to(std::uint32_t recno) {
   DbfTable& t = table();
   position(recno);
-  bof_ = t.record_count() == 0;
+  bof_ = eof_ && t.record_count() == 0;
 }
 
 void WorkArea::skip(std::int64_t n) {

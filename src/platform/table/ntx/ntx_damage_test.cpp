@@ -57,6 +57,19 @@ std::string first_fault(const std::string& path, NtxUse use = NtxUse::Exclusive)
   return {};
 }
 
+// Looks every key up the way seek and seek_records do (over the pages' bytes); returns the
+// message of the first Fault, or "".
+std::string lookup_fault(const std::string& path, NtxUse use) {
+  try {
+    NtxIndex index(path, use);
+    std::vector<std::string> texts = {""};
+    for (int k = 0; k < 1000; ++k) texts.push_back("K" + std::to_string(k));
+    index.seek_records(texts);
+    for (const std::string& t : texts) index.seek(t, true);
+  } catch (const Fault& f) { return f.message(); }
+  return {};
+}
+
 struct Damage {
   const char* name;
   std::function<void(Bytes&, const Map&)> apply;
@@ -82,6 +95,10 @@ TEST_P(DamageTest, IsAFaultNamingTheFile) {
   for (NtxUse use : {NtxUse::Exclusive, NtxUse::Shared}) {
     const std::string message = first_fault(path, use);
     EXPECT_NE(message.find(path), std::string::npos) << "message: '" << message << "'";
+    // A lookup reads the pages' bytes itself: it finds all but an order across pages.
+    if (std::string_view(GetParam().name) == "KeysOutOfOrderAcrossPages") continue;
+    const std::string looked = lookup_fault(path, use);
+    EXPECT_NE(looked.find(path), std::string::npos) << "lookup: '" << looked << "'";
   }
 }
 

@@ -201,13 +201,29 @@ Node File::take(std::uint32_t offset) {
   return std::move(*std::const_pointer_cast<Node>(held));
 }
 
+// check_children over a page's bytes (check_page, then each child against the file).
+void File::check_raw_children(const RawPage& page, std::uint32_t offset) {
+  if (check_page(page.data(), offset, shape_, path_) + static_cast<std::uint64_t>(kPageSize) <=
+      size_)
+    return;  // every child inside the file as last seen
+  const std::uint16_t n = get16(page.data());
+  for (std::uint16_t i = 0; i <= n; ++i) {
+    const std::uint32_t child = get32(page.data() + get16(page.data() + 2 + 2 * i));
+    if (child == 0) continue;
+    if (child + static_cast<std::uint64_t>(kPageSize) > size_ &&
+        child + static_cast<std::uint64_t>(kPageSize) > file_size())
+      damaged(path_, "child offset " + std::to_string(child) + " past the end of the file", offset);
+  }
+}
+
 const unsigned char* File::raw_page(std::uint32_t offset) {
   const std::uint32_t number = offset / kPageSize;
   if (number < raw_pages_.size() && raw_pages_[number]) return raw_pages_[number]->data();
   if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
   auto page = std::make_unique<RawPage>();
+  ++page_reads_;
   read_at(page->data(), kPageSize, offset);
-  check_children(decode_page(page->data(), offset, shape_, path_));
+  check_raw_children(*page, offset);
   if (raw_held_.size() >= kRawPages) drop_raw_pages();
   if (number >= raw_pages_.size()) raw_pages_.resize(number + 1);
   raw_pages_[number] = std::move(page);
@@ -223,6 +239,7 @@ void File::drop_raw_pages() {
 const unsigned char* File::page_bytes(std::uint32_t offset, unsigned char* own) {
   if (offset >= raw_first_ && offset - raw_first_ < raw_.size())
     return raw_.data() + (offset - raw_first_);
+  ++page_reads_;
   if (!pages_ahead_) {
     read_at(own, kPageSize, offset);
     return own;

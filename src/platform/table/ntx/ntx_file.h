@@ -75,6 +75,9 @@ class File {
   bool refresh();
   // Reads the header's first sector again and tells whether it differs from the cached one.
   bool version_moved();
+  // Pages read from the file so far (into the cache or the raw pages): an operation that
+  // read none took every page from the cache of the header last read.
+  std::uint64_t page_reads() const { return page_reads_; }
   // Shared use: another station holds the index lock.
   bool writer_active();
   // Drops the cache and reads the header again, whatever the header says.
@@ -178,11 +181,13 @@ class File {
   Sector sector_{};  // the header's first sector as last read or written
   std::uint64_t size_ = 0;  // file size as last seen
   std::uint64_t epoch_ = 0;
+  std::uint64_t page_reads_ = 0;
   bool locked_ = false;  // the index lock (shared use)
   bool held_ = false;  // exclusive use: a lock() not yet unlocked
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
   using RawPage = std::array<unsigned char, kPageSize>;
   void drop_raw_pages();
+  void check_raw_children(const RawPage& page, std::uint32_t offset);
   std::vector<std::unique_ptr<RawPage>> raw_pages_;  // by page number
   std::vector<std::uint32_t> raw_held_;  // the page numbers raw_pages_ holds
   bool pages_ahead_ = false;

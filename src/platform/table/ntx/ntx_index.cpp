@@ -22,6 +22,8 @@ constexpr int kReadPatienceMs = 2000;
 // Entries a step reads ahead in shared use while read-ahead is on: about two screens of the
 // browse, and for a scan one header check for this many steps.
 constexpr std::size_t kReadAhead = 64;
+// The path epoch of a cursor that stands on an entry found without a path (seek).
+constexpr std::uint64_t kNoPath = ~std::uint64_t{0};
 // A long scan's read-ahead grows with its run of steps up to this many entries.
 constexpr std::size_t kLongReadAhead = 1024;
 
@@ -114,8 +116,12 @@ auto NtxIndex::reading(F&& op) {
         file_->reread();
       else
         file_->refresh();
+      const std::uint64_t reads = file_->page_reads();
       fresh_path();
       result = op();
+      // Every page from the cache of the header just read: pages of that tree, which no
+      // change writes while the header holds it (ntx_file.h).
+      if (file_->page_reads() == reads) return true;
     } catch (const Fault&) { damage = std::current_exception(); }
     if (file_->version_moved()) return false;
     return !damage || !file_->writer_active();
@@ -124,7 +130,8 @@ auto NtxIndex::reading(F&& op) {
   return *result;
 }
 
-// Finds the cursor's place again when the pages it went through may have changed.
+// Finds the cursor's place again when the pages it went through may have changed (or it
+// has no path yet: kNoPath).
 void NtxIndex::fresh_path() {
   if (at_ == At::End || path_epoch_ == file_->epoch()) return;
   const bool exact = locate(key_, recno_, path_);
@@ -304,14 +311,17 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
   const bool blank = text.find_first_not_of(' ') == std::string_view::npos;
   drop_ahead();
   run_direction_ = 0;
+  at_ = At::End;  // the place before is not looked for again
   return reading([&] {
-    if (blank) return stand(walker_.first(path_)) ? SeekResult::Found : SeekResult::NotFound;
-    const EntryOrder order = by_prefix(text, key_size());
-    if (!stand(walker_.lower_bound(path_, order, false))) return SeekResult::NotFound;
-    if (order(walker_.entry(path_)) == 0) return SeekResult::Found;
-    if (soft) return SeekResult::NextGreater;
-    stand(false);
-    return SeekResult::NotFound;
+    // The entry found over the pages' bytes; its path is found when the cursor next moves.
+    bool prefixed = false;
+    if (!walker_.first_from(blank ? std::string_view() : text, recno_, key_, prefixed) ||
+        (!prefixed && !soft))
+      return stand(false), SeekResult::NotFound;
+    at_ = At::Entry;
+    path_.clear();
+    path_epoch_ = kNoPath;
+    return prefixed ? SeekResult::Found : SeekResult::NextGreater;
   });
 }
 

@@ -6,8 +6,9 @@
 //  1. Before every operation, shared use compares the header with the one the cached pages
 //     belong to and reads the pages again when it moved. A change never writes a page of
 //     the tree it replaces (ntx_file.h), so a reading operation whose header stayed the same
-//     from start to end read one whole tree and stands; when the header moved meanwhile the
-//     operation is run again at once. Damage seen with the header unchanged and no other
+//     from start to end read one whole tree and stands, and so does one that took every
+//     page from the cache of the header read at its start (no second look then); when the
+//     header moved meanwhile the operation is run again at once. Damage seen with the header unchanged and no other
 //     station holding the index lock is a Fault at once; while another holds it (a writer
 //     that changes pages in place), it is read again for up to about two seconds.
 //  2. A change is one commit: all of it or none of it is in the file, whatever fails. A

@@ -118,6 +118,38 @@ Node decode_page(const unsigned char* page, std::uint32_t offset, const Shape& s
   return node;
 }
 
+std::uint32_t check_page(const unsigned char* page, std::uint32_t offset, const Shape& shape,
+                         const std::string& file) {
+  const std::uint16_t n = get16(page);
+  if (n > shape.max_items)
+    damaged(file, "key count " + std::to_string(n) + " above " + std::to_string(shape.max_items),
+            offset);
+  std::size_t children = 0;
+  std::uint32_t largest = 0;
+  const unsigned char* before = nullptr;
+  for (std::uint16_t i = 0; i <= n; ++i) {
+    const std::uint32_t at = get16(page + 2 + 2 * i);
+    if (at < shape.table_end() || at + shape.item_size > kPageSize)
+      damaged(file, "item offset " + std::to_string(at) + " outside the page", offset);
+    const unsigned char* p = page + at;
+    const std::uint32_t child = get32(p);
+    if (child) {
+      ++children;
+      largest = std::max(largest, child);
+      if (child % kPageSize)
+        damaged(file, "child offset " + std::to_string(child) + " not on a page boundary", offset);
+      if (child == offset) damaged(file, "page is its own child", offset);
+    }
+    if (i < n) {
+      if (before && std::memcmp(before, p + 8, shape.key_size) > 0)
+        damaged(file, "keys out of order", offset);
+      before = p + 8;
+    }
+  }
+  if (children != 0 && children != n + 1u) damaged(file, "page mixes leaf and inner items", offset);
+  return largest;
+}
+
 void encode_page(const Node& node, const Shape& shape, unsigned char* page) {
   std::memset(page, 0, kPageSize);
   const std::size_t slots = shape.max_items + 1u;

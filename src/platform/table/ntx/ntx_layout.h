@@ -88,6 +88,10 @@ void encode_header(const Header& header, unsigned char* page);
 Node decode_page(const unsigned char* page, std::uint32_t offset, const Shape& shape,
                  const std::string& file);
 void encode_page(const Node& node, const Shape& shape, unsigned char* page);
+// The checks of decode_page, without decoding, and a child that is the page itself: a Fault
+// naming the file for anything they refuse; else the page's largest child (0 for a leaf).
+std::uint32_t check_page(const unsigned char* page, std::uint32_t offset, const Shape& shape,
+                         const std::string& file);
 
 inline std::uint16_t get16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -114,6 +114,14 @@ bool Walker::prev(Path& path) {
 }
 
 std::uint32_t Walker::first_with_prefix(std::string_view text) {
+  std::uint32_t recno = 0;
+  std::string key;
+  bool prefixed = false;
+  return first_from(text, recno, key, prefixed) && prefixed ? recno : 0;
+}
+
+bool Walker::first_from(std::string_view text, std::uint32_t& recno, std::string& key,
+                        bool& prefixed) {
   const Shape& shape = file_.shape();
   const std::size_t n = std::min<std::size_t>(text.size(), shape.key_size);
   const bool longer = text.size() > shape.key_size;
@@ -122,7 +130,8 @@ std::uint32_t Walker::first_with_prefix(std::string_view text) {
     const int c = n ? std::memcmp(item + 8, text.data(), n) : 0;
     return c != 0 ? c : (longer ? -1 : 0);
   };
-  std::uint32_t page = file_.root(), found = 0;
+  std::uint32_t page = file_.root();
+  bool found = false;
   for (std::size_t depth = 0;; ++depth) {
     if (depth >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
     const unsigned char* p = file_.raw_page(page);
@@ -138,7 +147,13 @@ std::uint32_t Walker::first_with_prefix(std::string_view text) {
     }
     // Every key under item lo's child sorts before item lo's own key: a key found further
     // down comes first.
-    if (lo < count) found = order(item(lo)) == 0 ? get32(item(lo) + 4) : 0;
+    if (lo < count) {
+      const unsigned char* at = item(lo);
+      found = true;
+      recno = get32(at + 4);
+      key.assign(reinterpret_cast<const char*>(at + 8), shape.key_size);
+      prefixed = order(at) == 0;
+    }
     const std::uint32_t child = get32(item(lo));
     if (child == 0) return found;
     page = child;
