@@ -13,7 +13,8 @@
 // exclusive one; 0 for record order, 1 for the order of an .NTX index on NAME, whose keys
 // ("CUSTOMER NUMBER 1", "CUSTOMER NUMBER 10", ...) do not follow the record numbers; 0 for
 // the customer table, 1 for the 77-byte people table of people_data.h (shared, record
-// order, at 1,000,000 records and, with QUORVEL_BENCH_BIG, 10,000,000: target 50 us).
+// order, at 1,000,000 records and, with QUORVEL_BENCH_BIG, 10,000,000: target 50 us). With
+// QUORVEL_BENCH_BIG the customer table in index order at 10,000,000 records too.
 //
 // The index order is the work area's own index (open_index) over the file written here.
 //
@@ -210,6 +211,7 @@ BENCHMARK(BM_SortBuild)->Arg(bench_size(1000000))->Unit(benchmark::kMillisecond)
 
 void people_tables(benchmark::internal::Benchmark* b) {
   for (const std::int64_t n : people_sizes()) b->Args({n, 0, 0, 1});
+  if (std::getenv("QUORVEL_BENCH_BIG")) b->Args({bench_size(10000000), 0, 1, 0});
 }
 
 BENCHMARK(BM_BrowsePaging)
