@@ -191,8 +191,9 @@ class DbfTable {
   void begin_scan(std::size_t read_ahead = kReadAhead);
   void end_scan();
   bool scanning() const { return scanning_; }
-  // A scan with at least the default read-ahead (a whole walk, not one screen of the browse).
-  bool long_scan() const { return scanning_ && window_bytes_ >= kReadAhead; }
+  // A scan with the default read-ahead (a whole walk), not one given its own (a screen of
+  // the browse).
+  bool long_scan() const { return scanning_ && window_bytes_ == kReadAhead; }
 
   // --- changes ---
   void replace(int index, const Value& value);
