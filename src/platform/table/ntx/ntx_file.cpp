@@ -224,11 +224,26 @@ const unsigned char* File::raw_page(std::uint32_t offset) {
   ++page_reads_;
   read_at(page->data(), kPageSize, offset);
   check_raw_children(*page, offset);
-  if (raw_held_.size() >= kRawPages) drop_raw_pages();
+  if (raw_held_.size() >= kRawPages) drop_raw_leaves();
   if (number >= raw_pages_.size()) raw_pages_.resize(number + 1);
   raw_pages_[number] = std::move(page);
   raw_held_.push_back(number);
   return raw_pages_[number]->data();
+}
+
+// The leaves go, the inner pages stay (every lookup passes them), unless they alone fill
+// half the room.
+void File::drop_raw_leaves() {
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t number : raw_held_) {
+    std::unique_ptr<RawPage>& page = raw_pages_[number];
+    if (get32(page->data() + get16(page->data() + 2)) == 0)
+      page.reset();
+    else
+      kept.push_back(number);
+  }
+  raw_held_.swap(kept);
+  if (raw_held_.size() >= kRawPages / 2) drop_raw_pages();
 }
 
 void File::drop_raw_pages() {

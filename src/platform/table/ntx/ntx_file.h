@@ -27,8 +27,8 @@
 //     checked only when asked for, and go with the cache (dropped with it, and by any write
 //     of this open), so they are as fresh as a page read then.
 //  7. raw_page hands out a page's bytes as read from the file, after they passed the same
-//     checks as node's; they are kept (up to kRawPages) as the cache is, and dropped with it
-//     and by every write of this open. A lookup compares keys in them in place.
+//     checks as node's; they are kept (up to kRawPages; when full the leaves go first) as
+//     the cache is, and dropped with it and by every write of this open. A lookup compares keys in them in place.
 //  8. The free list is used only when every page taken from it reads as one of ours (a
 //     link inside the file, the rest zero); otherwise it is left as it is and new pages go
 //     to the end. The spare pages are trusted only while the header still holds the bytes
@@ -187,6 +187,7 @@ class File {
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> cache_;
   using RawPage = std::array<unsigned char, kPageSize>;
   void drop_raw_pages();
+  void drop_raw_leaves();
   void check_raw_children(const RawPage& page, std::uint32_t offset);
   std::vector<std::unique_ptr<RawPage>> raw_pages_;  // by page number
   std::vector<std::uint32_t> raw_held_;  // the page numbers raw_pages_ holds
