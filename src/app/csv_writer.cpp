@@ -82,8 +82,10 @@ void put_csv(std::string& out, std::string_view v) {
 RecordCsv::RecordCsv(const DbfTable& table) {
   row_bytes_ = longest_row_ = 1 + 2;
   for (const FieldInfo& f : table.fields()) {
-    Field field{
-        static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width), f.type == 'M', {}};
+    Field field{static_cast<std::size_t>(f.offset),
+                static_cast<std::size_t>(f.width),
+                f.type == 'M' || binary_field(f),
+                {}};
     for (std::size_t first = field.offset, left = field.width; left > 0;) {
       const std::size_t bit = first % 64, take = std::min<std::size_t>(left, 64 - bit);
       field.masks.push_back({first / 64, take == 64 ? ~0ULL : ((1ULL << take) - 1) << bit});
@@ -132,8 +134,10 @@ void RecordCsv::put(std::string& out, DbfTable& table) const {
   if (record[0] == '*') out += '*';
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     out += ',';
-    if (fields_[i].memo)
+    if (table.fields()[i].type == 'M')
       put_csv(out, table.memo_text(static_cast<int>(i)));
+    else if (fields_[i].memo)
+      put_csv(out, table.stored_text(static_cast<int>(i)));
     else
       put_csv(out, record.substr(fields_[i].offset, fields_[i].width));
   }

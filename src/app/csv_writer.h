@@ -4,10 +4,11 @@
 //  1. needs_quotes(v) is true exactly when v holds a comma, a quote, CR or LF.
 //  2. put_csv appends v as it stands, or quoted with its quotes doubled when needs_quotes(v).
 //  3. RecordCsv::put appends one row of a record: "*" for a deleted record (else nothing),
-//     then for each field a comma and put_csv of its bytes (a memo field: of its text), then
-//     CR LF. A record without memo fields and without a byte to quote in it is copied field
-//     by field without a look at each field; the text is the same either way, and the same
-//     as rows_of_block gives for a block of records.
+//     then for each field a comma and put_csv of its bytes (a memo field: of its text; a
+//     binary field: of DbfTable::stored_text), then CR LF. A record without memo or binary
+//     fields and without a byte to quote in it is copied field by field without a look at
+//     each field; the text is the same either way, and the same as rows_of_block gives for a
+//     block of records.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,7 @@ class RecordCsv {
   explicit RecordCsv(const DbfTable& table);
   // The row of the table's current record.
   void put(std::string& out, DbfTable& table) const;
-  // Whether rows_of_block can write the rows of this table (it has no memo field).
+  // Whether rows_of_block can write the rows of this table (no memo or binary field).
   bool plain() const { return !has_memo_; }
   // The rows of n records stored one after another at `records`, followed by at least 16
   // more bytes that may be read (their text is not written). Only for a plain() table; the
@@ -39,7 +40,7 @@ class RecordCsv {
  private:
   struct Field {
     std::size_t offset, width;
-    bool memo;
+    bool memo;  // a memo or binary field: its text is not its bytes
     std::vector<std::pair<std::size_t, std::uint64_t>> masks;  // map_ words and their bits
   };
   void map_quotes(std::string_view record) const;

@@ -62,6 +62,8 @@ int db_check(const ParsedLine& line) {
           "taken back out of the index\n",
           index.c_str(), recno);
   std::printf("%s: %u records, sound\n", path.c_str(), table->record_count());
+  if (!table->read_only_reason().empty())
+    std::printf("%s: read-only: %s\n", path.c_str(), table->read_only_reason().c_str());
   if (!index.empty()) {
     ProgressLine index_progress("check " + index);
     const std::string problem = check_index(*table, index, nullptr, index_progress.callback());

@@ -131,8 +131,12 @@ double EditSession::number_for(const FieldInfo& f, const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
 }
 
+// A field is read as the type its value has (value_shape): an I, Y, B or F field as a
+// number (a B field's with up to 15 decimals), a T field as its date-time text.
 Value EditSession::value_for(int index, const std::string& text) {
-  const FieldInfo& f = table_.fields()[static_cast<std::size_t>(index)];
+  const FieldInfo& stored = table_.fields()[static_cast<std::size_t>(index)];
+  FieldInfo f = value_shape(stored);
+  if (stored.type == 'B') f.decimals = 15;  // a double keeps the decimals typed
   switch (f.type) {
     case 'N': return Value::number(number_for(f, text));
     case 'D': {

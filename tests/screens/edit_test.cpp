@@ -563,7 +563,8 @@ TEST_F(ProgramTest, DamagedTableAsksRetryAndNDropsIt) {
   edit_mode().then([](const Screen& s) {
     const std::string text = s.row(0) + s.row(1);
     EXPECT_EQ(text.substr(0, 5), "Proc ");
-    EXPECT_NE(text.find("BAD.DBF: not a dBase III table"), std::string::npos) << s.dump();
+    EXPECT_NE(text.find("BAD.DBF: not a dBase III, dBase IV or FoxPro table"), std::string::npos)
+        << s.dump();
     EXPECT_NE(text.find("Retry? (Y/N)"), std::string::npos) << s.dump();
   });
   h().keys({'x'}).then([](const Screen& s) {  // only Y or N answer

@@ -73,7 +73,7 @@ class AppendBatch {
 
   DbfTable& table() { return table_; }
   // `record` made a blank record (deletion flag blank, every field blank), in its own space.
-  void blank(std::string& record) const { record.assign(table_.header().record_length, ' '); }
+  void blank(std::string& record) const { record = table_.header().blank_record(); }
   // Field `index` of `record` set to `value`.
   void set(std::string& record, int index, const Value& value);
   // The record joins the batch; written with its block (at once with an observer).

@@ -1,9 +1,11 @@
-// dbf_field.cpp: decoding and encoding the field types C N D L.
+// dbf_field.cpp: decoding and encoding the field types C N F D L, and through
+// dbf_binary_field.h I Y B T.
 #include "dbf_field.h"
 
 #include <cstdio>
 
 #include "byte_order.h"
+#include "dbf_binary_field.h"
 #include "dbf_date_parts.h"
 #include "escaped_text.h"
 #include "fault.h"
@@ -29,14 +31,15 @@ std::string plain_number(double v) {
 Value decode_field(const FieldInfo& f, std::string_view bytes) {
   switch (f.type) {
     case 'C': return Value::character(std::string(bytes));
-    case 'N': return Value::number(decode_number(bytes), f.width, f.decimals);
+    case 'N':
+    case 'F': return Value::number(decode_number(bytes), f.width, f.decimals);
     case 'D': return Value::date(Date::from_dbf(bytes));
     case 'L': {
       const char c = bytes.empty() ? ' ' : bytes[0];
       return Value::logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
   }
-  return Value();
+  return decode_binary_field(f, bytes);  // I Y B T; a type of its own as its bytes
 }
 
 std::string encode_field(const FieldInfo& f, const Value& v, const std::string& file) {
@@ -47,12 +50,14 @@ std::string encode_field(const FieldInfo& f, const Value& v, const std::string& 
       s.resize(static_cast<std::size_t>(f.width), ' ');
       return s;
     }
-    case 'N': {
+    case 'N':
+    case 'F': {
       if (!v.is_number()) mismatch(f, v, file);
       auto text = fit_number(v.number(), f.width, f.decimals);
       if (!text)
-        throw Fault(file + ": " + plain_number(v.number()) + " does not fit field " + f.name +
-                    " N(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")");
+        throw Fault(file + ": " + plain_number(v.number()) + " does not fit field " + f.name + " " +
+                    f.type + "(" + std::to_string(f.width) + "," + std::to_string(f.decimals) +
+                    ")");
       return *text;
     }
     case 'D':
@@ -61,6 +66,14 @@ std::string encode_field(const FieldInfo& f, const Value& v, const std::string& 
     case 'L':
       if (!v.is_logical()) mismatch(f, v, file);
       return v.logical_value() ? "T" : "F";
+    case 'I':
+    case 'Y':
+    case 'B':
+    case 'T': {
+      auto bytes = encode_binary_field(f, v, file);
+      if (!bytes) mismatch(f, v, file);
+      return *bytes;
+    }
   }
   throw Fault(file + ": field " + f.name + " cannot be written directly");
 }
@@ -99,12 +112,20 @@ bool number_as_written(std::string_view b, int decimals) {
 bool stored_as_written(const FieldInfo& f, std::string_view bytes) {
   switch (f.type) {
     case 'C': return true;
-    case 'N': return f.decimals < f.width && number_as_written(bytes, f.decimals);
+    case 'N':
+    case 'F': return f.decimals < f.width && number_as_written(bytes, f.decimals);
     case 'D': {
       if (bytes.size() != 8) return false;
       return dbf_date_parts(bytes).year != 0 || bytes == "        ";
     }
     case 'L': return bytes.size() == 1 && (bytes[0] == 'T' || bytes[0] == 'F');
+    case 'I':
+    case 'Y':
+    case 'B':
+    case 'T': {  // the bytes the value read from them is written as
+      const auto again = encode_binary_field(f, decode_binary_field(f, bytes), "");
+      return again && *again == bytes;
+    }
   }
   return false;
 }

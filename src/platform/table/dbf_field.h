@@ -8,7 +8,10 @@
 //     ("... does not fit ..."). It never produces asterisks.
 //  3. Character bytes pass through unchanged in both directions (padded with blanks or cut
 //     to the width when written).
-//  4. Memo fields are not handled here: their bytes are a block number (see DbfTable).
+//  4. Memo fields are not handled here: their bytes are a block number (see DbfTable), as
+//     digits or, in a Visual FoxPro field of 4 bytes, a 32-bit number.
+//  5. F reads and writes as N; I Y B T as dbf_binary_field.h says; a field of a type of its
+//     own reads as a character value of its bytes and is never written.
 #pragma once
 
 #include <string>
@@ -26,7 +29,8 @@ std::string encode_field(const FieldInfo& field, const Value& value, const std::
 // True when `bytes` are exactly what encode_field writes for the value decode_field reads
 // from them, so that a copy may move the bytes as they stand: character bytes always; a
 // number right-aligned with its decimals, no leading zero and at most 13 digits; a date of
-// eight digits that names a day, or blank; a logical T or F.
+// eight digits that names a day, or blank; a logical T or F; I Y B T bytes that the value
+// read from them gives back.
 bool stored_as_written(const FieldInfo& field, std::string_view bytes);
 
 // The block number held by a memo field's bytes; 0 when blank (no memo). A field of 4 bytes

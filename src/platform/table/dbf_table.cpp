@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "date.h"
+#include "dbf_binary_field.h"
 #include "dbf_field.h"
 #include "fault.h"
 #include "new_file.h"
@@ -19,8 +20,6 @@ namespace qv {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
-
-std::string blank_record(std::uint32_t length) { return std::string(length, ' '); }
 
 }  // namespace
 
@@ -62,16 +61,16 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode,
       if (mode == OpenMode::Exclusive && t->memo_->allocation_locked_elsewhere()) return nullptr;
     }
   }
-  t->record_ = blank_record(t->header_.record_length);
+  t->record_ = t->header_.blank_record();
   t->drop_window();
   t->load(t->record_count() + 1);
   return t;
 }
 
 std::string DbfTable::create(const std::string& path, const std::vector<FieldInfo>& fields,
-                             std::uint8_t language, FieldRules rules,
-                             const std::string& mode_like) {
-  DbfHeader h = make_dbf_header(fields, path, rules);
+                             std::uint8_t language, FieldRules rules, const std::string& mode_like,
+                             Dialect dialect) {
+  DbfHeader h = make_dbf_header(fields, path, rules, dialect);
   h.language = language;
   const Ymd today = Date::today().ymd();
   h.year = today.year;
@@ -176,7 +175,7 @@ bool DbfTable::load(std::uint32_t n) {
   if (!has_record(n)) {
     recno_ = record_count() + 1;
     at_record_ = false;
-    record_.assign(header_.record_length, ' ');
+    record_ = header_.blank_record();
     return false;
   }
   recno_ = n;
@@ -293,6 +292,12 @@ Value DbfTable::field_value(int index) {
   return decode_field(f, field_bytes(index));
 }
 
+std::string DbfTable::stored_text(int index) const {
+  const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
+  return binary_field(f) ? binary_field_text(f, field_bytes(index))
+                         : std::string(field_bytes(index));
+}
+
 std::uint32_t DbfTable::memo_block(int index) {
   const std::uint32_t block = memo_block_of(field_bytes(index), path_);
   if (block != 0 && !memo_->is_open())
@@ -353,6 +358,7 @@ MemoFile& DbfTable::writable_memo() {
 
 void DbfTable::replace(int index, const Value& value) {
   if (!at_record_) return;
+  require_writable();
   require_write_lock();
   const FieldInfo& f = header_.fields.at(static_cast<std::size_t>(index));
   std::string bytes;
@@ -374,6 +380,7 @@ void DbfTable::replace(int index, const Value& value) {
 
 void DbfTable::set_deleted(bool deleted) {
   if (!at_record_) return;
+  require_writable();
   require_write_lock();
   write_change(0, deleted ? "*" : " ");
 }
@@ -421,7 +428,7 @@ bool DbfTable::append_blank() {
     }
     recno_ = n;
     at_record_ = true;
-    record_.assign(header_.record_length, ' ');
+    record_ = header_.blank_record();
     shown = true;
     notify_before_write(TableEvent::Appended);
     write_appended(n, record_, in_file);
@@ -482,7 +489,7 @@ void DbfTable::write_appended(std::uint32_t first, std::string_view records, boo
 }
 
 std::uint32_t DbfTable::settle_count() {
-  if (!file_.writable()) return 0;
+  if (!writable()) return 0;
   const bool shared = mode_ == OpenMode::Shared;
   if (shared && !try_lock(file_.fd(), kLockBase, 1, LockKind::Exclusive, path_)) return 0;
   std::uint32_t added = 0;
@@ -512,7 +519,7 @@ void DbfTable::write_header_update(bool with_count, WriteUndo* undo) {
   header_.day = today.day;
   if (with_count) header_.count = count_;
   const std::string bytes =
-      encode_date_and_count(today.year, today.month, today.day, header_.count);
+      encode_date_and_count(today.year, today.month, today.day, header_.count, header_.dialect);
   const std::string_view written =
       with_count ? std::string_view(bytes) : std::string_view(bytes).substr(0, 3);
   if (undo)
@@ -531,6 +538,8 @@ void DbfTable::release_locks() {
 }
 
 void DbfTable::require_writable() const {
+  if (!header_.read_only_reason.empty())
+    throw Fault(FaultKind::ReadOnly, path_ + ": opened read-only: " + header_.read_only_reason);
   if (!file_.writable()) throw Fault(FaultKind::ReadOnly, path_ + ": the file is read-only");
 }
 

@@ -1,4 +1,5 @@
-// dbf_table.h: one open dBase III table (.DBF with its .DBT), its record buffer and locks.
+// dbf_table.h: one open table of any dialect (.DBF with its memo file), its record buffer
+// and locks.
 //
 // A DbfTable is opened shared or exclusive. The open is marked by a lock on byte 0x7FFFFFFE
 // of the table file (shared lock for a shared open, exclusive lock for an exclusive one), so
@@ -128,10 +129,11 @@ class DbfTable {
   // place (new_file.h): a link at either name is replaced, never followed. The files take
   // the mode and group of those they replace, else of `mode_like` (a table, and its memo
   // file), else the umask's. Returns the path of the memo file written, or "" when none.
-  // `rules`: see make_dbf_header.
+  // `rules`, `dialect`: see make_dbf_header; a dialect whose memo format new_memo_file does
+  // not give makes no table with memo fields (a Fault, nothing written).
   static std::string create(const std::string& path, const std::vector<FieldInfo>& fields,
                             std::uint8_t language = 0, FieldRules rules = FieldRules::New,
-                            const std::string& mode_like = {});
+                            const std::string& mode_like = {}, Dialect dialect = Dialect::DBase3);
   ~DbfTable();
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
@@ -142,7 +144,11 @@ class DbfTable {
   const std::string& memo_path() const { return memo_path_; }
   OpenMode mode() const { return mode_; }
   bool exclusive() const { return mode_ == OpenMode::Exclusive; }
-  bool writable() const { return file_.writable(); }  // false: a read-only file, no locks
+  // False: a read-only file (no locks), or a table this program reads but cannot write back
+  // as its own programs would (read_only_reason says why; lock_record, replace, append and
+  // pack are then the Fault "opened read-only: REASON").
+  bool writable() const { return file_.writable() && header_.read_only_reason.empty(); }
+  const std::string& read_only_reason() const { return header_.read_only_reason; }
   const DbfHeader& header() const { return header_; }
   const std::vector<FieldInfo>& fields() const { return header_.fields; }
   int field_count() const { return static_cast<int>(header_.fields.size()); }
@@ -175,6 +181,11 @@ class DbfTable {
   std::string_view record_bytes() const { return record_; }
   std::string_view field_bytes(int index) const;
   Value field_value(int index);  // memo fields read their text from the .DBT
+  // A field other than a memo as dump writes it: the bytes as they stand, but for the binary
+  // fields (binary_field in dbf_header.h) the text of their value: I in digits, Y with four
+  // decimals, B in the fewest digits that read back as the same double, T as
+  // "YYYY-MM-DDTHH:MM:SS" (blank when it holds none).
+  std::string stored_text(int index) const;
   std::string memo_text(int index);
   // What a memo field holds, without reading its whole text: whether there is any text
   // (the browse's marker), and its length in bytes.

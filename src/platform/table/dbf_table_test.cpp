@@ -267,8 +267,8 @@ TEST(DbfTable, DamagedFilesAreFaultsNamingTheFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"version", with(0, 0x30), "not a dBase III table"},
-      {"type", with(32 + 11, 'X'), "not one of C N D L M"},
+      {"version", with(0, 0x7F), "not a dBase III, dBase IV or FoxPro table (version byte 0x7F)"},
+      {"type", with(32 + 11, '\x01'), "not one of C N D L M F"},
       {"record length", with(10, 40), "record length"},
       {"header length", with(9, 0x10), "past the end"},
       {"no terminator", with(96, ' '), "descriptors"},

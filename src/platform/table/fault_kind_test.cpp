@@ -99,12 +99,21 @@ TEST(FaultKind, TheFaultsCallersActOnCarryTheirKind) {
          VirtualOsClock clock;
          write_memo(s, clock);
        }},
-      {"a header whose field has no known type", FaultKind::Damaged,
+      {"a header whose field type is a control byte", FaultKind::Damaged,
        [](Scene& s) {
          std::string bytes = tt::read_all(s.table);
-         bytes[32 + 11] = 'X';
+         bytes[32 + 11] = '\x01';
          tt::write_all(s.table, bytes);
          DbfTable::open(s.table, OpenMode::Shared);
+       }},
+      {"a change to a table with a field type of another program", FaultKind::ReadOnly,
+       [](Scene& s) {
+         std::string bytes = tt::read_all(s.table);
+         bytes[32 + 11] = 'G';
+         tt::write_all(s.table, bytes);
+         auto t = DbfTable::open(s.table, OpenMode::Exclusive);
+         t->load(1);
+         t->set_deleted(true);
        }},
       {"an index write the system fails", FaultKind::Io,
        [](Scene& s) {

@@ -494,24 +494,37 @@ TEST(MemoTables, CheckNamesWhatAnotherWriterWouldTripOn) {
 }
 
 // Writing such a table would leave its own index behind, or scramble what is encrypted.
-TEST(MemoTables, ATableWithAProductionIndexOrEncryptedIsNotOpened) {
+// A production index of the table's own opens it read-only (a change would leave the index
+// behind); an encrypted dBase IV table is not opened.
+TEST(MemoTables, AProductionIndexOpensReadOnlyAnEncryptedTableNotAtAll) {
   const struct {
     Dialect d;
     std::size_t at;  // the header byte set to 1
-    const char* fault;
-  } cases[] = {{kDialects[0], 28, "production index"},
-               {kDialects[1], 28, "production index"},
-               {kDialects[1], 15, "encrypted"}};
+    const char* reason;
+    bool opens;
+  } cases[] = {{kDialects[0], 28, "production index (.CDX)", true},
+               {kDialects[1], 28, "production index (.MDX)", true},
+               {kDialects[1], 15, "encrypted", false}};
   for (const auto& c : cases) {
     DialectTable dt(c.d.version, c.d.format, c.d.block, kTexts);
     std::string table = tt::read_all(dt.path);
     table[c.at] = 1;
     tt::write_all(dt.path, table);
+    if (c.opens) {
+      auto t = DbfTable::open(dt.path, OpenMode::Shared);
+      ASSERT_NE(t, nullptr);
+      EXPECT_FALSE(t->writable());
+      EXPECT_THAT(t->read_only_reason(), HasSubstr(c.reason));
+      ASSERT_TRUE(t->load(1));
+      EXPECT_EQ(t->memo_text(1), kTexts[0]);
+      EXPECT_EQ(check_table(dt.path), "");
+      continue;
+    }
     try {
       DbfTable::open(dt.path, OpenMode::Shared);
-      ADD_FAILURE() << c.fault << ": opened";
-    } catch (const Fault& f) { EXPECT_THAT(f.message(), HasSubstr(c.fault)); }
-    EXPECT_THAT(check_table(dt.path), HasSubstr(c.fault));
+      ADD_FAILURE() << c.reason << ": opened";
+    } catch (const Fault& f) { EXPECT_THAT(f.message(), HasSubstr(c.reason)); }
+    EXPECT_THAT(check_table(dt.path), HasSubstr(c.reason));
   }
 }
 

@@ -153,6 +153,29 @@ std::string compare_with_table(DbfTable& table, NtxIndex& index, const KeyOfReco
   return problem;
 }
 
+// The dialect's own rules of the header; "" when they hold.
+//  - Visual FoxPro: the 263 bytes after the 0x0D (the backlink area) are in the header, and
+//    hold a path of printable bytes followed only by NULs.
+//  - Every dialect: a binary field (I Y B T) only where the dialect has it, which reading
+//    already holds, and a memo field of the dialect's width.
+std::string check_dialect(const DbfHeader& h) {
+  if (h.dialect != Dialect::VisualFoxPro) return "";
+  if (h.header_length < header_length_for(h.dialect, h.fields.size()) ||
+      h.backlink.size() < kBacklinkBytes)
+    return "the header has no room for the " + std::to_string(kBacklinkBytes) +
+           "-byte backlink area of a Visual FoxPro table (header length " +
+           std::to_string(h.header_length) + ")";
+  const std::string_view area = std::string_view(h.backlink).substr(0, kBacklinkBytes);
+  const std::size_t nul = std::min(area.find('\0'), area.size());
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    const auto c = static_cast<unsigned char>(area[i]);
+    if (i < nul ? c < 0x20 : c != 0)
+      return "the backlink area holds the byte " + hex_byte(c) + " at offset " + std::to_string(i) +
+             " (a path, then NULs)";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string check_table(const std::string& path, const Progress& progress) {
@@ -162,6 +185,7 @@ std::string check_table(const std::string& path, const Progress& progress) {
     const DbfHeader h = read_dbf_header(file, size);
     const std::string name = path + ": ";
     if (std::string p = check_size(file, h, size); !p.empty()) return name + p;
+    if (std::string p = check_dialect(h); !p.empty()) return name + p;
 
     std::vector<int> memo_fields;
     for (std::size_t i = 0; i < h.fields.size(); ++i)

@@ -4,10 +4,12 @@
 // the file and the record or entry ("" when the file is sound). Reading never changes a
 // file and never follows a pointer outside it.
 // Table: the header's record count against the file size (one 0x1A after the last record
-// allowed), every record's deletion flag (' ' or '*'), every memo pointer (blank, or a
-// block number inside the memo file, and for the formats that store a memo's length the
-// memo's own header sound), the memo file's header (memo_file.h, check_header) and its next
-// free block past every memo in use where the format's writers trust it.
+// allowed), the dialect's own header rules (a Visual FoxPro table's 263-byte backlink area:
+// in the header, a path and then NULs), every record's deletion flag (' ' or '*'), every
+// memo pointer (blank, or a block number inside the memo file, and for the formats that
+// store a memo's length the memo's own header sound), the memo file's header (memo_file.h,
+// check_header) and its next free block past every memo in use where the format's writers
+// trust it.
 // Index: the tree itself (page shape, children inside the file, no page reached twice, keys
 // in order), then every record of the table exactly once with the key its record gives
 // now, and no entry for a record the table does not have.

@@ -205,13 +205,14 @@ struct TableRewrite {
 
 namespace {
 
-// The header of the new table: the fields as every new table writes them, today's date.
+// The header of the new table: the fields as every new table writes them, today's date. A
+// dBase III table gets its version byte from its fields; the other dialects keep theirs (the
+// fields are the same), and Visual FoxPro its backlink area.
 DbfHeader rewritten_header(const DbfHeader& old) {
   DbfHeader h = old;
-  // A table of another dialect keeps its version byte: it names the memo file's format.
-  const bool own_memo_format = old.has_memo_fields() && old.memo_format() != MemoFormat::Dbt3;
-  h.version = own_memo_format ? old.version : old.has_memo_fields() ? kVersionMemo : kVersionPlain;
-  h.header_length = static_cast<std::uint32_t>(32 + 32 * h.fields.size() + 1);
+  if (old.dialect == Dialect::DBase3)
+    h.version = written_version(old.dialect, old.has_memo_fields());
+  h.header_length = header_length_for(old.dialect, h.fields.size());
   for (FieldInfo& f : h.fields) f.name = upper_ascii(f.name);
   const Ymd today = Date::today().ymd();
   h.year = today.year;
@@ -289,6 +290,7 @@ std::size_t keep_live_records(std::string& chunk, std::size_t rl, Live live) {
 
 void DbfTable::rewrite(bool keep_records, const Progress& progress) {
   if (mode_ != OpenMode::Exclusive) throw Fault(FaultKind::Lock, "exclusive required");
+  require_writable();
   TableRewrite r;
   plan_rewrite(*this, keep_records, r);
   try {

@@ -15,7 +15,8 @@ std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view nam
   const std::string path = resolve_path(table_file_name(name));
   if (const int n = areas.area_holding(path))
     throw Fault(path + ": the file is open in work area " + std::to_string(n) + "; not replaced");
-  DbfTable::create(path, source.fields(), source.header().language, FieldRules::AsRead, mode_like);
+  DbfTable::create(path, source.fields(), source.header().language, FieldRules::AsRead, mode_like,
+                   source.header().dialect);
   return path;
 }
 
