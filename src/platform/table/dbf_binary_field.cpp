@@ -86,6 +86,15 @@ std::optional<std::string> datetime_bytes(std::string_view text) {
 }
 
 std::string binary_field_text(const FieldInfo& f, std::string_view bytes) {
+  if (f.type == '0') {  // the null flags: their bits in hex, first byte first
+    std::string hex;
+    for (const char c : bytes) {
+      char two[4];
+      std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(c));
+      hex += two;
+    }
+    return hex;
+  }
   const Value v = decode_binary_field(f, bytes);
   if (f.type == 'T' || !v.is_number()) return v.text();
   char buf[64];

@@ -155,7 +155,7 @@ FieldInfo value_shape(const FieldInfo& f) {
 }
 
 bool binary_field(const FieldInfo& f) {
-  return std::string_view("IYBT").find(f.type) != std::string_view::npos ||
+  return std::string_view("IYBT0").find(f.type) != std::string_view::npos ||
          (f.type == 'M' && f.width == static_cast<int>(kVfpMemoWidth));
 }
 
@@ -177,7 +177,7 @@ bool DbfHeader::has_memo_fields() const {
 std::string DbfHeader::blank_record() const {
   std::string r(record_length, ' ');
   for (const FieldInfo& f : fields)
-    if (binary_field(f) || f.type == '0') std::fill_n(r.begin() + f.offset, f.width, '\0');
+    if (binary_field(f)) std::fill_n(r.begin() + f.offset, f.width, '\0');
   return r;
 }
 

@@ -38,7 +38,8 @@ struct FieldInfo {
 // "YYYY-MM-DDTHH:MM:SS"), a field of an unknown type is text of its width; the others as
 // they are.
 FieldInfo value_shape(const FieldInfo& field);
-// A field whose bytes are a binary number, not text: I Y B T, and a 4-byte memo field.
+// A field whose bytes are a binary number, not text: I Y B T, the null flags (type 0) and a
+// 4-byte memo field.
 bool binary_field(const FieldInfo& field);
 
 struct DbfHeader {

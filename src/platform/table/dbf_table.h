@@ -184,7 +184,7 @@ class DbfTable {
   // A field other than a memo as dump writes it: the bytes as they stand, but for the binary
   // fields (binary_field in dbf_header.h) the text of their value: I in digits, Y with four
   // decimals, B in the fewest digits that read back as the same double, T as
-  // "YYYY-MM-DDTHH:MM:SS" (blank when it holds none).
+  // "YYYY-MM-DDTHH:MM:SS" (blank when it holds none), the null flags in hex digits.
   std::string stored_text(int index) const;
   std::string memo_text(int index);
   // What a memo field holds, without reading its whole text: whether there is any text
