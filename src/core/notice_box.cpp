@@ -1,7 +1,10 @@
 // notice_box.cpp: the notice box, and the "already in use" box.
 #include "notice_box.h"
 
+#include <vector>
+
 #include "screen_functions.h"
+#include "text_wrap.h"
 
 namespace qv {
 
@@ -36,6 +39,24 @@ void hidden_record_notice(Program& p) {
                   .seconds = 10,
                   .bell = true,
                   .then_colour = p.S.WHITEBLUE});
+}
+
+void reason_notice(Program& p, const std::string& why) {
+  Box box = kReasonBox;
+  std::vector<std::string> text = wrap_text(why, box.right - box.left - 3);
+  if (text.size() > kReasonMostLines) text.resize(kReasonMostLines);
+  text.emplace_back();
+  text.emplace_back(kReasonLast);
+  std::vector<PlacedText> lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    lines.push_back({box.top + 1 + static_cast<int>(i), box.left + 2, text[i]});
+  box.bottom = box.top + static_cast<int>(text.size()) + 1;
+  show_notice(p, {.frame = p.S.SINGLEBOX,
+                  .box = box,
+                  .lines = lines,
+                  .seconds = 0,
+                  .bell = true,
+                  .then_colour = p.S.YELLOWBLUE});
 }
 
 }  // namespace qv

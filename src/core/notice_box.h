@@ -40,6 +40,11 @@ struct Notice {
 
 void show_notice(Program& p, const Notice& notice);
 
+// The bell and `why` wrapped in kReasonBox (at most kReasonMostLines lines, then
+// kReasonLast), until a key; the screen comes back as it was. The box of an index that
+// cannot order a table, and of a table opened read-only.
+void reason_notice(Program& p, const std::string& why);
+
 // NAME followed by " already in use" in kInUseBox for up to 15 seconds, in FRAME or
 // SINGLEBOX as the caller draws its boxes; `then_colour` as in Notice.
 void in_use_notice(Program& p, std::string_view name, std::string_view frame,

@@ -100,12 +100,12 @@ inline constexpr PlacedText kChangedMeanwhileTail{
 // The lock taken for a write, on the browse's status line.
 inline constexpr PlacedText kLockedMark{24, 60, "LOCKED"};
 
-// Why an index cannot order a table: the reason wrapped into lines from row kTop + 1, column
-// kLeft + 2, at most kIndexRefusalMostLines of them, a blank line, then kIndexRefusalLast;
-// the box grows down to hold them.
-inline constexpr Box kIndexRefusalBox{9, 25, 0, 78};  // bottom: from the lines
-inline constexpr std::size_t kIndexRefusalMostLines = 10;
-inline constexpr std::string_view kIndexRefusalLast = "<RETURN>";
+// Why an index cannot order a table, or a table opens read-only (reason_notice): the reason
+// wrapped into lines from row kTop + 1, column kLeft + 2, at most kReasonMostLines of them, a
+// blank line, then kReasonLast; the box grows down to hold them.
+inline constexpr Box kReasonBox{9, 25, 0, 78};  // bottom: from the lines
+inline constexpr std::size_t kReasonMostLines = 10;
+inline constexpr std::string_view kReasonLast = "<RETURN>";
 
 // The memo box: the field's name after kMemoTitle; the editor's window inside it.
 inline constexpr Box kMemoBox{4, 5, 20, 74};

@@ -5,6 +5,8 @@
 //  2. A table with memo fields opens only with its memo file: without it every memo of the
 //     table would read as lost, so that is a Fault (the area left empty), reported as a
 //     failed open like a damaged file.
+//  3. A table that opens read-only (DbfTable::read_only_reason) says why in a box until a
+//     key; it is read, browsed and copied from like any other.
 #pragma once
 
 #include <string>

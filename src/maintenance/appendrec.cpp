@@ -9,6 +9,8 @@
 // edited through a window that scrolls sideways.
 // Invariants:
 //  1. The fields are the file's own, in field order, ten to a page; a page never goes back.
+//     Each is entered as its value is typed (value_shape): an I, Y, B or F field as a number
+//     of its shown width and decimals, a T field as its date-time text.
 //  2. Every record starts from the start values: numbers 0, blank text, the empty date,
 //     logicals true, memos empty.
 //  3. A record is written only at the end of its last page, or after Esc and "Yes".
@@ -175,7 +177,9 @@ void APPENDREC(Program& p, ValueArray& COLHEAD) {
   p.say(kAddTitle);
   p.say(kAddKeys);
   CURSOR(p.console, "STD");
-  AddForm form(p, area.table().fields());
+  std::vector<FieldInfo> fields;  // as their values are typed: I Y B F numbers, T text
+  for (const FieldInfo& f : area.table().fields()) fields.push_back(value_shape(f));
+  AddForm form(p, std::move(fields));
   bool ESCAPE = false;
   while (!ESCAPE) {
     ESCAPE = !form.enter_record();

@@ -7,7 +7,8 @@ void blank_out_record(Program& p) {
   ProcFrame frame(p, "WIPEOUT");
   WorkArea& a = p.area();
   const auto& fields = a.table().fields();
-  for (const FieldInfo& f : fields) {
+  for (const FieldInfo& stored : fields) {
+    const FieldInfo f = value_shape(stored);  // I Y B F as numbers, T as text
     const std::string& WIPEFIELD = f.name;
     frame.at();
     switch (f.type) {

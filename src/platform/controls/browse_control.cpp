@@ -39,7 +39,7 @@ int stored_numeric_field(const DbfTable& table, const std::string& column) {
   const int i = table.field_index(column);
   if (i < 0) return -1;
   const FieldInfo& f = table.fields()[static_cast<std::size_t>(i)];
-  return f.type == 'N' && (f.width > 19 || f.decimals > 15) ? i : -1;
+  return (f.type == 'N' || f.type == 'F') && (f.width > 19 || f.decimals > 15) ? i : -1;
 }
 
 // The memo field that the column text names on its own in `table`, or -1.

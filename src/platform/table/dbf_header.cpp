@@ -146,7 +146,9 @@ FieldInfo value_shape(const FieldInfo& f) {
     case 'F': v.type = 'N'; return v;
     case 'I': v.type = 'N', v.width = 11, v.decimals = 0; return v;
     case 'Y': v.type = 'N', v.width = 19, v.decimals = 4; return v;
-    case 'B': v.type = 'N', v.width = 19, v.decimals = std::min(f.decimals, 15); return v;
+    case 'B':  // a double: shown with its decimals, or six when the field gives none
+      v.type = 'N', v.width = 19, v.decimals = f.decimals > 0 ? std::min(f.decimals, 15) : 6;
+      return v;
     case 'T': v.type = 'C', v.width = 19, v.decimals = 0; return v;
   }
   v.type = 'C';

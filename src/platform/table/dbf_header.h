@@ -34,7 +34,7 @@ struct FieldInfo {
 };
 
 // The field as its value is seen (read, shown, typed, compared): F I Y B are numbers N(w,d)
-// (I as N(11,0), Y as N(19,4), B as N(19,d)), T is text C(19) (the ISO date-time
+// (I as N(11,0), Y as N(19,4), B as N(19,d), or N(19,6) when d is 0), T is text C(19) (the ISO date-time
 // "YYYY-MM-DDTHH:MM:SS"), a field of an unknown type is text of its width; the others as
 // they are.
 FieldInfo value_shape(const FieldInfo& field);

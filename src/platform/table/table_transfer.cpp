@@ -9,6 +9,39 @@
 #include "table_files.h"
 
 namespace qv {
+namespace {
+
+bool beyond_dbase3(char type) {
+  return std::string_view("FIYBT").find(type) != std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string shown(const Value& v) {
+  const std::string text = v.display_text();
+  const std::string_view t = trimmed(text);
+  return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+}
+
+// Invariant 5: the target field's bytes `written` read back as `value`, else a Fault.
+void require_exact(const FieldInfo& s, const FieldInfo& t, const Value& value,
+                   std::string_view written, const std::string& file) {
+  if (value.is_date() || value.is_logical()) return;  // a date at midnight, T or F as they are
+  const Value back = decode_field(t, written);
+  const bool same = value.is_number()
+                        ? back.is_number() && back.number() == value.number()
+                        : back.is_text() && trimmed(back.text()) == trimmed(value.text());
+  if (!same)
+    throw Fault(FaultKind::Type, file + ": " + shown(value) + " of field " + s.name + " " + s.type +
+                                     " does not fit field " + t.name + " " + t.type + "(" +
+                                     std::to_string(t.width) + "," + std::to_string(t.decimals) +
+                                     ") exactly");
+}
+
+}  // namespace
 
 std::string create_like(WorkAreas& areas, DbfTable& source, std::string_view name,
                         const std::string& mode_like) {
@@ -25,8 +58,11 @@ FieldMap::FieldMap(const DbfTable& source, const DbfTable& target) {
     const int j = target.field_index(source.fields()[static_cast<std::size_t>(i)].name);
     if (j < 0) continue;
     pairs_.emplace_back(i, j);
-    fields_.emplace_back(&source.fields()[static_cast<std::size_t>(i)],
-                         &target.fields()[static_cast<std::size_t>(j)]);
+    const FieldInfo& s = source.fields()[static_cast<std::size_t>(i)];
+    const FieldInfo& t = target.fields()[static_cast<std::size_t>(j)];
+    fields_.emplace_back(&s, &t);
+    exact_.push_back((beyond_dbase3(s.type) || beyond_dbase3(t.type)) &&
+                     (s.type != t.type || s.width != t.width || s.decimals != t.decimals));
   }
   same_layout_ = source.header().record_length == target.header().record_length &&
                  pairs_.size() == source.fields().size() && pairs_.size() == target.fields().size();
@@ -40,7 +76,15 @@ FieldMap::FieldMap(const DbfTable& source, const DbfTable& target) {
 }
 
 void FieldMap::copy(DbfTable& source, DbfTable& target) const {
-  for (const auto& [i, j] : pairs_) target.replace(j, source.field_value(i));
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    const auto [i, j] = pairs_[k];
+    const Value v = source.field_value(i);
+    if (exact_[k]) {  // tried on the side before the record is changed
+      const FieldInfo& t = *fields_[k].second;
+      require_exact(*fields_[k].first, t, v, encode_field(t, v, target.path()), target.path());
+    }
+    target.replace(j, v);
+  }
   if (source.deleted() != target.deleted()) target.set_deleted(source.deleted());
 }
 
@@ -73,7 +117,13 @@ void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) c
                s.type != 'M' && stored_as_written(s, bytes)) {
       std::memcpy(record.data() + t.offset, bytes.data(), bytes.size());
     } else {
-      batch.set(record, pairs_[k].second, source.field_value(pairs_[k].first));
+      const Value v = source.field_value(pairs_[k].first);
+      batch.set(record, pairs_[k].second, v);
+      if (exact_[k])
+        require_exact(s, t, v,
+                      std::string_view(record).substr(static_cast<std::size_t>(t.offset),
+                                                      static_cast<std::size_t>(t.width)),
+                      batch.table().path());
     }
   }
   record[0] = source.deleted() ? '*' : ' ';

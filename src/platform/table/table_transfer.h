@@ -10,7 +10,12 @@
 //     memo writes and the change hook apply exactly as for an edit; a character field read
 //     into a character field is its bytes, padded or cut, and a field into one of the same
 //     definition whose bytes are stored_as_written is its bytes: as the value would give them.
-//  5. append_from appends through one AppendBatch: the append lock is taken once, and a
+//  5. Between fields of different types or shapes where one is F I Y B or T (tables of
+//     different dialects), a value is converted only where the target reads back exactly the
+//     value copied (an I into an N wide enough, a Y into a B, a T into a C(19) or wider, a D
+//     into a T); otherwise the Fault "VALUE of field F does not fit field G exactly" stops
+//     the copy with the record not written.
+//  6. append_from appends through one AppendBatch: the append lock is taken once, and a
 //     refused lock appends nothing.
 #pragma once
 
@@ -51,6 +56,7 @@ class FieldMap {
   std::vector<std::pair<const FieldInfo*, const FieldInfo*>> fields_;  // per pair: both fields
   bool same_layout_ = false;  // the same fields at the same places, no memo: a record copy
   std::vector<std::size_t> checked_;  // same layout: the pairs that are not character fields
+  std::vector<bool> exact_;  // per pair: the value written must read back the same (5)
 };
 
 // One record, as above, without keeping a map.
