@@ -13,6 +13,7 @@
 #include "table_check.h"
 #include "table_files.h"
 #include "table_test_util.h"
+#include "table_transfer.h"
 #include "temp_dir.h"
 #include "work_areas.h"
 
@@ -338,6 +339,83 @@ TEST(Dialect, IndexesOverTheNewTypesBuildSeekAndStayCurrent) {
   EXPECT_TRUE(seek(a, Value::number(-100), false));
   EXPECT_EQ(a.recno(), 1u);
   EXPECT_EQ(check_index(a.table(), dir.file("Q.NTX")), "");
+}
+
+// A copy of a Visual FoxPro table is one too; values move into a dBase III table by field
+// name where the target reads back exactly what was copied, and are refused otherwise.
+TEST(Dialect, CopiesBetweenDialectsConvertOnlyWhatIsExact) {
+  TempDir dir;
+  const std::string v = dir.file("V.DBF");
+  DbfTable::create(v, vfp_fields(), 0, FieldRules::New, {}, Dialect::VisualFoxPro);
+  WorkAreas areas;
+  ASSERT_TRUE(areas.use(v, OpenMode::Exclusive));
+  ASSERT_TRUE(areas.append_blank());
+  WorkArea& a = areas.current();
+  a.replace("QTY", Value::number(-42));
+  a.replace("PRICE", Value::number(12.5));
+  a.replace("STAMP", Value::character("2024-05-06T07:08:09"));
+  a.replace("RATIO", Value::number(0.25));
+  a.replace("BORN", Value::date(Date::from_ymd(2020, 1, 2)));
+  const std::string copy = create_like(areas, a.table(), dir.file("COPY"));
+  {
+    auto c = open_x(copy);
+    EXPECT_EQ(c->header().dialect, Dialect::VisualFoxPro);
+    EXPECT_EQ(c->header().header_length, header_length_for(Dialect::VisualFoxPro, 7));
+  }
+  struct Case {
+    std::vector<FieldInfo> target;
+    const char* refusal;  // nullptr: copied
+    const char* shown;  // the first field's stored_text after the copy
+  };
+  const Case cases[] = {
+      {{{"QTY", 'N', 11, 0, 0}, {"PRICE", 'N', 8, 2, 0}, {"STAMP", 'C', 19, 0, 0}},
+       nullptr,
+       "        -42"},
+      {{{"PRICE", 'N', 6, 0, 0}},
+       "12.5000 of field PRICE Y does not fit field PRICE N(6,0) exactly",
+       nullptr},
+      {{{"STAMP", 'C', 10, 0, 0}}, "does not fit field STAMP C(10,0) exactly", nullptr},
+      {{{"BORN", 'C', 8, 0, 0}}, "type mismatch", nullptr},
+      {{{"STAMP", 'D', 8, 0, 0}}, "type mismatch", nullptr},
+      {{{"RATIO", 'F', 10, 2, 0}}, nullptr, "      0.25"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string t = dir.file("T" + std::to_string(++n) + ".DBF");
+    DbfTable::create(t, c.target);
+    auto target = open_x(t);
+    AppendBatch batch(*target);
+    std::string record;
+    a.go_top();
+    try {
+      FieldMap(a.table(), *target).fill(a.table(), batch, record);
+      batch.add(record);
+      batch.finish();
+      EXPECT_EQ(c.refusal, nullptr) << t;
+      ASSERT_TRUE(target->load(1));
+      EXPECT_EQ(target->stored_text(0), c.shown) << t;
+    } catch (const Fault& f) {
+      ASSERT_NE(c.refusal, nullptr) << f.message();
+      EXPECT_THAT(f.message(), HasSubstr(c.refusal));
+      EXPECT_EQ(target->record_count(), 0u);
+    }
+  }
+  // And back: a dBase III table's values into the Visual FoxPro table by name.
+  const std::string d = dir.file("D3.DBF");
+  DbfTable::create(d, {{"QTY", 'N', 5, 0, 0}, {"STAMP", 'C', 19, 0, 0}, {"BORN", 'D', 8, 0, 0}});
+  {
+    auto t = open_x(d);
+    ASSERT_TRUE(t->append_blank());
+    t->replace(0, Value::number(77));
+    t->replace(1, Value::character("1999-01-02 03:04:05"));
+    t->replace(2, Value::date(Date::from_ymd(1999, 1, 2)));
+  }
+  const AppendResult r = append_from(areas, d);
+  EXPECT_EQ(r.appended, 1u);
+  a.go_to(2);
+  EXPECT_EQ(a.table().stored_text(1), "77");
+  EXPECT_EQ(a.table().stored_text(3), "1999-01-02T03:04:05");
+  EXPECT_EQ(a.table().stored_text(6), "19990102");
 }
 
 }  // namespace

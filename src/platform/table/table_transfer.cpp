@@ -29,7 +29,8 @@ std::string shown(const Value& v) {
 // Invariant 5: the target field's bytes `written` read back as `value`, else a Fault.
 void require_exact(const FieldInfo& s, const FieldInfo& t, const Value& value,
                    std::string_view written, const std::string& file) {
-  if (value.is_date() || value.is_logical()) return;  // a date at midnight, T or F as they are
+  // A date at midnight, T or F as they are, a date-time text parsed to the second.
+  if (value.is_date() || value.is_logical() || t.type == 'T') return;
   const Value back = decode_field(t, written);
   const bool same = value.is_number()
                         ? back.is_number() && back.number() == value.number()
