@@ -71,8 +71,8 @@ constexpr std::uint8_t kVersionMemo = 0x83;
 constexpr std::uint8_t kVersionDbase4Memo = 0x8B;  // dBase IV with a .DBT of its own format
 constexpr std::uint8_t kVersionFoxProMemo = 0xF5;  // FoxPro 2 with a .FPT
 
-// The memo format of a table of this version byte: a .FPT for the FoxPro versions (0xF5,
-// and 0x30 to 0x32 of Visual FoxPro), the dBase IV .DBT for 0x8B, else the dBase III .DBT.
+// The memo format of a table of this version byte, by its dialect (dbf_dialect.h): a .FPT
+// for FoxPro 2 and Visual FoxPro, the dBase IV .DBT for dBase IV, else the dBase III .DBT.
 MemoFormat memo_format_of(std::uint8_t version);
 constexpr int kMaxFields = 128;
 constexpr int kMaxRecordLength = 4000;

@@ -57,7 +57,8 @@ std::string_view record_raw_bytes(const DbfTable& table) {
 
 RawField record_raw_field(const DbfTable& table, int index) {
   const FieldInfo& f = info(table, index);
-  return {f.offset, f.width, f.type, f.decimals};
+  // An F field's bytes are an N field's: the flat conditions read them alike.
+  return {f.offset, f.width, f.type == 'F' ? 'N' : f.type, f.decimals};
 }
 
 std::optional<FieldRef> RecordContext::resolve_field(std::string_view alias,
