@@ -67,6 +67,31 @@ TEST_F(AddRecordsTest, FirstRecordGoesIntoTheLeadingDeletedRecordTheNextIsAppend
   EXPECT_FALSE(run());
 }
 
+// A Visual FoxPro table's fields as their values are typed: the integer and the currency as
+// numbers of their shown widths, the date-time as its text.
+TEST_F(AddRecordsTest, BinaryFieldsOfAVisualFoxProTableAreTypedAsTheirValues) {
+  table("A.DBF",
+        {{"NAME", 'C', 6, 0, 0},
+         {"QTY", 'I', 4, 0, 0},
+         {"PRICE", 'Y', 8, 4, 0},
+         {"STAMP", 'T', 8, 0, 0}},
+        {}, Dialect::VisualFoxPro);
+  browse_entry(3).keys({K_F6}).then([](const Screen& s) {
+    EXPECT_EQ(s.text(6, 13, 11), "          0");  // N(11,0)
+    EXPECT_EQ(s.text(7, 13, 19), "             0.0000");  // N(19,4)
+    EXPECT_EQ(s.text(8, 13, 20), std::string(20, ' '));  // 19 blanks: no date-time
+  });
+  h().type("BOLT").keys({K_ENTER}).type("-42").keys({K_ENTER}).type("12.5").keys({K_ENTER});
+  h().type("2024-05-06T07:08:09").keys({K_ENTER}).then([&](const Screen&) {
+    ASSERT_EQ(count(), 1u);
+    EXPECT_EQ(stored(1, "QTY").number(), -42);
+    EXPECT_EQ(stored(1, "PRICE").number(), 12.5);
+    EXPECT_EQ(stored(1, "STAMP").text(), "2024-05-06T07:08:09");
+  });
+  h().keys({K_ESC, 'N'});
+  EXPECT_FALSE(run());
+}
+
 TEST_F(AddRecordsTest, EscAndYesWritesTheStartValuesEscOrNoWritesNothing) {
   const std::vector<FieldInfo> fields{{"NAME", 'C', 20, 0, 0},
                                       {"AMOUNT", 'N', 8, 2, 0},

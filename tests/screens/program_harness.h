@@ -84,8 +84,8 @@ class ProgramTest : public ::testing::Test {
 
   // A table of `fields` holding `rows`, written and closed.
   void table(const std::string& name, const std::vector<FieldInfo>& fields,
-             const std::vector<Row>& rows) {
-    DbfTable::create(path(name), fields);
+             const std::vector<Row>& rows, Dialect dialect = Dialect::DBase3) {
+    DbfTable::create(path(name), fields, 0, FieldRules::New, {}, dialect);
     auto t = DbfTable::open(path(name), OpenMode::Exclusive);
     for (const Row& r : rows) {
       t->append_blank();
