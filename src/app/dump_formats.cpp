@@ -61,9 +61,13 @@ void FormattedRows::put(std::string& out, DbfTable& table) const {
   const std::string_view record = table.record_bytes();
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const FieldInfo& f = fields_[i];
-    values_[i] = f.type == 'M' ? utf8(table.memo_text(static_cast<int>(i)))
-                               : utf8(record.substr(static_cast<std::size_t>(f.offset),
-                                                    static_cast<std::size_t>(f.width)));
+    if (f.type == 'M')
+      values_[i] = utf8(table.memo_text(static_cast<int>(i)));
+    else if (binary_field(f))  // I Y B T: the text of their values
+      values_[i] = table.stored_text(static_cast<int>(i));
+    else
+      values_[i] = utf8(
+          record.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width)));
   }
   const bool deleted = record[0] == '*';
   switch (style_.format) {
@@ -114,9 +118,14 @@ void FormattedRows::put_typed(std::string& out, const FieldInfo& f, const std::s
                               bool sql) const {
   const char* const null = sql ? "NULL" : "null";
   switch (f.type) {
-    case 'N': {
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'Y':
+    case 'B': {
       const auto n = number_literal(value);
-      out += n ? *n : null;
+      // A double beyond plain digits is written with its exponent, a number in JSON and SQL.
+      out += n ? *n : f.type == 'B' && !value.empty() ? value : null;
       return;
     }
     case 'D': {
@@ -127,6 +136,16 @@ void FormattedRows::put_typed(std::string& out, const FieldInfo& f, const std::s
         put_sql_string(out, *d);
       else
         put_json_string(out, *d);
+      return;
+    }
+    case 'T': {  // the ISO date-time, or null when the field holds none
+      const std::string_view text = trimmed_value(f, value);
+      if (text.empty())
+        out += null;
+      else if (sql)
+        put_sql_string(out, text);
+      else
+        put_json_string(out, text);
       return;
     }
     case 'L': {

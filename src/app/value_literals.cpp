@@ -132,6 +132,11 @@ std::string sql_identifier(std::string_view name) {
 
 std::string sql_type(const FieldInfo& field) {
   switch (field.type) {
+    case 'I': return "integer";
+    case 'Y': return "numeric(19,4)";
+    case 'B': return "double precision";
+    case 'T': return "timestamp";
+    case 'F':
     case 'N':
       if (field.decimals > 0)
         return "numeric(" + std::to_string(field.width) + "," + std::to_string(field.decimals) +

@@ -126,6 +126,26 @@ class DialectTest(unittest.TestCase):
         self.assertIn("STAMP       T        8", info)
         self.assertIn("4 records, sound", self.ok("check", self.path("VFPSALES.DBF")))
 
+    def test_JsonLinesAndSqlOfTheNewTypes(self):
+        import json
+        import sqlite3
+        rows = rows_in_order(self.path("VFPSALES.DBF"))
+        lines = self.ok("dump", self.path("VFPSALES.DBF"), "--format", "jsonl").splitlines()
+        for line, (deleted, values) in zip(lines, rows):
+            got = json.loads(line, parse_float=decimal.Decimal)
+            self.assertEqual(got["_deleted"], deleted)
+            self.assertEqual(got["QTY"], values["QTY"])
+            self.assertEqual(got["PRICE"], values["PRICE"])
+            self.assertEqual(float(got["RATIO"]), values["RATIO"])
+            stamp = values["STAMP"]
+            self.assertEqual(got["STAMP"], stamp.strftime("%Y-%m-%dT%H:%M:%S") if stamp else None)
+        self.assertEqual(len(lines), len(rows))
+        db = sqlite3.connect(":memory:")
+        db.executescript(self.ok("dump", self.path("VFPSALES.DBF"), "--format", "sql"))
+        self.assertEqual(db.execute("SELECT qty, stamp FROM vfpsales ORDER BY qty").fetchall(),
+                         [(-2147483647, "2000-02-29T00:00:00"), (-7, None), (42, "2024-05-06T07:08:09"),
+                          (2147483646, "1999-12-31T23:59:59")])
+
     def test_ConditionsOverTheNewTypes(self):
         rows = rows_in_order(self.path("VFPSALES.DBF"))
         cases = [("QTY > 0", lambda r: r["QTY"] > 0),
