@@ -282,6 +282,13 @@ TEST(Dialect, TheBacklinkAreaIsChecked) {
   EXPECT_EQ(check_table(p), "");
   patched(p, {{area + 5, 'x'}});  // a byte after the NUL that ends the path
   EXPECT_THAT(check_table(p), HasSubstr("backlink area holds the byte 0x78 at offset 5"));
+  open_x(p)->pack();  // writes the path alone: sound again
+  EXPECT_EQ(check_table(p), "");
+  EXPECT_EQ(tt::read_all(p).substr(area, 6), std::string("db\0\0\0\0", 6));
+  patched(p, {{area + 1, '\x01'}});  // a path with a control byte is none
+  open_x(p)->pack();
+  EXPECT_EQ(check_table(p), "");
+  EXPECT_EQ(tt::read_all(p).substr(area, 263), std::string(263, '\0'));
   std::string b = tt::read_all(p);  // a header without the area
   b.erase(area, 263);
   b[8] = static_cast<char>(area & 0xFF);

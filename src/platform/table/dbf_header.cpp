@@ -319,9 +319,14 @@ std::string encode_dbf_header(const DbfHeader& h) {
   }
   const std::size_t end = 32 + 32 * h.fields.size();
   out[end] = 0x0D;
-  if (vfp)  // the database container's path, when the table belongs to one
-    std::memcpy(out.data() + end + 1, h.backlink.data(),
-                std::min<std::size_t>(h.backlink.size(), out.size() - end - 1));
+  if (vfp) {  // the database container's path, when the table belongs to one, then NULs
+    const std::string_view area = std::string_view(h.backlink).substr(0, kBacklinkBytes);
+    const std::string_view path = area.substr(0, std::min(area.find('\0'), area.size()));
+    const bool printable = std::all_of(path.begin(), path.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x20;
+    });  // a path of other bytes is none: the area is written NULs
+    if (printable) std::memcpy(out.data() + end + 1, path.data(), path.size());
+  }
   return out;
 }
 

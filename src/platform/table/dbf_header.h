@@ -97,7 +97,8 @@ DbfHeader make_dbf_header(std::vector<FieldInfo> fields, const std::string& file
 std::uint32_t header_length_for(Dialect dialect, std::size_t fields);
 
 // The header bytes as written: 32 bytes, the descriptors, 0x0D, in Visual FoxPro the backlink
-// area (header_length bytes).
+// area (header_length bytes): the path read, up to its first NUL, then NULs; a path with a
+// byte below 0x20 is written as none.
 std::string encode_dbf_header(const DbfHeader& header);
 // Bytes 1..7 (date and count), for the update written after changes. The year byte is the
 // year - 1900 in dBase, the year's last two digits in FoxPro and Visual FoxPro (read back
