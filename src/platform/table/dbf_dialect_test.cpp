@@ -394,6 +394,9 @@ TEST(Dialect, CopiesBetweenDialectsConvertOnlyWhatIsExact) {
     AppendBatch batch(*target);
     std::string record;
     a.go_top();
+    // F4's append asks first, and skips a record whose value would be refused.
+    EXPECT_EQ(FieldMap(a.table(), *target).misfit(a.table()).has_value(), c.refusal != nullptr)
+        << t;
     try {
       FieldMap(a.table(), *target).fill(a.table(), batch, record);
       batch.add(record);

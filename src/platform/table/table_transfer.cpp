@@ -150,7 +150,9 @@ std::optional<std::string> FieldMap::misfit(DbfTable& source) const {
     bool fits = t.type != 'M';
     if (fits) {
       try {
-        (void)encode_field(t, source.field_value(pairs_[k].first), source.path());
+        const Value v = source.field_value(pairs_[k].first);
+        const std::string written = encode_field(t, v, source.path());
+        if (exact_[k]) require_exact(s, t, v, written, source.path());  // invariant 5
       } catch (const Fault&) { fits = false; }
     }
     if (!fits) return t.name + " does not fit " + field_definition(t);

@@ -48,7 +48,8 @@ class FieldMap {
   void fill(DbfTable& source, AppendBatch& batch, std::string& record) const;
   // Why fill would refuse the source's current record, before anything is written: the
   // first target field its value does not fit ("QTY does not fit N(5)"); nothing when it
-  // fits. No memo is read for a memo or character field, which take any text.
+  // fits (a conversion between dialects that is not exact, invariant 5, does not). No memo is
+  // read for a memo or character field, which take any text.
   std::optional<std::string> misfit(DbfTable& source) const;
 
  private:
