@@ -342,9 +342,11 @@ std::uint64_t spool_rows(CsvReader& reader, const CodePage& cp, const Plan& plan
   std::string record;
   const auto set = [&](std::string& r, int f, const Value& v) { set_record_field(table, r, f, v); };
   std::uint64_t rows = 0;
+  // Blanks, and zeros in the binary fields (I Y B T) of a Visual FoxPro table.
+  const std::string blank = table.header().blank_record();
   while (reader.next(row)) {
     stop_if_signalled("nothing was written");
-    record.assign(table.header().record_length, ' ');
+    record = blank;
     convert_row(row, reader.line(), cp, plan, table, record, value, set);
     spool.put(record, reader.line());
     if (++rows % kProgressEvery == 0) progress.report(rows, 0);

@@ -192,6 +192,14 @@ class DialectTest(unittest.TestCase):
         self.assertEqual([dict(r)["QTY"] for r in dbfread.DBF(t, ignore_missing_memofile=True, encoding="cp1252")], [100, -7, 2147483646, -5])
         self.assertIn("4 records, sound", self.ok("check", t))
 
+    def test_ImportIntoAVisualFoxProTableLeavesUnsetBinaryFieldsEmpty(self):
+        t = self.path("VFPSALES.DBF")
+        result = self.db("import", t, "--append", stdin=b"NAME,AMT,QTY\nnew,1.5,9\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        last = dbfread.DBF(t, ignore_missing_memofile=True, encoding="cp1252", load=True).records[-1]
+        self.assertEqual(dict(last), {"NAME": "new", "QTY": 9, "PRICE": decimal.Decimal(0), "STAMP": None,
+                                      "RATIO": 0.0, "AMT": 1.5, "BORN": None, "OK": None})
+
     def test_IndexesOverTheNewTypes(self):
         t = self.path("VFPSALES.DBF")
         rows = [r for d, r in rows_in_order(t)]  # sorted() keeps record order among equal keys
