@@ -5,7 +5,9 @@
 // with the target's mode and group; a fault or Esc during the copy removes it, and the old
 // target stays as it was. A fault names the file as the user typed it, never the work file.
 #include <memory>
+#include <string>
 
+#include "append_batch.h"
 #include "condition_questions.h"
 #include "fault.h"
 #include "new_file.h"
@@ -109,14 +111,19 @@ CopyTarget ask_copy_target(Program& p) {
   }
 }
 
-// Copies the records of the scope into `target`; false when Esc stopped it.
+// Copies the records of the scope into `target`, the work file, in blocks of whole records
+// (append_batch.h) whose appends skip their syncs: the durable replace syncs the file whole
+// before it gives it its name, and until then no one reads it. False when Esc stopped it.
 bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
   WorkArea& source = p.area();
   const FieldMap map(source.table(), target);
   RecordCounter count(p, kCopiedCount.row, kCopiedCount.col);
+  target.skip_append_syncs();
+  AppendBatch batch(target);  // the work file is ours alone: the append lock is never refused
+  std::string record;
   auto copy_one = [&] {
-    target.append_blank();
-    map.copy(source.table(), target);
+    map.fill(source.table(), batch, record);
+    batch.add(record);
     count.add();
   };
   std::int64_t HOWMANY = a.count;
@@ -136,6 +143,7 @@ bool copy_scope(Program& p, const RecordAnswer& a, DbfTable& target) {
       --HOWMANY;
     }
   }
+  batch.finish();
   return true;
 }
 

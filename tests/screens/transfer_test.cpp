@@ -11,7 +11,9 @@
 #include "append_batch.h"
 #include "index_order.h"
 #include "program_harness.h"
+#include "sync_count.h"
 #include "table_check.h"
+#include "temp_dir.h"
 #include "transfer_texts.h"
 #include "work_areas.h"
 
@@ -116,6 +118,48 @@ TEST_F(TransferTest, CopyForTakesTheWholeFileWithMemosAndMarks) {
   });
   EXPECT_FALSE(run());
   no_leftovers();
+}
+
+// A copy of 1,000 records with memos into a new file: its work file is synced as a whole, a
+// block at a time, never record by record; after a power loss at any point the name holds
+// nothing or the whole copy, which checks clean, and the whole copy once "Done" is shown.
+TEST_F(TransferTest, ACopyIsSyncedAsAWholeAndEveryPowerLossLeavesNothingOrAll) {
+  constexpr int kRecords = 1000;
+  std::vector<Row> rows;
+  for (int i = 1; i <= kRecords; ++i)
+    rows.push_back(
+        {{text("N" + std::to_string(i)), num(i), Value::memo("memo " + std::to_string(i))},
+         i % 7 == 0});
+  table("P.DBF", {{"NAME", 'C', 12, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"NOTES", 'M', 10, 0, 0}}, rows);
+  const Records copied = records_of(path("P.DBF"));
+  std::string folder = path("");
+  folder.pop_back();  // no '/' at the end
+  PowerLossRecorder recorder(folder);  // knows the files by the paths written: OUT's typed whole
+  SyncCount syncs;
+  std::size_t done_at = 0;
+  browse_entry(3);
+  copy_to(path("OUT"));
+  scope('A').then([&](const Screen& s) {
+    EXPECT_TRUE(shows(s, transfer_texts::kDone));
+    done_at = recorder.events();
+    EXPECT_LT(syncs.of(".qvcopy-"), kRecords / 50);
+  });
+  h().keys({K_ENTER});
+  EXPECT_FALSE(run());
+  ASSERT_GT(done_at, 0u);
+
+  std::mt19937 rng(4);
+  for (const std::size_t point : power_loss_points(recorder, rng, done_at)) {
+    test::TempDir out;
+    recorder.build(point, rng, out.path());
+    const std::string where = "at event " + std::to_string(point);
+    if (!std::filesystem::exists(out.file("OUT.dbf"))) {
+      ASSERT_LT(point, done_at) << where;
+      continue;
+    }
+    ASSERT_EQ(check_table(out.file("OUT.dbf")), "") << where;
+    ASSERT_TRUE(records_of(out.file("OUT.dbf")) == copied) << where;
+  }
 }
 
 TEST_F(TransferTest, WhileNextAndAllByScope) {
