@@ -4,10 +4,12 @@
 #include "transfer_texts.h"
 
 #include <cctype>
+#include <memory>
 
 #include "condition_questions.h"
 #include "fault.h"
 #include "keys.h"
+#include "os_clock.h"
 #include "screen_functions.h"
 #include "table_files.h"
 
@@ -16,6 +18,8 @@ namespace qv {
 using namespace maintenance_texts;
 
 namespace {
+
+constexpr int kAppendWaitMs = 2000;  // as long as a change waits for the index lock
 
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -106,16 +110,26 @@ std::optional<BackupFile> BackupFile::set_up(Program& p) {
 bool BackupFile::copy_current(Program& p) {
   ProcFrame frame(p, "DELETREC");
   DbfTable& source = p.area().table();
-  WorkArea& backup = p.areas.area(kBackupArea);
+  DbfTable& backup = p.areas.area(kBackupArea).table();
   frame.at();
-  if (!backup.table().append_blank()) return false;
-  struct Release {
-    DbfTable& t;
-    ~Release() { t.unlock(); }
-  } release{backup.table()};
+  if (!group_) {
+    auto group = std::make_unique<AppendBatch>(backup);
+    // Another station's group holds the lock for one group's write and syncs.
+    if (!retry_until(backup.clock(), kAppendWaitMs, [&] { return group->try_lock(); }))
+      return false;
+    group_ = std::move(group);
+  }
   frame.at();
-  map_.copy(source, backup.table());
+  map_.fill(source, *group_, record_);
+  group_->add(record_);
+  if (group_->added() >= kGroup) sync();
   return true;
+}
+
+void BackupFile::sync() {
+  if (!group_) return;
+  const std::unique_ptr<AppendBatch> group = std::move(group_);
+  group->finish();
 }
 
 }  // namespace qv

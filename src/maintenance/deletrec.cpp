@@ -9,8 +9,9 @@
 //     released when the record is done; a record whose lock is refused stays as it was, is
 //     not copied and is not counted.
 //  2. The first counter counts records actually deleted or recalled, once their changes are
-//     on the disk (a group at a time); a record that is not marked is not recalled (and not
-//     locked).
+//     on the disk (a group at a time), their backup copies included; a record that is not
+//     marked is not recalled (and not locked). A record is blanked out only once its backup
+//     copy is on the disk.
 //  3. Esc while the scope is walked ends the walk after the record in hand, and the records
 //     chosen up to it are changed, as a scan stopped there would have changed them; Esc
 //     while they are changed stops after the record in hand.
@@ -126,6 +127,9 @@ class DeleteDialog {
   std::optional<RecordImage> journal_before();
   void journal_after(const std::optional<RecordImage>& before);
   void lock_failure_box(const PlacedText& first_line);
+  void sync_backup() {
+    if (backup_) backup_->sync();
+  }
   void finish();
 
   Program& p_;
@@ -253,7 +257,8 @@ void DeleteDialog::choose_all() {
 }
 
 // The first counter shows only changes on the disk: they are synced a group at a time
-// (sync_group.h), and the counter drawn after each group's sync and after the last.
+// (sync_group.h), the backup's copies with them, and the counter drawn after each group's
+// sync and after the last.
 void DeleteDialog::change_chosen(const Condition* chosen_by) {
   ProcFrame frame(p_, "DELETREC");
   WorkArea& a = p_.area();
@@ -263,7 +268,10 @@ void DeleteDialog::change_chosen(const Condition* chosen_by) {
     a.go_to(recno);
     if (WIPEOUT(chosen_by)) {
       ++DELETED;
-      if (group.add()) counters_->acted(DELETED);
+      if (group.add()) {
+        sync_backup();
+        counters_->acted(DELETED);
+      }
     }
     if (stop_->pressed()) {
       stopped_ = true;
@@ -271,6 +279,7 @@ void DeleteDialog::change_chosen(const Condition* chosen_by) {
     }
   }
   group.sync();
+  sync_backup();
   counters_->acted(DELETED);
 }
 
@@ -295,6 +304,7 @@ void DeleteDialog::zap_question() {
         throw Fault(FaultKind::InUse, "nothing zapped: another program holds the lock of " +
                                           p_.areas.area(kBackupArea).table().path());
     }
+    backup_->sync();
   });
   if (!zapped) {
     zap_refused_ = true;
@@ -329,6 +339,7 @@ bool DeleteDialog::WIPEOUT(const Condition* chosen_by) {
     lock_failure_box(kBackupLocked);
     return false;
   }
+  if (MARK == 2) sync_backup();  // the copy on the disk before the record is blanked
   const std::optional<RecordImage> before = journal_before();
   frame.at();
   a.delete_record();
@@ -351,6 +362,7 @@ void DeleteDialog::journal_after(const std::optional<RecordImage>& before) {
 
 // The colour is left at YELLOWRED: the rest of the dialog is drawn in it.
 void DeleteDialog::lock_failure_box(const PlacedText& first_line) {
+  sync_backup();  // no station waits on the backup's append lock while the box waits
   const PlacedText lines[] = {first_line, kCannotChange[form()], kLockContinue};
   show_notice(p_, {.frame = p_.S.SINGLEBOX, .box = kDeleteLockBox, .lines = lines, .bell = true});
 }

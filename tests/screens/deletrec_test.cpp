@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "append_batch.h"
 #include "colour_text.h"
 #include "index_order.h"
 #include "maintenance_texts.h"
@@ -15,7 +18,9 @@
 #include "ofd_lock.h"
 #include "program_harness.h"
 #include "station.h"
+#include "sync_count.h"
 #include "table_check.h"
+#include "temp_dir.h"
 #include "transfer_texts.h"
 
 namespace qv::screens {
@@ -484,13 +489,15 @@ TEST_F(DeleteTest, AllWithABackupCopiesEveryRecordBeforeTheZap) {
 
 TEST_F(DeleteTest, NoZapWhenABackupCopyIsRefused) {
   std::unique_ptr<Station> other;
+  std::unique_ptr<AppendBatch> appending;  // another station's append lock, held throughout
   browse_entry(3)
       .keys({K_F7, 'D', 'Y'})
       .type("SAVED")
       .keys({K_ENTER, K_ENTER})
       .then([&](const Screen&) {
         other = std::make_unique<Station>(path("SAVED.DBF"));
-        ASSERT_TRUE(other->table().lock_file());  // the backup's appends are refused
+        appending = std::make_unique<AppendBatch>(other->table());
+        ASSERT_TRUE(appending->locked());  // the backup's appends are refused
       });
   h().keys({'M', 'A', 'Y'}).then([&](const Screen& s) {
     EXPECT_EQ(s.row(0).substr(0, 18), "Proc DELETREC line");
@@ -647,6 +654,81 @@ TEST_F(DeleteTest, RecallAllRecallsOnlyMarkedRecordsAndALockFailureSaysRecall) {
     EXPECT_EQ(s.text(18, 2, 7), "      5");
   });
   EXPECT_FALSE(run());
+}
+
+// The table file cut after the records its header counts, with the end mark: what is left
+// of an append a power loss cut before its records were synced (sectors of it past the end,
+// or a partial record) goes. Returns the count.
+std::uint32_t cut_to_count(const std::string& path) {
+  std::uint32_t count = 0;
+  std::uint16_t header_length = 0, record_length = 0;
+  {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[12] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    for (int i = 0; i < 4; ++i) count |= std::uint32_t{h[4 + i]} << (8 * i);
+    header_length = static_cast<std::uint16_t>(h[8] | h[9] << 8);
+    record_length = static_cast<std::uint16_t>(h[10] | h[11] << 8);
+  }
+  std::filesystem::resize_file(path, header_length + std::uint64_t{count} * record_length);
+  std::ofstream(path, std::ios::binary | std::ios::app) << '\x1A';
+  return count;
+}
+
+// A delete of 1,000 records with a backup: the backup and the table are synced a group at a
+// time, and a power loss at any point leaves a backup whose count takes in only copies of
+// the first records deleted, whole and in order, and all of them, the file checking clean,
+// once the counts are on the screen.
+TEST_F(DeleteTest, ABackupIsSyncedAGroupAtATimeAndEveryPowerLossLeavesItWhole) {
+  constexpr int kRecords = 1000;
+  cities_table(kRecords, numbered_name);
+  std::string folder = path("");
+  folder.pop_back();  // no '/' at the end
+  // The recorder knows files by the paths written: the backup's is made absolute by C:.
+  setenv("QUORVEL_DRIVE_C", folder.c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("QUORVEL_DRIVE_C"); }
+  } unset;
+  PowerLossRecorder recorder(folder);
+  SyncCount syncs;
+  std::size_t counted = 0;  // the recorder's point once the counts are shown
+  browse_entry(3).keys({K_F7, 'D', 'Y'}).type("BAK").keys({K_ENTER, K_ENTER, 'M', 'F'});
+  condition("CITY <> 'Z'").then([&](const Screen& s) {
+    EXPECT_TRUE(shows(s, maintenance_texts::kPackQuestion));
+    EXPECT_EQ(s.text(17, 2, 7), "  1,000");
+    counted = recorder.events();
+    EXPECT_LT(syncs.of("BAK.DBF"), kRecords / 50);
+    EXPECT_LT(syncs.of("A.DBF"), kRecords / 50);
+  });
+  h().keys({'N'});
+  EXPECT_FALSE(run());
+  ASSERT_GT(counted, 0u);
+
+  std::mt19937 rng(7);
+  for (const std::size_t point : power_loss_points(recorder, rng, counted)) {
+    test::TempDir out;
+    recorder.build(point, rng, out.path());
+    if (!std::filesystem::exists(out.file("BAK.DBF"))) {
+      ASSERT_LT(point, counted);
+      continue;
+    }
+    const std::string where = "at event " + std::to_string(point);
+    if (point >= counted) {
+      ASSERT_EQ(check_table(out.file("BAK.DBF")), "") << where;
+    } else {
+      cut_to_count(out.file("BAK.DBF"));  // the records the count takes in must be whole
+      ASSERT_EQ(check_table(out.file("BAK.DBF")), "") << where;
+    }
+    Station bak(out.file("BAK.DBF"));
+    const std::uint32_t n = bak.count();
+    if (point >= counted) { ASSERT_EQ(n, static_cast<std::uint32_t>(kRecords)) << where; }
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      std::string name = numbered_name(static_cast<int>(i));
+      name.resize(12, ' ');
+      ASSERT_EQ(bak.field(i, "NAME").text(), name) << where << ", record " << i;
+      ASSERT_FALSE(bak.deleted(i)) << where;
+    }
+  }
 }
 
 }  // namespace
