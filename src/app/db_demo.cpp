@@ -4,7 +4,8 @@
 // every seventh marked deleted; ORDERS.DBF: 800 orders of those customers; EMPTY.DBF: the
 // customer fields and no records; CUSTNAME.NTX (NAME) over the customers and ORDCUST.NTX
 // (CUSTNO) over the orders, built by the engine's own index build. The data are the same on
-// every run (a fixed generator).
+// every run (a fixed generator). The records of each table are written through one
+// AppendBatch: a few blocks and their syncs, not two syncs a record.
 // Invariant: demo writes into a directory that holds none of its files; when DIR holds one
 // of them under any spelling (as the program matches names, without regard to case), or
 // anything else by that name, it is refused with their names and nothing is written.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "append_batch.h"
 #include "db_commands.h"
 #include "dbf_header.h"
 #include "dbf_table.h"
@@ -71,18 +73,22 @@ void customers(const std::string& path, bool with_records) {
                    0x01);
   if (!with_records) return;
   auto t = DbfTable::open(path, OpenMode::Exclusive);
+  AppendBatch batch(*t);
   Generator g;
+  std::string r;
   for (int i = 1; i <= 300; ++i) {
-    t->append_blank();
-    t->replace(0, Value::number(i));
-    t->replace(1, Value::character(std::string(g.pick(kFirst)) + " " + g.pick(kLast)));
-    t->replace(2, Value::character(g.pick(kCity)));
-    t->replace(3, Value::number((static_cast<double>(g.next(2000000)) - 300000) / 100.0, 10, 2));
-    t->replace(4, Value::date(day(g, 1985, 40)));
-    t->replace(5, Value::logical(g.next(4) != 0));
-    if (g.next(3) == 0) t->replace(6, Value::memo(g.pick(kNote)));
-    if (i % 7 == 0) t->set_deleted(true);
+    batch.blank(r);
+    batch.set(r, 0, Value::number(i));
+    batch.set(r, 1, Value::character(std::string(g.pick(kFirst)) + " " + g.pick(kLast)));
+    batch.set(r, 2, Value::character(g.pick(kCity)));
+    batch.set(r, 3, Value::number((static_cast<double>(g.next(2000000)) - 300000) / 100.0, 10, 2));
+    batch.set(r, 4, Value::date(day(g, 1985, 40)));
+    batch.set(r, 5, Value::logical(g.next(4) != 0));
+    if (g.next(3) == 0) batch.set(r, 6, Value::memo(g.pick(kNote)));
+    if (i % 7 == 0) r[0] = '*';
+    batch.add(r);
   }
+  batch.finish();
 }
 
 void orders(const std::string& path) {
@@ -96,18 +102,22 @@ void orders(const std::string& path) {
                     {"SHIPPED", 'L', 1, 0, 0}},
                    0x01);
   auto t = DbfTable::open(path, OpenMode::Exclusive);
+  AppendBatch batch(*t);
   Generator g;
+  std::string r;
   for (int i = 1; i <= 800; ++i) {
-    t->append_blank();
-    t->replace(0, Value::number(100000 + i));
-    t->replace(1, Value::number(1 + g.next(300)));
-    t->replace(2, Value::date(day(g, 2020, 7)));
-    t->replace(3, Value::character(g.pick(kItem)));
-    t->replace(4, Value::number(1 + g.next(50)));
-    t->replace(5, Value::number(static_cast<double>(g.next(500000)) / 100.0, 9, 2));
-    t->replace(6, Value::logical(g.next(3) != 0));
-    if (i % 25 == 0) t->set_deleted(true);
+    batch.blank(r);
+    batch.set(r, 0, Value::number(100000 + i));
+    batch.set(r, 1, Value::number(1 + g.next(300)));
+    batch.set(r, 2, Value::date(day(g, 2020, 7)));
+    batch.set(r, 3, Value::character(g.pick(kItem)));
+    batch.set(r, 4, Value::number(1 + g.next(50)));
+    batch.set(r, 5, Value::number(static_cast<double>(g.next(500000)) / 100.0, 9, 2));
+    batch.set(r, 6, Value::logical(g.next(3) != 0));
+    if (i % 25 == 0) r[0] = '*';
+    batch.add(r);
   }
+  batch.finish();
 }
 
 // Builds `ntx` in `dir` over `table` on `key`; the table is opened shared, as the editor does.
