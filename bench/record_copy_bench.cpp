@@ -78,10 +78,13 @@ void BM_CopyAndBackup(benchmark::State& state) {
     recall_all(s);
   }
   const double n = static_cast<double>(state.iterations());
+  // The peer: cp of the table and an fsync of the copy, the least a durable copy costs.
+  const double cp = seconds_of_cp(table, true);
+  if (cp > 0) state.counters["copy_x_cp_sync"] = copy / n / cp;
   state.counters["copy_ms"] = copy * 1e3 / n;
   state.counters["delete_ms"] = del * 1e3 / n;
   state.counters["us_per_copied"] = copy * 1e6 / n / records;
-  state.counters["us_per_deleted"] = del * 1e6 / n / (records / 10);
+  state.counters["us_per_deleted"] = del * 1e6 / n / (static_cast<double>(records) / 10);
 }
 
 BENCHMARK(BM_CopyAndBackup)

@@ -13,7 +13,7 @@ fi
 tools/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF >/dev/null
 all=(table_bench bulk_bench expr_bench expr_table_bench ntx_bench index_bench index_peer_bench browse_bench
-     search_bench maintenance_bench durable_bench)
+     search_bench maintenance_bench durable_bench record_copy_bench)
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=("${all[@]}")
 cmake --build build-bench -j "$(nproc)" --target "${benches[@]}"
