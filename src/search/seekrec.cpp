@@ -51,6 +51,22 @@ Value without_trailing_blanks(const Value& v) {
   return Value::character(s);
 }
 
+// A seek that lands on a record the browse's filter hides goes on in index order to the
+// first record the filter shows, when its key still matches what was sought (the next one
+// at all, for a soft seek). False when there is none: only hidden records hold the key. A
+// private sort order walks in another order than the index, so there it stops at once.
+bool past_hidden(WorkArea& area, const Value& sought, bool soft) {
+  IndexOrder* index = index_order(area);
+  if (!index || area.view_order()) return false;
+  const std::string found = index->key_of_buffer();
+  area.skip(1);
+  if (area.eof()) return false;
+  if (soft) return true;
+  const std::string key = index->key_of_buffer();
+  if (sought.is_character()) return key.compare(0, sought.text().size(), sought.text()) == 0;
+  return key == found;
+}
+
 }  // namespace
 
 void SEEKREC(Program& p, bool SOFT_SEEK) {
@@ -80,7 +96,8 @@ void SEEKREC(Program& p, bool SOFT_SEEK) {
   const std::uint32_t ATREC = area.recno();
   frame.at();
   seek(area, SEEKVALUE, SOFT_SEEK);
-  if (area.hidden()) {  // the index knows nothing of the browse's filter
+  // The index knows nothing of the browse's filter.
+  if (area.hidden() && !past_hidden(area, SEEKVALUE, SOFT_SEEK)) {
     hidden_record_notice(p);
     area.go_to(ATREC);
   } else if (area.eof()) {

@@ -1,6 +1,7 @@
 // search_test.cpp: seek and soft seek on the index (the type of the value asked for each
 // kind of key), locate with its running count, continue, and DATENTX.
 #include "browse_commands.h"
+#include "control_keys.h"
 #include "dbf_table.h"
 #include "expression.h"
 #include "index_order.h"
@@ -138,6 +139,35 @@ TEST_F(SearchTest, MissAndSoftSeek) {
     });
   }
   EXPECT_FALSE(run());
+}
+
+// Under the browse's filter a seek goes on from a hidden record to the first record shown
+// whose key still matches, and says the record is hidden only when no shown one has it.
+TEST_F(SearchTest, ASeekUnderAFilterStandsOnTheFirstShownRecordWithTheKey) {
+  index("NAME");  // ADAMS 40, BROWN 20, JONES 10, SMITH 30
+  struct Case {
+    const char* filter;
+    int key;
+    const char* value;
+    bool hidden_notice;
+    int lands_on;
+  };
+  const Case cases[] = {
+      {"QTY <> 40", K_F2, "", false, 3},  // ADAMS hidden: BROWN, the next key shown
+      {"QTY <> 20", K_F2, "B", true, 4},  // BROWN hidden, JONES has no B: back on ADAMS
+      {"QTY <> 20", K_SH_F2, "B", false, 2},  // soft: JONES, the next key shown
+      {"QTY < 15", K_F2, "S", true, 2},  // SMITH hidden and the last key: back on JONES
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " / " + c.value);
+    browse_indexed().keys({K_F9, ctl::kCtrlY}).type(c.filter).keys({K_ENTER, K_CTRL_PGDN});
+    h().keys({K_CTRL_PGUP, c.key}).type(c.value).keys({K_ENTER}).then([c](const Screen& s) {
+      EXPECT_EQ(shows(s, kHiddenLines[0]), c.hidden_notice);
+    });
+    if (c.hidden_notice) h().keys({K_ENTER});
+    h().then([c](const Screen& s) { EXPECT_EQ(record(s), at(c.lands_on)); });
+    EXPECT_FALSE(run());
+  }
 }
 
 TEST_F(SearchTest, NumericAndDateKeysSeekTheTypedValue) {
