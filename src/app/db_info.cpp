@@ -5,6 +5,7 @@
 
 #include "db_commands.h"
 #include "dbf_table.h"
+#include "escaped_text.h"
 #include "lock_reach.h"
 #include "table_code_page.h"
 #include "table_files.h"
@@ -43,8 +44,9 @@ int db_info(const ParsedLine& line) {
     if (f.flags & kFieldNullable) flags += " nullable";
     if (f.flags & kFieldBinary) flags += " binary";
     if (f.flags & kFieldAutoIncrement) flags += " autoincrement";
-    std::printf("%3d  %-10s  %c    %5d  %3d%s\n", ++i, f.name.c_str(), f.type, f.width, f.decimals,
-                flags.c_str());
+    // The name is the header's bytes: control bytes shown as \xHH, never acted on.
+    std::printf("%3d  %-10s  %c    %5d  %3d%s\n", ++i, escaped_bytes(f.name).c_str(), f.type,
+                f.width, f.decimals, flags.c_str());
   }
   if (const std::string w = local_locks_warning(lock_reach_of(path)); !w.empty())
     std::printf(

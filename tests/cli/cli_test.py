@@ -141,6 +141,20 @@ class CliTest(unittest.TestCase):
                                  (2, "", err))
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_InfoShowsAFieldNameOfControlBytesEscaped(self):
+        # A header is outside input: a field name holding an escape sequence is shown as
+        # \xHH, never written to the terminal as it stands.
+        name = b"A\x1b[31mX".ljust(11, b"\0")
+        header = struct.pack("<BBBBIHH", 3, 126, 1, 1, 1, 65, 6) + b"\0" * 20
+        field = name + b"C" + b"\0" * 4 + bytes([5, 0]) + b"\0" * 14
+        path = os.path.join(self.dir, "ESC.DBF")
+        with open(path, "wb") as f:
+            f.write(header + field + b"\r" + b" hello" + b"\x1a")
+        info = run(ARGS["db"], "info", path)
+        self.assertEqual(info.returncode, 0, info.stderr.decode())
+        self.assertNotIn(b"\x1b", info.stdout)
+        self.assertIn("A\\x1B[31mX", info.stdout.decode())
+
     def test_FilesWrittenAgainKeepTheirMode(self):
         # Under umask 022, `index` and `pack --index` leave the 0664 of a shared folder's
         # table, memo file and index as it was, and a new index takes its table's mode.
