@@ -61,15 +61,15 @@ FieldMap::FieldMap(const DbfTable& source, const DbfTable& target) {
     pairs_.emplace_back(i, j);
     const FieldInfo& s = source.fields()[static_cast<std::size_t>(i)];
     const FieldInfo& t = target.fields()[static_cast<std::size_t>(j)];
-    fields_.emplace_back(&s, &t);
+    fields_.emplace_back(s, t);
     exact_.push_back((beyond_dbase3(s.type) || beyond_dbase3(t.type)) &&
                      (s.type != t.type || s.width != t.width || s.decimals != t.decimals));
   }
   same_layout_ = source.header().record_length == target.header().record_length &&
                  pairs_.size() == source.fields().size() && pairs_.size() == target.fields().size();
   for (std::size_t k = 0; same_layout_ && k < fields_.size(); ++k) {
-    const FieldInfo& s = *fields_[k].first;
-    const FieldInfo& t = *fields_[k].second;
+    const FieldInfo& s = fields_[k].first;
+    const FieldInfo& t = fields_[k].second;
     same_layout_ = s.type == t.type && s.offset == t.offset && s.width == t.width &&
                    s.decimals == t.decimals && s.type != 'M';
     if (s.type != 'C') checked_.push_back(k);
@@ -81,8 +81,8 @@ void FieldMap::copy(DbfTable& source, DbfTable& target) const {
     const auto [i, j] = pairs_[k];
     const Value v = source.field_value(i);
     if (exact_[k]) {  // tried on the side before the record is changed
-      const FieldInfo& t = *fields_[k].second;
-      require_exact(*fields_[k].first, t, v, encode_field(t, v, target.path()), target.path());
+      const FieldInfo& t = fields_[k].second;
+      require_exact(fields_[k].first, t, v, encode_field(t, v, target.path()), target.path());
     }
     target.replace(j, v);
   }
@@ -96,7 +96,7 @@ void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) c
   if (same_layout_) {  // the whole record, then the fields whose bytes are not as written
     record.assign(from);
     for (const std::size_t k : checked_) {
-      const FieldInfo& f = *fields_[k].first;
+      const FieldInfo& f = fields_[k].first;
       if (stored_as_written(f, from.substr(static_cast<std::size_t>(f.offset),
                                            static_cast<std::size_t>(f.width))))
         continue;
@@ -107,8 +107,8 @@ void FieldMap::fill(DbfTable& source, AppendBatch& batch, std::string& record) c
   }
   batch.blank(record);
   for (std::size_t k = 0; k < pairs_.size(); ++k) {
-    const FieldInfo& s = *fields_[k].first;
-    const FieldInfo& t = *fields_[k].second;
+    const FieldInfo& s = fields_[k].first;
+    const FieldInfo& t = fields_[k].second;
     const std::string_view bytes =
         from.substr(static_cast<std::size_t>(s.offset), static_cast<std::size_t>(s.width));
     if (s.type == 'C' && t.type == 'C') {
@@ -139,8 +139,8 @@ bool takes_text(char type) { return type == 'C' || type == 'M'; }
 std::optional<std::string> FieldMap::misfit(DbfTable& source) const {
   const std::string_view from = source.record_bytes();
   for (std::size_t k = 0; k < pairs_.size(); ++k) {
-    const FieldInfo& s = *fields_[k].first;
-    const FieldInfo& t = *fields_[k].second;
+    const FieldInfo& s = fields_[k].first;
+    const FieldInfo& t = fields_[k].second;
     const std::string_view bytes =
         from.substr(static_cast<std::size_t>(s.offset), static_cast<std::size_t>(s.width));
     if (takes_text(s.type) && takes_text(t.type)) continue;

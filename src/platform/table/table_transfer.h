@@ -54,7 +54,9 @@ class FieldMap {
 
  private:
   std::vector<std::pair<int, int>> pairs_;
-  std::vector<std::pair<const FieldInfo*, const FieldInfo*>> fields_;  // per pair: both fields
+  // Per pair: both fields, copied: a table may be opened again (a zap reopens it) while the map
+  // lives, and its header with it.
+  std::vector<std::pair<FieldInfo, FieldInfo>> fields_;
   bool same_layout_ = false;  // the same fields at the same places, no memo: a record copy
   std::vector<std::size_t> checked_;  // same layout: the pairs that are not character fields
   std::vector<bool> exact_;  // per pair: the value written must read back the same (5)
