@@ -11,6 +11,7 @@
 #include "keys.h"
 #include "os_clock.h"
 #include "screen_functions.h"
+#include "table_code_page.h"
 #include "table_files.h"
 
 namespace qv {
@@ -95,6 +96,7 @@ std::optional<BackupFile> BackupFile::set_up(Program& p) {
   p.areas.close();  // the backup file of an earlier delete
   frame.at();
   create_like(p.areas, source, *full);
+  carry_cpg(source, *full);
   frame.at();
   if (!p.areas.use(*full, OpenMode::Shared))
     throw Fault(FaultKind::InUse, *full + ": in use by another program");

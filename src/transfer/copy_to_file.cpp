@@ -14,6 +14,7 @@
 #include "os_replace.h"
 #include "running_count.h"
 #include "spare_area.h"
+#include "table_code_page.h"
 #include "table_files.h"
 #include "table_transfer.h"
 #include "transfer_steps.h"
@@ -164,8 +165,9 @@ std::string in_users_words(std::string text, const TempTable& temp, const CopyTa
 
 // The new file written whole under the work name and put in place; false when Esc stopped it.
 bool write_copy(Program& p, const RecordAnswer& a, TempTable& temp, const std::string& target) {
+  DbfTable& source = p.area().table();
   SpareArea spare(p);
-  create_like(p.areas, p.area().table(), temp.path(), target);
+  create_like(p.areas, source, temp.path(), target);
   if (!spare.open(temp.path(), OpenMode::Exclusive)) throw Fault(temp.path() + ": cannot open");
   if (!spare.area().table().opened_own_files())
     throw Fault(temp.path() + ": replaced by a link before it was opened; nothing copied");
@@ -175,6 +177,7 @@ bool write_copy(Program& p, const RecordAnswer& a, TempTable& temp, const std::s
   if (in_use(p, target))
     throw Fault(FaultKind::InUse, target + ": in use by another program; not replaced");
   temp.rename_over(target);
+  carry_cpg(source, target);
   return true;
 }
 

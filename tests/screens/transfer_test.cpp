@@ -13,6 +13,7 @@
 #include "program_harness.h"
 #include "sync_count.h"
 #include "table_check.h"
+#include "table_code_page.h"
 #include "temp_dir.h"
 #include "transfer_texts.h"
 #include "work_areas.h"
@@ -346,6 +347,32 @@ TEST_F(TransferTest, ACopyOverAFileKeepsItsMode) {
   ASSERT_EQ(::stat(path("OLD.DBF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
   EXPECT_EQ(records_of(path("OLD.DBF")).size(), 5u);
+}
+
+// A copy reads as its source does: the source's .cpg goes with it, and a .cpg the target's
+// name had (another table's) is removed rather than left to say how the copy reads.
+TEST_F(TransferTest, ACopyTakesTheSourcesCpg) {
+  std::ofstream(path("P.cpg")) << "UTF-8\n";
+  browse_entry(3);
+  copy_to("NEW");
+  scope('A');
+  done();
+  EXPECT_FALSE(run());
+  EXPECT_EQ(contents(path("NEW.cpg")), "UTF-8");
+  EXPECT_EQ(table_encoding(path("NEW.DBF"), 0).code_page, 65001);
+}
+
+TEST_F(TransferTest, ACopyOverATableWithACpgDropsIt) {
+  table("OLD.DBF", {{"X", 'C', 3, 0, 0}}, {{{text("old")}}});
+  std::ofstream(path("OLD.CPG")) << "1251";
+  browse_entry(4);
+  copy_to("OLD").keys({K_ENTER});  // Overwrite: Yes
+  scope('A');
+  done();
+  EXPECT_FALSE(run());
+  EXPECT_FALSE(exists("OLD.CPG"));
+  EXPECT_EQ(table_encoding(path("OLD.DBF"), 0).code_page, 437);
+  no_leftovers();
 }
 
 TEST_F(ProgramTest, EscStopsACopyAndLeavesNoFile) {

@@ -9,6 +9,8 @@
 #include "code_page.h"
 #include "dbf_table.h"
 #include "fault.h"
+#include "new_file.h"
+#include "os_replace.h"
 #include "os_files.h"
 #include "os_path.h"
 #include "table_files.h"
@@ -35,16 +37,27 @@ int setting() {
 
 constexpr std::uint64_t kCpgMostBytes = 256;  // a longer file names no encoding
 
-// The .cpg's text (first line, blanks trimmed), or "" when the table has none. A table's
-// .cpg is read once: the program reads many fields of one table.
-std::string cpg_text(const std::string& table_path) {
+// The .cpg texts read so far, by table path: a table's .cpg is read once, since the program
+// reads many fields of one table; carry_cpg forgets the table it writes one for.
+std::map<std::string, std::string>& cpg_read() {
   static std::map<std::string, std::string> read;
-  if (const auto it = read.find(table_path); it != read.end()) return it->second;
+  return read;
+}
+
+// The .cpg beside a table: its base name and ".cpg", in whatever case the folder holds it.
+std::string cpg_path_of(const std::string& table_path) {
   const std::string leaf = file_name_of(table_path);
   const auto dot = leaf.rfind('.');
   const std::string base = table_path.substr(
       0, table_path.size() - leaf.size() + (dot == std::string::npos ? leaf.size() : dot));
-  const std::string cpg = resolve_path(base + ".cpg");
+  return resolve_path(base + ".cpg");
+}
+
+// The .cpg's text (first line, blanks trimmed), or "" when the table has none.
+std::string cpg_text(const std::string& table_path) {
+  std::map<std::string, std::string>& read = cpg_read();
+  if (const auto it = read.find(table_path); it != read.end()) return it->second;
+  const std::string cpg = cpg_path_of(table_path);
   std::string text;
   if (is_regular_file(cpg) && file_size(cpg) <= kCpgMostBytes)
     if (const auto whole = read_whole_file(cpg))
@@ -82,6 +95,19 @@ TableEncoding table_encoding(const std::string& table_path, std::uint8_t driver)
     e.source = CodePageSource::Setting;
   }
   return e;
+}
+
+void carry_cpg(const DbfTable& source, const std::string& target) {
+  const std::string text = cpg_text(source.path());
+  const std::string cpg = cpg_path_of(target);
+  cpg_read().erase(target);
+  if (text.empty()) {
+    if (name_info(cpg).kind != FileKind::Missing) remove_file(cpg);
+    return;
+  }
+  NewFile made(cpg);
+  made.file().write_at(0, text.data(), text.size());
+  made.put_in_place();
 }
 
 int table_code_page(const DbfTable& table) {

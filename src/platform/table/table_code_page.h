@@ -16,7 +16,9 @@
 //     value is a Fault naming the variable, never a silent guess. A .cpg that names no page
 //     of the table is passed over, and `info` says so.
 //  3. The driver byte wins over a .cpg that names another page; `info` says so.
-//  4. The driver byte and the .cpg are only read here: a table keeps the byte it has.
+//  4. The driver byte and the .cpg are only read here: a table keeps the byte it has. A
+//     .cpg is written only by carry_cpg, for a table made from another (a copy, a backup),
+//     which then reads as its source does.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,11 @@ struct TableEncoding {
 // The choice for a table at `table_path` whose driver byte is `driver`.
 TableEncoding table_encoding(const std::string& table_path, std::uint8_t driver);
 int table_code_page(const DbfTable& table);
+// The .cpg of a table `target` made from `source` (a copy, a backup): the source's .cpg text,
+// when it has one, written whole and put in place beside the target; otherwise a .cpg that
+// stood beside the target is removed, so the new table reads as its driver byte says, as the
+// source does.
+void carry_cpg(const DbfTable& source, const std::string& target);
 // For `info`: "0xC9: code page 1251", "0x00: unmarked, read as 437", "0x00: unmarked, read
 // as UTF-8, as the .cpg says", with a note when a .cpg is passed over.
 std::string describe_table_encoding(std::uint8_t driver, const TableEncoding& e);
