@@ -179,14 +179,18 @@ std::optional<std::string> terminfo_string(const char* cap) {
   return std::string(s);
 }
 
-// The window-size request of xterm (CSI 8 ; rows ; columns t), which many emulators honour
-// and the others ignore: a terminal short of 80 x 25 is asked to grow to it.
-void ask_to_grow() {
-  if (LINES >= VideoAdapter::kRows && COLS >= VideoAdapter::kColumns) return;
-  const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, VideoAdapter::kRows)) +
-                              ";" + std::to_string(std::max(COLS, VideoAdapter::kColumns)) + "t";
+void send(const std::string& request) {
+  if (request.empty()) return;
   std::fwrite(request.data(), 1, request.size(), stdout);
   std::fflush(stdout);
+}
+
+// The terminal's size as the kernel has it now (curses' LINES and COLS follow it only as
+// resizes are read).
+TerminalSize size_now() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {LINES, COLS};
+  return {ws.ws_row, ws.ws_col};
 }
 
 }  // namespace
@@ -248,12 +252,16 @@ TerminalBackend::TerminalBackend(const Clock& clock) : clock_(clock) {
 
   decoder_.add_terminfo(terminfo_string);
   erase();
-  ask_to_grow();
+  // The window-size request of xterm, which many emulators honour and the others ignore: a
+  // terminal short of 80 x 25 is asked to grow to it (size_request.h).
+  start_size_ = {LINES, COLS};
+  send(grow_request(start_size_));
 }
 
 TerminalBackend::~TerminalBackend() {
   curs_set(1);
   endwin();
+  send(restore_request(start_size_, size_now()));  // the size the user had, if it grew
   g_restore.active = false;
   if (g_restore.have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
   std::set_terminate(g_previous_terminate);

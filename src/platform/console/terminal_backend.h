@@ -40,6 +40,7 @@
 #include "clock.h"
 #include "console_backend.h"
 #include "key_decoder.h"
+#include "size_request.h"
 
 namespace qv {
 
@@ -108,6 +109,7 @@ class TerminalBackend final : public ConsoleBackend {
   std::chrono::steady_clock::time_point last_frame_{};
   std::uint64_t shown_version_ = ~std::uint64_t{0};
   int left_out_ = -1;  // the adapter's row a 24-row terminal does not show (row_fold.h)
+  TerminalSize start_size_;  // before the grow request; given back at the end (size_request.h)
 };
 
 }  // namespace qv
