@@ -19,10 +19,11 @@ const TempDir& fuzz_dir(std::string_view prefix) {
   return *dir;
 }
 
-// The folder is the process's own (mkdtemp, mode 0700) and each input rewrites the same
-// names, so the file is truncated in place; O_NOFOLLOW still refuses a link at the name.
+// Each input rewrites the same names in the process's own folder: the old file is removed and
+// the new one made exclusively, so no name planted there is ever written through.
 void write_fuzz_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
   if (!bytes.empty() &&
       ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))

@@ -16,7 +16,7 @@ namespace qv::test {
 // TMPDIR says otherwise.
 const TempDir& fuzz_dir(std::string_view prefix);
 
-// `bytes` as the whole file `path`, made when missing; a failure aborts.
+// `bytes` as the whole file `path`, made afresh (the old one removed); a failure aborts.
 void write_fuzz_file(const std::string& path, std::string_view bytes);
 
 }  // namespace qv::test
