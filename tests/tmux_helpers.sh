@@ -147,29 +147,32 @@ quit_quorvel() {
   [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 }
 
-# open_customer INDEX: from the title screen to the browse of the demo's CUSTOMER.DBF, with
-# the index INDEX (picked by its first letter; CUSTNAME.NTX indexes on NAME) or, for "none",
-# no index.
+# open_customer INDEX [PANE]: from the title screen to the browse of the demo's CUSTOMER.DBF,
+# with the index INDEX (picked by its first letter; CUSTNAME.NTX indexes on NAME) or, for
+# "none", no index; in PANE (t unless given).
 open_customer() {
-  wait_for "<RETURN> to continue" || fail "no title screen"
-  tm send-keys -t t Enter
-  pick_customer "$1"
+  local pane=${2:-t}
+  wait_in "$pane" "<RETURN> to continue" || fail "no title screen in $pane"
+  tm send-keys -t "$pane" Enter
+  pick_customer "$1" "$pane"
 }
 
-# pick_customer INDEX: open_customer from the file selection on.
+# pick_customer INDEX [PANE]: open_customer from the file selection on.
 pick_customer() {
-  wait_for "Which file(s) would you like to edit?" || fail "no file selection"
-  tm send-keys -t t C Enter
-  wait_for "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked"
-  tm send-keys -t t Home Enter
-  wait_for "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
+  local pane=${2:-t}
+  wait_in "$pane" "Which file(s) would you like to edit?" || fail "no file selection in $pane"
+  tm send-keys -t "$pane" C Enter
+  wait_in "$pane" "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked in $pane"
+  tm send-keys -t "$pane" Home Enter
+  wait_in "$pane" "Would you like to use an index for CUSTOMER.DBF" ||
+    fail "no index question in $pane"
   if [ "$1" = none ]; then
-    tm send-keys -t t Down Enter
-    wait_for "NO ACTIVE INDEX" || fail "an index where none was chosen"
+    tm send-keys -t "$pane" Down Enter
+    wait_in "$pane" "NO ACTIVE INDEX" || fail "an index where none was chosen in $pane"
     return
   fi
-  tm send-keys -t t Enter
-  wait_for "$1" || fail "$1 is not listed"
-  tm send-keys -t t "${1:0:1}" Enter
-  wait_for "File: CUSTOMER.DBF" || fail "no browse"
+  tm send-keys -t "$pane" Enter
+  wait_in "$pane" "$1" || fail "$1 is not listed in $pane"
+  tm send-keys -t "$pane" "${1:0:1}" Enter
+  wait_in "$pane" "File: CUSTOMER.DBF" || fail "no browse in $pane"
 }

@@ -39,12 +39,6 @@ class Station {
   std::unique_ptr<DbfTable> t_;
 };
 
-Value text12(const std::string& s) {
-  std::string t = s;
-  t.resize(12, ' ');
-  return Value::character(t);
-}
-
 class EditTest : public ProgramTest {
  protected:
   void SetUp() override { names_table("A.DBF", 3); }

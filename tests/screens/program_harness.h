@@ -54,6 +54,13 @@ inline ::testing::AssertionResult shows(const Screen& s, const PlacedText& t,
   return shows(s, t.row, t.col, std::string(t.text) + std::string(after));
 }
 
+// A value of the C(12) NAME field of the test tables, padded as the field stores it.
+inline Value text12(const std::string& s) {
+  std::string t = s;
+  t.resize(12, ' ');
+  return Value::character(t);
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   explicit ProgramTest(int mode = 3) : h_(mode) {

@@ -9,12 +9,6 @@
 namespace qv::screens {
 namespace {
 
-Value text12(const std::string& s) {
-  std::string t = s;
-  t.resize(12, ' ');
-  return Value::character(t);
-}
-
 class UndoTest : public ProgramTest {
  protected:
   Value stored(std::uint32_t recno, const char* name) {

@@ -26,17 +26,7 @@ RUN
 start_session sh "$work/run.sh" a
 add_session u sh "$work/run.sh" b
 
-for pane in t u; do
-  wait_in $pane "<RETURN> to continue" || fail "no title screen in $pane"
-  tm send-keys -t $pane Enter
-  wait_in $pane "Which file(s) would you like to edit?" || fail "no file selection in $pane"
-  tm send-keys -t $pane C Enter
-  wait_in $pane "Area 1: CUSTOMER.DBF" || fail "CUSTOMER.DBF not picked in $pane"
-  tm send-keys -t $pane Home Enter
-  wait_in $pane "Would you like to use an index for CUSTOMER.DBF" || fail "no index question"
-  tm send-keys -t $pane Down Enter
-  wait_in $pane "NO ACTIVE INDEX" || fail "no browse in $pane"
-done
+for pane in t u; do open_customer none $pane; done
 # in PANE N: waits until PANE's status row shows record N.
 at_record() {
   wait_in "$1" "$(printf 'Record: %7s/%7s' "$2" 300)" || fail "$1 is not on record $2"
