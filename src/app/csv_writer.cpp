@@ -80,7 +80,7 @@ void put_csv(std::string& out, std::string_view v) {
 }
 
 RecordCsv::RecordCsv(const DbfTable& table) {
-  row_bytes_ = longest_row_ = 1 + 2;
+  row_bytes_ = 1 + 2;
   for (const FieldInfo& f : table.fields()) {
     Field field{static_cast<std::size_t>(f.offset),
                 static_cast<std::size_t>(f.width),
@@ -94,7 +94,6 @@ RecordCsv::RecordCsv(const DbfTable& table) {
     }
     has_memo_ |= field.memo;
     row_bytes_ += 1 + field.width;
-    longest_row_ += 3 + 2 * field.width;  // comma, quotes, every byte a doubled quote
     fields_.push_back(std::move(field));
   }
   record_length_ = table.header().record_length;
@@ -110,9 +109,9 @@ void RecordCsv::map_quotes(std::string_view record) const {
     map_[i / 64] |= static_cast<std::uint64_t>(quote_bits16(padded_.data() + i)) << (i % 64);
 }
 
-bool RecordCsv::quoted(const Field& f) const {
+bool RecordCsv::quoted(const Field& f, const std::uint64_t* map) {
   std::uint64_t any = 0;
-  for (const auto& [word, mask] : f.masks) any |= map_[word] & mask;
+  for (const auto& [word, mask] : f.masks) any |= map[word] & mask;
   return any != 0;
 }
 
@@ -163,7 +162,7 @@ void RecordCsv::put_plain(std::string& out, bool deleted) const {
   if (deleted) *p++ = '*';
   for (const Field& f : fields_) {
     *p++ = ',';
-    const bool q = quoted(f);
+    const bool q = quoted(f, map_.data());
     if (q) *p++ = '"';
     copy_over(p, padded_.data() + f.offset, f.width);
     p += f.width;
@@ -178,34 +177,40 @@ void RecordCsv::put_plain(std::string& out, bool deleted) const {
 // block where it lies, then its row: a record without quote characters written in place,
 // any other through put_quoted. The bytes past the record that the last loads read (the next
 // record's, or the 16 to spare) set bits that no field's mask holds, and are cut from the
-// quote characters.
-std::string_view RecordCsv::rows_of_block(const char* records, std::size_t n) const {
-  // Room for the longest rows (every quote doubled); the buffer only grows.
-  if (rows_.size() < n * longest_row_ + 16) rows_.resize(n * longest_row_ + 16);
-  char* const start = rows_.data();
-  char* p = start;
+// quote characters. The buffer has room for a row in place for every record left, and grows
+// when a row through put_quoted would leave less.
+std::string_view RecordCsv::rows_of_block(std::string& buffer, const char* records,
+                                          std::size_t n) const {
+  const std::size_t in_place = row_bytes_ + 2 * fields_.size();  // every field in quotes
+  if (buffer.size() < n * in_place + 16) buffer.resize(n * in_place + 16);
+  std::vector<std::uint64_t> map(map_.size());
+  std::size_t at = 0;
   std::string slow;
   for (std::size_t r = 0; r < n; ++r) {
     const char* record = records + r * record_length_;
     std::uint32_t quotes = 0;
     for (std::size_t i = 0; i < record_length_; i += 16) {
       auto [special_bits, quote_bits] = quote_bits16_both(record + i);
-      if (i % 64 == 0) map_[i / 64] = 0;
-      map_[i / 64] |= static_cast<std::uint64_t>(special_bits) << (i % 64);
+      if (i % 64 == 0) map[i / 64] = 0;
+      map[i / 64] |= static_cast<std::uint64_t>(special_bits) << (i % 64);
       if (record_length_ - i < 16) quote_bits &= (1u << (record_length_ - i)) - 1;
       quotes |= quote_bits;
     }
     if (quotes != 0) {
       slow.clear();
       put_quoted(slow, std::string_view(record, record_length_));
-      std::memcpy(p, slow.data(), slow.size());
-      p += slow.size();
+      const std::size_t needed = at + slow.size() + (n - r - 1) * in_place + 16;
+      if (buffer.size() < needed) buffer.resize(needed);
+      std::memcpy(buffer.data() + at, slow.data(), slow.size());
+      at += slow.size();
       continue;
     }
+    char* const start = buffer.data() + at;
+    char* p = start;
     if (record[0] == '*') *p++ = '*';
     for (const Field& f : fields_) {
       *p++ = ',';
-      const bool q = quoted(f);
+      const bool q = quoted(f, map.data());
       if (q) *p++ = '"';
       copy_over(p, record + f.offset, f.width);
       p += f.width;
@@ -213,8 +218,9 @@ std::string_view RecordCsv::rows_of_block(const char* records, std::size_t n) co
     }
     *p++ = '\r';
     *p++ = '\n';
+    at += static_cast<std::size_t>(p - start);
   }
-  return std::string_view(start, static_cast<std::size_t>(p - start));
+  return std::string_view(buffer.data(), at);
 }
 
 }  // namespace qv

@@ -33,9 +33,13 @@ class RecordCsv {
   // Whether rows_of_block can write the rows of this table (no memo or binary field).
   bool plain() const { return !has_memo_; }
   // The rows of n records stored one after another at `records`, followed by at least 16
-  // more bytes that may be read (their text is not written). Only for a plain() table; the
-  // text stays until the next call.
-  std::string_view rows_of_block(const char* records, std::size_t n) const;
+  // more bytes that may be read (their text is not written). Only for a plain() table. The
+  // text is written at the start of `buffer`, which is grown as needed but never shrunk (a
+  // buffer used again is not filled again); the view returned is where it lies. Safe to call
+  // from several threads at once, each with a buffer of its own.
+  std::string_view rows_of_block(std::string& buffer, const char* records, std::size_t n) const;
+  // The bytes of a row without quotes, its deletion mark included.
+  std::size_t row_bytes() const { return row_bytes_; }
 
  private:
   struct Field {
@@ -44,7 +48,7 @@ class RecordCsv {
     std::vector<std::pair<std::size_t, std::uint64_t>> masks;  // map_ words and their bits
   };
   void map_quotes(std::string_view record) const;
-  bool quoted(const Field& f) const;
+  static bool quoted(const Field& f, const std::uint64_t* map);
   void put_plain(std::string& out, bool deleted) const;
   void put_quoted(std::string& out, std::string_view record) const;
 
@@ -52,10 +56,8 @@ class RecordCsv {
   bool has_memo_ = false;
   std::size_t row_bytes_ = 0;  // a plain row: mark, one comma per field, the fields, CR LF
   mutable std::string padded_;  // the record and zeros: whole blocks of 16 bytes, and one more
-  mutable std::vector<std::uint64_t> map_;  // bit i: byte i of the record needs quotes
+  mutable std::vector<std::uint64_t> map_;  // put's map: bit i, byte i of the record needs quotes
   std::size_t record_length_ = 0;
-  std::size_t longest_row_ = 0;  // a row with every byte of every field a quote
-  mutable std::string rows_;  // rows_of_block's text
 };
 
 }  // namespace qv

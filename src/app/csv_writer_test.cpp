@@ -90,8 +90,24 @@ TEST(CsvWriter, BlockRowsAreTheRecordsRows) {
   std::string block;
   ASSERT_EQ(t->read_records(1, 1000, block), 300u);
   block.append(16, '\0');
-  EXPECT_EQ(rows.rows_of_block(block.data(), 300), one_by_one);
+  std::string buffer;
+  EXPECT_EQ(rows.rows_of_block(buffer, block.data(), 300), one_by_one);
+  EXPECT_EQ(rows.rows_of_block(buffer, block.data(), 300), one_by_one) << "a buffer used again";
   EXPECT_EQ(t->read_records(301, 10, block), 0u);
+
+  // Records of quotes alone: every row twice its plain size, so the buffer grows as it goes.
+  const std::string quotes(7 + 100 + 5, '"');
+  const std::string records = std::string(" ") + quotes + std::string("*") + quotes;
+  std::string row = ",";
+  put_csv(row, quotes.substr(0, 7));
+  row += ',';
+  put_csv(row, quotes.substr(7, 100));
+  row += ',';
+  put_csv(row, quotes.substr(107));
+  row += "\r\n";
+  std::string big = records + std::string(16, '\0');
+  std::string fresh;
+  EXPECT_EQ(rows.rows_of_block(fresh, big.data(), 2), row + "*" + row);
 }
 
 }  // namespace

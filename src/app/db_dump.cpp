@@ -17,9 +17,17 @@
 // inert_for_terminal): a field's escape sequence is shown, never acted on. Into a pipe or a
 // file the bytes go as they are. The text is written in whole rows, so a row's CR LF is
 // never split between two writes.
+// The text goes out in chunks of about a megabyte through OrderedOutput: the rows of a
+// block of records (the plain scan) are made on worker threads, any other chunk is
+// converted on one, and a writer thread writes them in their order, so the text is the one
+// a single thread writes (QUORVEL_THREADS=1 makes it so). A write that fails is an error
+// exit, whether its bytes were buffered or not.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -31,7 +39,9 @@
 #include "dump_formats.h"
 #include "expression.h"
 #include "index_order.h"
+#include "ordered_output.h"
 #include "os_path.h"
+#include "output_reserve.h"
 #include "progress_line.h"
 #include "stdout_rows.h"
 #include "table_code_page.h"
@@ -84,25 +94,55 @@ std::variant<DumpOptions, std::string> options_of(const ParsedLine& line) {
   return o;
 }
 
-// Every record in record order, read a block of records at a time straight from the file
-// (a table without memo fields, no index, no condition); text converted by `code_page`
-// unless it is null (--raw).
-void dump_blocks(DbfTable& t, const RecordCsv& row, const CodePage* code_page,
-                 const StdoutRows& output, ProgressLine& progress) {
-  constexpr std::uint32_t kBlockBytes = 1 << 20;
+constexpr std::size_t kChunkBytes = 1 << 20;  // records read, and text handed on, at a time
+
+// Text of the table's code page made UTF-8 on any worker: a CodePage serves one thread at a
+// time, so each conversion takes one of its own from the spares (opened when none is free).
+class Utf8Text {
+ public:
+  explicit Utf8Text(int code_page) : code_page_(code_page) {}
+  // `text`, which lies in `buffer`, in UTF-8: as it is when it needs no conversion, else
+  // converted into `buffer`.
+  std::string_view in_buffer(std::string_view text, std::string& buffer) {
+    std::unique_ptr<CodePage> page = pages_.take();
+    if (!page) page = std::make_unique<CodePage>(code_page_);
+    if (!page->unchanged_in_utf8(text)) {
+      buffer = page->to_utf8(text);
+      text = buffer;
+    }
+    pages_.give(std::move(page));
+    return text;
+  }
+
+ private:
+  int code_page_;
+  Spares<std::unique_ptr<CodePage>> pages_{16};
+};
+
+// Every record in record order, a block of records at a time read straight from the file
+// (a table without memo fields, no index, no condition). This thread asks the table how many
+// records it holds before each block (records appended meanwhile are dumped too); a worker
+// reads the block and makes its rows, converted by `utf8` unless it is null (--raw).
+void dump_blocks(DbfTable& t, const RecordCsv& row, Utf8Text* utf8, OrderedOutput& output,
+                 Spares<std::string>& blocks, ProgressLine& progress) {
   const std::uint32_t per_block =
-      std::max<std::uint32_t>(1, kBlockBytes / t.header().record_length);
-  const std::uint32_t total = t.record_count();
-  std::string block;
-  std::uint32_t done = 0;
-  for (std::uint32_t got; (got = t.read_records(done + 1, per_block, block)) > 0; done += got) {
-    block.append(16, '\0');  // the bytes rows_of_block may read past the last record
-    const std::string_view rows = row.rows_of_block(block.data(), got);
-    if (code_page && !code_page->unchanged_in_utf8(rows))
-      output.write(code_page->to_utf8(rows));
-    else
-      output.write(rows);
-    progress.report(done + got, total);
+      std::max<std::uint32_t>(1, kChunkBytes / t.header().record_length);
+  const std::size_t block_bytes = std::size_t{per_block} * t.header().record_length + 16;
+  const DbfTable& table = t;
+  std::uint32_t first = 1;
+  for (std::uint32_t total; first <= (total = t.record_count());) {
+    const std::uint32_t n = std::min(per_block, total - first + 1);
+    output.submit([&table, &row, &blocks, utf8, block_bytes, first, n](std::string& buffer) {
+      std::string block = blocks.take();
+      block.reserve(block_bytes);  // neither the read nor the 16 bytes after it move it
+      const std::uint32_t got = table.read_held_records(first, n, block);
+      block.append(16, '\0');  // the bytes rows_of_block may read past the last record
+      const std::string_view rows = row.rows_of_block(buffer, block.data(), got);
+      blocks.give(std::move(block));
+      return utf8 ? utf8->in_buffer(rows, buffer) : rows;
+    });
+    first += n;
+    progress.report(first - 1, total);
   }
   progress.finish();
 }
@@ -137,21 +177,40 @@ int db_dump(const ParsedLine& line) {
   ProgressLine progress("dump " + path);
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
-  // A chunk ends with a row's CR LF, never inside a character: no byte of a double-byte
-  // character is a CR or LF.
-  const StdoutRows output(options.raw);
-  auto flush = [&] {
-    if (options.raw || formatted_rows || code_page.unchanged_in_utf8(out))
-      output.write(out);
-    else
-      output.write(code_page.to_utf8(out));
-    out.clear();
-  };
   const RecordCsv row(t);
-  if (!options.index && !condition && row.plain() && !formatted_rows) {
+  // The CSV of a table without memo fields is at most a plain row a record (but for
+  // characters that grow in UTF-8): room for it is reserved when it goes into a new file.
+  std::optional<OutputReserve> reserve;
+  if (!formatted_rows && row.plain())
+    reserve.emplace(STDOUT_FILENO, out.size() + std::uint64_t{total} * row.row_bytes());
+  // A chunk ends with a row's CR LF, never inside a character: no byte of a double-byte
+  // character is a CR or LF. Each is converted on a worker and written in its turn.
+  const StdoutRows stdout_rows(options.raw);
+  const bool blocks = !options.index && !condition && row.plain() && !formatted_rows;
+  // Both outlive the jobs that use them.
+  Spares<std::string> spare_blocks(8);
+  Utf8Text utf8(code_page.number());
+  OrderedOutput output(blocks ? output_workers() : std::min(output_workers(), 1u),
+                       [&stdout_rows](std::string_view text) { stdout_rows.write(text); });
+  const bool convert = !options.raw && !formatted_rows;
+  auto flush = [&] {
+    output.submit([&utf8, convert, chunk = std::move(out)](std::string& buffer) mutable {
+      buffer.swap(chunk);
+      return convert ? utf8.in_buffer(buffer, buffer) : std::string_view(buffer);
+    });
+    out.clear();
+    out.reserve(kChunkBytes + (1 << 16));
+  };
+  auto written = [&] {
+    output.finish();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (reserve) reserve->release();
+    return !failed;
+  };
+  if (blocks) {
     flush();  // the header row
-    dump_blocks(t, row, options.raw ? nullptr : &code_page, output, progress);
-    return std::fflush(stdout) == 0 ? 0 : db_fail("cannot write standard output");
+    dump_blocks(t, row, options.raw ? nullptr : &utf8, output, spare_blocks, progress);
+    return written() ? 0 : db_fail("cannot write standard output");
   }
   WorkArea::Scan scan(area);
   for (area.go_top(); !area.eof(); area.skip()) {
@@ -161,13 +220,13 @@ int db_dump(const ParsedLine& line) {
       formatted_rows->put(out, t);
     else
       row.put(out, t);
-    if (out.size() > (1 << 16)) flush();
+    if (out.size() >= kChunkBytes) flush();
   }
   if (formatted_rows) out += formatted_rows->tail();
   flush();
   progress.report(visited, total);
   progress.finish();
-  if (std::fflush(stdout) != 0) return db_fail("cannot write standard output");
+  if (!written()) return db_fail("cannot write standard output");
   // An index walk that did not meet every record once: the index missed changes.
   if (options.index && visited != t.record_count())
     return db_fail(index_order(area)->path() + ": the index is out of date: it holds " +

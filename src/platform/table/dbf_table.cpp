@@ -257,8 +257,12 @@ void DbfTable::patch_window(std::uint32_t n, std::size_t offset, std::string_vie
 std::uint32_t DbfTable::read_records(std::uint32_t first, std::uint32_t count, std::string& into) {
   const std::uint32_t total = record_count();
   if (first < 1 || first > total) return 0;
+  return read_held_records(first, std::min(count, total - first + 1), into);
+}
+
+std::uint32_t DbfTable::read_held_records(std::uint32_t first, std::uint32_t n,
+                                          std::string& into) const {
   const std::size_t rl = header_.record_length;
-  const std::uint32_t n = std::min(count, total - first + 1);
   into.resize(static_cast<std::size_t>(n) * rl);
   const std::size_t got = file_.read_at(record_offset(first), into.data(), into.size());
   into.resize(got - got % rl);

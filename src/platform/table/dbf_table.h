@@ -196,6 +196,12 @@ class DbfTable {
   // from the file into `into` in one read; returns how many (0 past the last record). The
   // record buffer is not moved. For a scan of raw records (dump).
   std::uint32_t read_records(std::uint32_t first, std::uint32_t count, std::string& into);
+  // Records `first` .. first + count - 1, which the table holds (record_count said so), read
+  // the same way; fewer only when the file was cut meanwhile. It touches nothing of the
+  // table but its file, so several threads may read so at once while one goes on with the
+  // table (a dump's blocks read on the threads that format them).
+  std::uint32_t read_held_records(std::uint32_t first, std::uint32_t count,
+                                  std::string& into) const;
 
   // A sequential scan may read ahead (up to `read_ahead` bytes of records at a time); end_scan
   // drops what was read ahead (shared use).
