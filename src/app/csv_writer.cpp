@@ -181,7 +181,7 @@ void RecordCsv::put_plain(std::string& out, bool deleted) const {
 // when a row through put_quoted would leave less.
 std::string_view RecordCsv::rows_of_block(std::string& buffer, const char* records,
                                           std::size_t n) const {
-  const std::size_t in_place = row_bytes_ + 2 * fields_.size();  // every field in quotes
+  const std::size_t in_place = most_row_bytes();
   if (buffer.size() < n * in_place + 16) buffer.resize(n * in_place + 16);
   std::vector<std::uint64_t> map(map_.size());
   std::size_t at = 0;

@@ -38,8 +38,9 @@ class RecordCsv {
   // buffer used again is not filled again); the view returned is where it lies. Safe to call
   // from several threads at once, each with a buffer of its own.
   std::string_view rows_of_block(std::string& buffer, const char* records, std::size_t n) const;
-  // The bytes of a row without quotes, its deletion mark included.
-  std::size_t row_bytes() const { return row_bytes_; }
+  // The most bytes of the row of a record without quote characters (every field in quotes,
+  // the deletion mark included).
+  std::size_t most_row_bytes() const { return row_bytes_ + 2 * fields_.size(); }
 
  private:
   struct Field {

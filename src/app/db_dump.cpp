@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,34 +97,45 @@ std::variant<DumpOptions, std::string> options_of(const ParsedLine& line) {
 
 constexpr std::size_t kChunkBytes = 1 << 20;  // records read, and text handed on, at a time
 
-// Text of the table's code page made UTF-8 on any worker: a CodePage serves one thread at a
-// time, so each conversion takes one of its own from the spares (opened when none is free).
-class Utf8Text {
+// The table's code page for work on any thread: a CodePage serves one thread at a time, so
+// each piece of work takes one of its own from the spares (opened when none is free).
+class CodePages {
  public:
-  explicit Utf8Text(int code_page) : code_page_(code_page) {}
-  // `text`, which lies in `buffer`, in UTF-8: as it is when it needs no conversion, else
-  // converted into `buffer`.
-  std::string_view in_buffer(std::string_view text, std::string& buffer) {
+  explicit CodePages(int number) : number_(number) {}
+  template <typename Work>
+  auto with_page(Work work) {
     std::unique_ptr<CodePage> page = pages_.take();
-    if (!page) page = std::make_unique<CodePage>(code_page_);
-    if (!page->unchanged_in_utf8(text)) {
-      buffer = page->to_utf8(text);
-      text = buffer;
-    }
+    if (!page) page = std::make_unique<CodePage>(number_);
+    auto result = work(*page);
     pages_.give(std::move(page));
-    return text;
+    return result;
   }
 
  private:
-  int code_page_;
+  int number_;
   Spares<std::unique_ptr<CodePage>> pages_{16};
 };
 
+// `text`, which lies in `buffer`, in UTF-8: as it is when it needs no conversion, else
+// converted into `buffer`.
+std::string_view utf8_in_buffer(std::string_view text, std::string& buffer, CodePages& pages) {
+  return pages.with_page([&](const CodePage& page) {
+    if (page.unchanged_in_utf8(text)) return text;
+    buffer = page.to_utf8(text);
+    return std::string_view(buffer);
+  });
+}
+
+// The rows of n records stored at `records` (and 16 bytes more that may be read), made in
+// `buffer` on a worker.
+using BlockRows =
+    std::function<std::string_view(std::string& buffer, const char* records, std::uint32_t n)>;
+
 // Every record in record order, a block of records at a time read straight from the file
-// (a table without memo fields, no index, no condition). This thread asks the table how many
-// records it holds before each block (records appended meanwhile are dumped too); a worker
-// reads the block and makes its rows, converted by `utf8` unless it is null (--raw).
-void dump_blocks(DbfTable& t, const RecordCsv& row, Utf8Text* utf8, OrderedOutput& output,
+// (a table without memo or binary fields, no index, no condition). This thread asks the
+// table how many records it holds before each block (records appended meanwhile are dumped
+// too); a worker reads the block and makes its rows.
+void dump_blocks(DbfTable& t, const BlockRows& rows_of, OrderedOutput& output,
                  Spares<std::string>& blocks, ProgressLine& progress) {
   const std::uint32_t per_block =
       std::max<std::uint32_t>(1, kChunkBytes / t.header().record_length);
@@ -132,14 +144,14 @@ void dump_blocks(DbfTable& t, const RecordCsv& row, Utf8Text* utf8, OrderedOutpu
   std::uint32_t first = 1;
   for (std::uint32_t total; first <= (total = t.record_count());) {
     const std::uint32_t n = std::min(per_block, total - first + 1);
-    output.submit([&table, &row, &blocks, utf8, block_bytes, first, n](std::string& buffer) {
+    output.submit([&table, &rows_of, &blocks, block_bytes, first, n](std::string& buffer) {
       std::string block = blocks.take();
       block.reserve(block_bytes);  // neither the read nor the 16 bytes after it move it
       const std::uint32_t got = table.read_held_records(first, n, block);
-      block.append(16, '\0');  // the bytes rows_of_block may read past the last record
-      const std::string_view rows = row.rows_of_block(buffer, block.data(), got);
+      block.append(16, '\0');
+      const std::string_view rows = rows_of(buffer, block.data(), got);
       blocks.give(std::move(block));
-      return utf8 ? utf8->in_buffer(rows, buffer) : rows;
+      return rows;
     });
     first += n;
     progress.report(first - 1, total);
@@ -178,25 +190,41 @@ int db_dump(const ParsedLine& line) {
   const std::uint32_t total = area.record_count();
   std::uint64_t visited = 0;
   const RecordCsv row(t);
-  // The CSV of a table without memo fields is at most a plain row a record (but for
-  // characters that grow in UTF-8): room for it is reserved when it goes into a new file.
+  // The CSV of a table without memo fields is at most a row of quoted fields a record (but
+  // for quote characters and text that grows in UTF-8): room for it is reserved when it goes
+  // into a new file.
   std::optional<OutputReserve> reserve;
   if (!formatted_rows && row.plain())
-    reserve.emplace(STDOUT_FILENO, out.size() + std::uint64_t{total} * row.row_bytes());
+    reserve.emplace(STDOUT_FILENO, out.size() + std::uint64_t{total} * row.most_row_bytes());
   // A chunk ends with a row's CR LF, never inside a character: no byte of a double-byte
   // character is a CR or LF. Each is converted on a worker and written in its turn.
   const StdoutRows stdout_rows(options.raw);
-  const bool blocks = !options.index && !condition && row.plain() && !formatted_rows;
-  // Both outlive the jobs that use them.
+  const bool blocks = !options.index && !condition && row.plain();
+  // These outlive the jobs that use them.
   Spares<std::string> spare_blocks(8);
-  Utf8Text utf8(code_page.number());
+  CodePages pages(code_page.number());
+  const bool raw = options.raw;
+  const FormattedRows* const styled = formatted_rows ? &*formatted_rows : nullptr;
+  const BlockRows rows_of = [&row, &pages, raw, styled](std::string& buffer, const char* records,
+                                                        std::uint32_t n) {
+    if (styled) {
+      buffer.clear();
+      pages.with_page([&](const CodePage& page) {
+        styled->put_records(buffer, records, n, page);
+        return 0;
+      });
+      return std::string_view(buffer);
+    }
+    const std::string_view rows = row.rows_of_block(buffer, records, n);
+    return raw ? rows : utf8_in_buffer(rows, buffer, pages);
+  };
   OrderedOutput output(blocks ? output_workers() : std::min(output_workers(), 1u),
                        [&stdout_rows](std::string_view text) { stdout_rows.write(text); });
   const bool convert = !options.raw && !formatted_rows;
   auto flush = [&] {
-    output.submit([&utf8, convert, chunk = std::move(out)](std::string& buffer) mutable {
+    output.submit([&pages, convert, chunk = std::move(out)](std::string& buffer) mutable {
       buffer.swap(chunk);
-      return convert ? utf8.in_buffer(buffer, buffer) : std::string_view(buffer);
+      return convert ? utf8_in_buffer(buffer, buffer, pages) : std::string_view(buffer);
     });
     out.clear();
     out.reserve(kChunkBytes + (1 << 16));
@@ -208,8 +236,12 @@ int db_dump(const ParsedLine& line) {
     return !failed;
   };
   if (blocks) {
-    flush();  // the header row
-    dump_blocks(t, row, options.raw ? nullptr : &utf8, output, spare_blocks, progress);
+    flush();  // the header row, or the SQL's head
+    dump_blocks(t, rows_of, output, spare_blocks, progress);
+    if (formatted_rows) {
+      out += formatted_rows->tail();
+      flush();
+    }
     return written() ? 0 : db_fail("cannot write standard output");
   }
   WorkArea::Scan scan(area);

@@ -15,6 +15,11 @@ std::string lower(std::string s) {
   return s;
 }
 
+std::string utf8(const CodePage& page, std::string_view bytes) {
+  if (page.unchanged_in_utf8(bytes)) return std::string(bytes);
+  return page.to_utf8(bytes);
+}
+
 }  // namespace
 
 std::string csv_header(const std::vector<FieldInfo>& fields) {
@@ -27,20 +32,18 @@ std::string csv_header(const std::vector<FieldInfo>& fields) {
 }
 
 FormattedRows::FormattedRows(const DbfTable& table, const CodePage& code_page, DumpStyle style)
-    : fields_(table.fields()), code_page_(code_page), style_(std::move(style)) {
-  for (const FieldInfo& f : fields_) names_.push_back(utf8(f.name));
+    : fields_(table.fields()),
+      code_page_(code_page),
+      style_(std::move(style)),
+      record_length_(table.header().record_length) {
+  for (const FieldInfo& f : fields_) names_.push_back(utf8(code_page_, f.name));
   values_.resize(fields_.size());
-}
-
-std::string FormattedRows::utf8(std::string_view bytes) const {
-  if (code_page_.unchanged_in_utf8(bytes)) return std::string(bytes);
-  return code_page_.to_utf8(bytes);
 }
 
 std::string FormattedRows::head() const {
   std::string out;
   switch (style_.format) {
-    case DumpFormat::Csv: out = utf8(csv_header(fields_)); break;
+    case DumpFormat::Csv: out = utf8(code_page_, csv_header(fields_)); break;
     case DumpFormat::Jsonl: break;
     case DumpFormat::Sql:
       out = "BEGIN;\nCREATE TABLE " + sql_identifier(style_.sql_table) +
@@ -62,18 +65,34 @@ void FormattedRows::put(std::string& out, DbfTable& table) const {
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const FieldInfo& f = fields_[i];
     if (f.type == 'M')
-      values_[i] = utf8(table.memo_text(static_cast<int>(i)));
+      values_[i] = utf8(code_page_, table.memo_text(static_cast<int>(i)));
     else if (binary_field(f))  // I Y B T: the text of their values
       values_[i] = table.stored_text(static_cast<int>(i));
     else
-      values_[i] = utf8(
-          record.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width)));
+      values_[i] = utf8(code_page_, record.substr(static_cast<std::size_t>(f.offset),
+                                                  static_cast<std::size_t>(f.width)));
   }
-  const bool deleted = record[0] == '*';
+  put_row(out, record[0] == '*', values_);
+}
+
+void FormattedRows::put_records(std::string& out, const char* records, std::size_t n,
+                                const CodePage& page) const {
+  std::vector<std::string> values(fields_.size());
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::string_view record(records + r * record_length_, record_length_);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      values[i] = utf8(page, record.substr(static_cast<std::size_t>(fields_[i].offset),
+                                           static_cast<std::size_t>(fields_[i].width)));
+    put_row(out, record[0] == '*', values);
+  }
+}
+
+void FormattedRows::put_row(std::string& out, bool deleted,
+                            const std::vector<std::string>& values) const {
   switch (style_.format) {
-    case DumpFormat::Csv: put_csv_row(out, deleted, values_); break;
-    case DumpFormat::Jsonl: put_json_row(out, deleted, values_); break;
-    case DumpFormat::Sql: put_sql_row(out, deleted, values_); break;
+    case DumpFormat::Csv: put_csv_row(out, deleted, values); break;
+    case DumpFormat::Jsonl: put_json_row(out, deleted, values); break;
+    case DumpFormat::Sql: put_sql_row(out, deleted, values); break;
   }
 }
 

@@ -50,10 +50,15 @@ class FormattedRows {
   std::string head() const;
   // The row of the table's current record.
   void put(std::string& out, DbfTable& table) const;
+  // The rows of n records stored one after another at `records`, of a table without memo or
+  // binary fields, converted with `page` (a code page of the table's, used by this thread
+  // alone): the rows put() gives for them. Safe to call from several threads at once.
+  void put_records(std::string& out, const char* records, std::size_t n,
+                   const CodePage& page) const;
   std::string tail() const;
 
  private:
-  std::string utf8(std::string_view bytes) const;
+  void put_row(std::string& out, bool deleted, const std::vector<std::string>& values) const;
   void put_csv_row(std::string& out, bool deleted, const std::vector<std::string>& values) const;
   void put_json_row(std::string& out, bool deleted, const std::vector<std::string>& values) const;
   void put_sql_row(std::string& out, bool deleted, const std::vector<std::string>& values) const;
@@ -64,7 +69,8 @@ class FormattedRows {
   std::vector<std::string> names_;  // the fields' names in UTF-8
   const CodePage& code_page_;
   DumpStyle style_;
-  mutable std::vector<std::string> values_;
+  std::size_t record_length_;
+  mutable std::vector<std::string> values_;  // put's
 };
 
 }  // namespace qv
