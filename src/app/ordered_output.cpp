@@ -117,7 +117,8 @@ void OrderedOutput::write() {
 unsigned output_workers() {
   if (const char* text = std::getenv("QUORVEL_THREADS")) {
     const long n = std::strtol(text, nullptr, 10);
-    if (n >= 1) return static_cast<unsigned>(std::min(n, 64L)) - 1;
+    if (n == 1) return 0;
+    if (n > 1) return static_cast<unsigned>(std::min(n, 64L));
   }
   const unsigned processors = std::thread::hardware_concurrency();
   return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
