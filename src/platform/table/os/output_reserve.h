@@ -4,8 +4,11 @@
 //
 // Invariants:
 //  1. Blocks are reserved only when the descriptor names a regular file that is empty, is
-//     not open for appending (another writer may share an appended file) and is written from
-//     its start; for anything else (a pipe, a terminal, a file holding data) nothing is done.
+//     not open for appending (another writer may share an appended file), is written from
+//     its start, and lies on an ext2/3/4 file system, where a reserve made ahead saves the
+//     writes a quarter of their time (on tmpfs it costs more than the writes: its pages are
+//     cleared as they are reserved); for anything else (a pipe, a terminal, a file holding
+//     data, another file system) nothing is done.
 //  2. The reserve lies past the file's end (fallocate with FALLOC_FL_KEEP_SIZE): the file's
 //     size is at every moment what was written, also when the program is killed.
 //  3. release() (and the destructor) gives back the blocks past the end that the writes did

@@ -1,5 +1,5 @@
 // Tests of OutputReserve: blocks reserved past the end of an empty file and given back, and
-// nothing done to a file that holds data, one opened for appending, or a pipe.
+// nothing done to a file that holds data, one opened for appending, a pipe, or one on tmpfs.
 #include "output_reserve.h"
 
 #include <fcntl.h>
@@ -64,6 +64,17 @@ TEST(OutputReserve, NothingIsReservedButForAnEmptyFileWrittenFromItsStart) {
     return st;
   }();
   EXPECT_LE(held.st_blocks * 512, 4096);
+}
+
+TEST(OutputReserve, NothingIsReservedOnTmpfs) {
+  struct stat shm {};
+  if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) GTEST_SKIP() << "no /dev/shm";
+  test::TempDir dir("qvreserve", "/dev/shm");
+  const int fd = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(OutputReserve(fd, kReserved).held());
+  EXPECT_EQ(status_of(fd).st_blocks, 0);
+  ::close(fd);
 }
 
 }  // namespace
