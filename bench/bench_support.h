@@ -124,12 +124,12 @@ inline double seconds_of_command(const std::vector<std::string>& args, const std
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-// The best of three runs of `cp FROM FROM.copy`; with `synced`, followed by an fsync of the
+// The best of `runs` runs of `cp FROM FROM.copy`; with `synced`, followed by an fsync of the
 // copy, the baseline for a rewrite that must be durable before it replaces the original.
-inline double seconds_of_cp(const std::string& from, bool synced = false) {
+inline double seconds_of_cp(const std::string& from, bool synced = false, int runs = 3) {
   const std::string to = from + ".copy";
   double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < runs; ++i) {
     std::filesystem::remove(to);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;

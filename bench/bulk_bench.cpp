@@ -2,8 +2,8 @@
 // next to its peer timed in the same run.
 //
 // Reported, per table size:
-//   BM_DumpCsv       `quorvel-db dump T.DBF > T.csv`: x_cp (over `cp` of the table; target at
-//                    most 2), x_sqlite (over `sqlite3 -csv DB "select * from people"`)
+//   BM_DumpCsv       `quorvel-db dump T.DBF > T.csv`: x_cp (over `cp` of the table, one run
+//                    of each in turn; target at most 1.3), x_sqlite (over `sqlite3 -csv DB "select * from people"`)
 //   BM_Pack          `quorvel-db pack` of a copy of the table (a tenth deleted): x_cp_fsync
 //                    (over `cp` and an fsync of the copy; target at most 1.5)
 //   BM_AppendFrom    the engine's append from a file (append_from: one batch under the
@@ -58,15 +58,16 @@ void ratio(benchmark::State& state, const char* name, double seconds, double pee
 void BM_DumpCsv(benchmark::State& state) {
   const std::string table = table_of(state.range(0));
   const std::string out = scratch().file("DUMP.csv");
-  const double cp = seconds_of_cp(table);
-  double total = 0;
+  double total = 0, cp = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(out);  // a new file, as cp's copy is
+    cp += seconds_of_cp(table, false, 1);  // one run of each in turn: the same noise for both
     state.ResumeTiming();
     total += seconds_of_command({QUORVEL_DB, "dump", table}, "", out);
   }
   if (total < 0) state.SkipWithError("quorvel-db dump failed");
+  cp /= static_cast<double>(state.iterations());
   ratio(state, "x_cp", total, cp);
   const std::string db =
       write_people_sqlite(table + ".sqlite", static_cast<std::uint32_t>(state.range(0)));
