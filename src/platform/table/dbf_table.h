@@ -110,6 +110,27 @@ class TableObserver {
   virtual void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) {
     (void)table, (void)first, (void)last;
   }
+  // A batch of changes to records already in the table (change_batch.h). true: the observer
+  // takes the batch as a whole. Each change is shown to note_change twice, the buffer
+  // holding the record as it is (`written` false), then as it will be written (true); a
+  // Fault from it stops the batch with nothing written, and changes_abandoned follows.
+  // before_changes_write comes before the first record is written (an index moves the
+  // entries of all of them in one commit under its lock, held until the batch ends; a Fault
+  // stops the batch with nothing written); then changes_written once every record is
+  // written, or changes_abandoned when the batch ended in a Fault (`table_written`: a record
+  // write was tried, so the table may hold some of the changes). Both end what was noted
+  // and must not throw. false (the default): each change is written as a replace of the
+  // whole record is (Changing, before_write, Changed).
+  virtual bool takes_changes() { return false; }
+  virtual void note_change(DbfTable& table, bool written) { (void)table, (void)written; }
+  virtual void before_changes_write(DbfTable& table) { (void)table; }
+  virtual void changes_written(DbfTable& table) noexcept { (void)table; }
+  virtual void changes_abandoned(DbfTable& table, bool table_written) noexcept {
+    (void)table, (void)table_written;
+  }
+  // The change batches of a run ended (ChangeBatch::finish): the observer tidies up after
+  // them as after an append batch (appending_ended). Must not throw.
+  virtual void changes_ended(DbfTable& table) noexcept { (void)table; }
 };
 
 class DbfTable {
@@ -233,6 +254,10 @@ class DbfTable {
   // disk already. A Fault when the system refuses. A change made since syncs() returned a
   // value is on the disk once unsynced() is false or syncs() has moved on.
   void sync() { file_.sync(); }
+  // Every write to the table file by any station on the disk, even when this open wrote
+  // nothing since its last sync: before an index commit replaces the intent of another
+  // station's change, whose writes that station may not have synced yet.
+  void sync_all() { file_.sync_all(); }
   // A table written whole in a work folder of its own and put in place by durable_replace,
   // which syncs it first (an import's new table): its appends skip the syncs that put each
   // block's records on the disk before its count, as nothing reads the file before it is in
@@ -266,6 +291,7 @@ class DbfTable {
 
  private:
   friend class AppendBatch;  // append_batch.h: the block writer of bulk appends
+  friend class ChangeBatch;  // change_batch.h: many records changed under one index commit
   DbfTable() = default;
   void notify(TableEvent event);
   void notify_before_write(TableEvent coming);

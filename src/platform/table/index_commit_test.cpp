@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "append_batch.h"
+#include "change_batch.h"
 #include "fault.h"
 #include "index_order.h"
 #include "ntx_build.h"
@@ -196,6 +197,51 @@ TEST(IndexCommit, ABatchPutsEachBlockOfKeysInWithOneCommit) {
   const std::uint64_t file_pages = std::filesystem::file_size(f.index) / 1024 - 1;
   const std::uint64_t lost = file_pages - report.pages - report.free_pages - report.spare_pages;
   EXPECT_EQ(lost, 0u) << file_pages << " pages in the file, " << report.pages << " in the tree";
+}
+
+// The pages of the file: the tree's, the free list's, the spare pages and the pages of the
+// last commit's list intent; the rest are lost.
+std::uint64_t lost_pages(const std::string& path, const NtxCheckReport& r) {
+  return std::filesystem::file_size(path) / 1024 - 1 - r.pages - r.free_pages - r.spare_pages -
+         r.intent_pages;
+}
+
+// A change batch of 30 key changes: one commit, whose intent another open reads as a list of
+// every record with its new key and never as a single record's; the list's pages are apart
+// from the tree, and once the batch is finished none is lost.
+TEST(IndexCommit, AChangeBatchListsItsRecordsWithOneCommitAndLosesNoPage) {
+  Files f;
+  const std::uint16_t version = index_version(f.index);
+  Station s(f);
+  ChangeBatch batch(s.area().table());
+  std::vector<ntx::ListedRecord> listed;
+  for (std::uint32_t r = 1; r <= 30; ++r) {
+    ASSERT_TRUE(batch.try_lock(r));
+    const std::string name = "Z" + std::to_string(r);
+    batch.set(r, 0, Value::character(name));
+    listed.push_back({r, name + std::string(12 - name.size(), ' ')});
+  }
+  batch.commit();
+  EXPECT_EQ(index_version(f.index), static_cast<std::uint16_t>(version + 1));
+  EXPECT_EQ(f.check(), "");
+  {
+    NtxIndex other(f.index, NtxUse::Shared);
+    EXPECT_FALSE(other.unfinished_change().has_value());
+    std::vector<ntx::ListedRecord> got = other.unfinished_list().value();
+    std::sort(got.begin(), got.end(),
+              [](const auto& a, const auto& b) { return a.recno < b.recno; });
+    EXPECT_EQ(got, listed);
+    const NtxCheckReport report = other.check();
+    EXPECT_EQ(report.intent_pages, 1u);
+    EXPECT_EQ(lost_pages(f.index, report), 0u);
+  }
+  batch.finish();
+  NtxIndex after(f.index, NtxUse::Shared);
+  const NtxCheckReport report = after.check();
+  EXPECT_FALSE(after.unfinished_list().has_value());
+  EXPECT_EQ(report.intent_pages, 0u);
+  EXPECT_EQ(lost_pages(f.index, report), 0u);
+  EXPECT_EQ(f.check(), "");
 }
 
 // Every write of a batch of three blocks failing in turn (blocks that free more pages than

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -141,7 +142,7 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
       functions_(functions) {
   // A writer that died between its index change and its table write left the index one
   // change ahead of the table: the first open that can take the lock puts it back.
-  if (writable_ && index_->unfinished_change() && index_->reserve() == ChangeResult::Done) {
+  if (writable_ && index_->has_unfinished() && index_->reserve() == ChangeResult::Done) {
     try {
       put_back_at_open_ = settle_unfinished(table, true);
     } catch (...) {
@@ -154,29 +155,63 @@ IndexOrder::IndexOrder(DbfTable& table, const std::string& path, const FunctionR
 
 IndexOrder::~IndexOrder() = default;
 
-// The index's last change, made by another open for a table write of record n: when the
-// table does not have record n with the key that change gave it, its writer died before
-// the write, and the index is put back as it was before that change. Under the index lock.
-// `buffer_free`: the table's buffer may be loaded (at open); else a second open of the
-// table reads the record, so the record about to be written stays in the buffer. Returns
-// the record n of the change put back, 0 when none was.
+// The index's last change, made by another open for the table writes that follow it: the
+// table is synced first (that open may have died before its own sync), then each record the
+// change names is compared with the key the change gave it. A single record (intent: record
+// n, key hash) that does not have it means its writer died before the write, and the index
+// is put back as it was before that change. A list (a change batch) is brought to what the
+// table holds: each listed record whose key is not the one the change gave it has its entry
+// moved to the key it holds now (a write never made, or torn), in one commit. Under the
+// index lock. `buffer_free`: the table's buffer may be loaded (at open); else a second open
+// of the table reads the records, so the record about to be written stays in the buffer.
+// Returns the record n of the change put back (of a list, the first record moved), 0 when
+// none was.
 std::uint32_t IndexOrder::settle_unfinished(DbfTable& table, bool buffer_free) {
+  if (!index_->has_unfinished()) return 0;
+  table.sync_all();
+  if (auto list = index_->unfinished_list()) return bring_to_table(table, *list, buffer_free);
   const auto intent = index_->unfinished_change();
   if (!intent) return 0;
   bool written = false;
-  if (table.has_record(intent->recno)) {
-    std::string key;
-    if (buffer_free) {
-      table.load(intent->recno);
-      key = key_of_buffer();
-    } else {
-      key = checker_key(table, intent->recno);
-    }
-    written = NtxIndex::key_hash(key) == intent->key_hash;
-  }
+  if (table.has_record(intent->recno))
+    written =
+        NtxIndex::key_hash(current_key(table, intent->recno, buffer_free)) == intent->key_hash;
   if (written) return 0;
   index_->undo_unfinished_change();
   return intent->recno;
+}
+
+// The key record `recno` gives as the table file holds it now.
+std::string IndexOrder::current_key(DbfTable& table, std::uint32_t recno, bool buffer_free) {
+  if (!buffer_free && !table.exclusive()) return checker_key(table, recno);
+  table.load(recno);
+  return key_of_buffer();
+}
+
+// Moves the entry of each listed record whose key in the table is not the one listed (the
+// entry the index holds for it) to the key it has; one commit, under the lock held. Returns
+// the first record moved, 0 when every one has its listed key.
+std::uint32_t IndexOrder::bring_to_table(DbfTable& table,
+                                         const std::vector<ntx::ListedRecord>& listed,
+                                         bool buffer_free) {
+  struct Move {
+    std::uint32_t recno;
+    const std::string* entry;
+    std::optional<std::string> key;  // none: the table no longer has the record
+  };
+  std::vector<Move> moves;
+  for (const ntx::ListedRecord& r : listed) {
+    std::optional<std::string> key;
+    if (table.has_record(r.recno)) key = current_key(table, r.recno, buffer_free);
+    if (key != r.key) moves.push_back({r.recno, &r.key, std::move(key)});
+  }
+  if (moves.empty()) return 0;
+  index_->change([&](NtxEditor& editor) {
+    for (const Move& m : moves) editor.erase(*m.entry, m.recno);
+    for (const Move& m : moves)
+      if (m.key) editor.insert(*m.key, m.recno);
+  });
+  return moves.front().recno;
 }
 
 std::string IndexOrder::checker_key(DbfTable& table, std::uint32_t recno) {
@@ -198,7 +233,7 @@ std::string IndexOrder::checker_key(DbfTable& table, std::uint32_t recno) {
 // A reader that meets an entry the table does not match: when the index's last change is
 // one whose writer died before its table write, it is put back. True when it was.
 bool IndexOrder::repair_unfinished(DbfTable& table) {
-  if (!writable_ || table.exclusive() || !index_->unfinished_change()) return false;
+  if (!writable_ || table.exclusive() || !index_->has_unfinished()) return false;
   if (index_->reserve() != ChangeResult::Done) return false;
   bool undone = false;
   try {
@@ -399,6 +434,76 @@ void IndexOrder::forget_appending(std::uint32_t recno) {
   if (!noted_.empty() && noted_.back().second == recno) noted_.pop_back();
 }
 
+void IndexOrder::note_change(DbfTable& table, bool written) {
+  if (!written)
+    moves_.push_back({key_of_buffer(), {}, table.recno()});
+  else if (!moves_.empty() && moves_.back().recno == table.recno())
+    moves_.back().after = key_of_buffer();
+}
+
+// Every entry the batch moves, in one commit under the index lock, which stays held until
+// the batch ends: the erases in the order of the old keys, then the inserts in the order of
+// the new, so that neighbouring keys land in pages the commit copied already. Its intent
+// lists the records and their new keys (one record: the single form).
+void IndexOrder::before_changes_write(DbfTable& table) {
+  std::erase_if(moves_, [](const BatchMove& m) { return m.before == m.after; });
+  if (moves_.empty()) return;
+  std::vector<std::pair<std::uint32_t, std::string>> list;
+  std::vector<const BatchMove*> by_before, by_after;
+  for (const BatchMove& m : moves_) {
+    list.emplace_back(m.recno, m.after);
+    by_before.push_back(&m);
+  }
+  by_after = by_before;
+  std::sort(by_before.begin(), by_before.end(), [](const BatchMove* a, const BatchMove* b) {
+    return std::tie(a->before, a->recno) < std::tie(b->before, b->recno);
+  });
+  std::sort(by_after.begin(), by_after.end(), [](const BatchMove* a, const BatchMove* b) {
+    return std::tie(a->after, a->recno) < std::tie(b->after, b->recno);
+  });
+  change_index(table, [&] {
+    if (index_->reserve() == ChangeResult::Busy) return ChangeResult::Busy;
+    if (!table.exclusive()) settle_unfinished(table, false);
+    table.sync();  // the writes before on the disk before this intent replaces their own
+    index_->set_intent_list(list);
+    return index_->change([&](NtxEditor& editor) {
+      for (const BatchMove* m : by_before)
+        if (!editor.erase(m->before, m->recno)) throw out_of_date(m->recno);
+      for (const BatchMove* m : by_after) editor.insert(m->after, m->recno);
+    });
+  });
+  batch_committed_ = true;
+}
+
+void IndexOrder::changes_written(DbfTable&) noexcept {
+  moves_.clear();
+  batch_committed_ = false;
+  drop_reservation();
+}
+
+// A batch that stopped after this index's commit: with no record written the commit is
+// undone (its old tree is whole); else each record's entry goes to the key the table holds,
+// as the next open would do. When that fails too, the commit's intent stays for the next
+// change of this open or the next open to settle.
+void IndexOrder::changes_abandoned(DbfTable& table, bool table_written) noexcept {
+  try {
+    if (batch_committed_ && index_ && index_->reserved()) {
+      if (!table_written && index_->can_undo()) {
+        index_->undo_last_change();
+      } else {
+        std::vector<ntx::ListedRecord> listed;
+        for (const BatchMove& m : moves_) listed.push_back({m.recno, index_->fit_key(m.after)});
+        bring_to_table(table, listed, false);
+      }
+    }
+  } catch (...) {
+    disown();  // the intent stays, for the next change (or open) to settle
+  }
+  moves_.clear();
+  batch_committed_ = false;
+  drop_reservation();
+}
+
 void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) {
   std::vector<std::pair<std::string, std::uint32_t>> entries = std::move(noted_);
   noted_.clear();
@@ -434,7 +539,9 @@ void IndexOrder::write_abandoned(DbfTable&) {
   after_known_ = false;
   try {
     if (index_ && index_->reserved() && index_->can_undo()) index_->undo_last_change();
-  } catch (...) {}  // the index then holds the change the table did not get: check names it
+  } catch (...) {
+    disown();  // its intent names the record the table did not get: the next change settles it
+  }
   drop_reservation();
 }
 
@@ -463,6 +570,10 @@ template <class Change>
 void IndexOrder::change_index(DbfTable& table, Change change) {
   if (!retry_until(table.clock(), busy_timeout_ms_, [&] { return change() == ChangeResult::Done; }))
     throw Fault(FaultKind::Busy, "index busy: " + path_);
+}
+
+void IndexOrder::disown() noexcept {
+  if (index_) index_->disown_last_change();
 }
 
 void IndexOrder::drop_reservation() noexcept {

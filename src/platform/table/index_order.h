@@ -54,7 +54,8 @@ namespace qv {
 class NtxIndex;
 namespace ntx {
 enum class Use;
-}
+struct ListedRecord;
+}  // namespace ntx
 
 // The open mark of an index file, held while the descriptor lives.
 class OpenMark {
@@ -123,8 +124,9 @@ class IndexOrder final : public RecordOrder {
   // key, it has the whole block.
   bool note_appending(DbfTable& table) override;
   void before_block_write(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
-  // Gives back the pages the blocks' commits freed (NtxIndex::give_back_pages), with one try
-  // for the index lock: refused, they stay unused until a build.
+  // Gives back the pages the blocks' commits freed (NtxIndex::give_back_pages), and the pages
+  // of its own last commit's list intent, with one try for the index lock: refused, they
+  // stay unused until a build (or the next commit).
   void appending_ended(DbfTable& table) noexcept override;
   // Drops the note of record `recno` when it is the last one taken (an index after this one
   // could not note the record).
@@ -132,6 +134,21 @@ class IndexOrder final : public RecordOrder {
   // The entries of records first..last (their keys worked out from the records in the table)
   // taken out in one change under the index lock; "index busy" as for any change.
   void withdraw_appended(DbfTable& table, std::uint32_t first, std::uint32_t last) override;
+  // A change batch's records (change_batch.h): each one's old and new key noted, and every
+  // entry that moves moved in one commit under the index lock before the first record is
+  // written (a record whose key stays takes no part), the lock held until the batch ends.
+  // The commit's intent lists each record moved and its new key (ntx-format.md), so that
+  // the next open can bring the entries of records whose writes were never made (or torn)
+  // to the keys those records hold. A batch that stops after the commit does the same at
+  // once (changes_abandoned).
+  bool takes_changes() override { return true; }
+  void note_change(DbfTable& table, bool written) override;
+  void before_changes_write(DbfTable& table) override;
+  void changes_written(DbfTable& table) noexcept override;
+  void changes_abandoned(DbfTable& table, bool table_written) noexcept override;
+  // Gives back the pages the batches' commits freed and the last list's pages, as
+  // appending_ended does.
+  void changes_ended(DbfTable& table) noexcept override { appending_ended(table); }
 
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);
@@ -139,6 +156,9 @@ class IndexOrder final : public RecordOrder {
   std::uint32_t landed(DbfTable& table, const std::function<bool()>& move, bool check);
   std::uint32_t settle_unfinished(DbfTable& table, bool buffer_free);
   std::string checker_key(DbfTable& table, std::uint32_t recno);
+  std::string current_key(DbfTable& table, std::uint32_t recno, bool buffer_free);
+  std::uint32_t bring_to_table(DbfTable& table, const std::vector<ntx::ListedRecord>& listed,
+                               bool buffer_free);
   bool repair_unfinished(DbfTable& table);
   void find_entry(DbfTable& table, std::uint32_t recno, bool same_walk);
   Fault out_of_date(std::uint32_t recno) const;
@@ -146,6 +166,7 @@ class IndexOrder final : public RecordOrder {
   template <class Change>
   void change_index(DbfTable& table, Change change);
   void drop_reservation() noexcept;
+  void disown() noexcept;
 
   std::string path_;
   ntx::Use use_;
@@ -160,6 +181,12 @@ class IndexOrder final : public RecordOrder {
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves or lands on
   std::vector<std::pair<std::string, std::uint32_t>> noted_;  // a batch's pending block
+  struct BatchMove {
+    std::string before, after;
+    std::uint32_t recno;
+  };
+  std::vector<BatchMove> moves_;  // a change batch's records and keys
+  bool batch_committed_ = false;  // this index committed the batch's entries
   int busy_timeout_ms_ = 2000;
   std::uint32_t put_back_at_open_ = 0;
   const FunctionRegistry* functions_;

@@ -62,7 +62,8 @@ struct Walk {
     }
   }
 
-  // The free list as far as it reads as ours, and the spare pages: apart from the tree.
+  // The free list as far as it reads as ours, the spare pages and the pages of the intent's
+  // list: apart from the tree and from each other.
   // A list that is not ours (another program's) only serves page reuse, so it is no fault.
   void free_pages() {
     const ntx::File::FreeList list = file.free_list();
@@ -74,6 +75,10 @@ struct Walk {
     for (std::uint32_t at : file.spare_pages()) {
       if (!mark(at)) ntx::damaged(file.path(), "a spare page is also a used page", at);
       ++report.spare_pages;
+    }
+    for (std::uint32_t at : file.intent_pages()) {
+      if (!mark(at)) ntx::damaged(file.path(), "a page of the intent's list is also used", at);
+      ++report.intent_pages;
     }
   }
 };

@@ -113,6 +113,55 @@ std::optional<File::Intent> File::unfinished() const {
   return Intent{get32(s + kBlockIntentRecno), get64(s + kBlockIntentHash)};
 }
 
+bool File::names_list() const {
+  const unsigned char* s = sector_.data();
+  return block_current_ && get32(s + kBlockIntentRecno) == 0 &&
+         std::memcmp(s + kBlockListTag, kListTag, 4) == 0;
+}
+
+// The pages of the header's list, its records into `out` when given. A list longer than the
+// file (a cycle) or a page that does not read as a list page is damage.
+std::vector<std::uint32_t> File::read_list(std::vector<ListedRecord>* out) {
+  std::vector<std::uint32_t> pages;
+  if (!names_list()) return pages;
+  std::vector<ListedRecord> ignored;
+  unsigned char bytes[kPageSize];
+  for (std::uint32_t at = get32(sector_.data() + kBlockListHead); at != 0;) {
+    if (at % kPageSize || at + static_cast<std::uint64_t>(kPageSize) > size_ ||
+        pages.size() > size_ / kPageSize ||
+        std::find(pages.begin(), pages.end(), at) != pages.end())
+      damaged(path_, "the intent's list runs to page " + std::to_string(at), 0);
+    read_at(bytes, sizeof bytes, at);
+    pages.push_back(at);
+    ignored.clear();
+    at = decode_list_page(bytes, at, header_.key_size, size_, path_, out ? *out : ignored);
+  }
+  return pages;
+}
+
+std::vector<std::uint32_t> File::intent_pages() { return read_list(nullptr); }
+
+std::optional<std::vector<ListedRecord>> File::unfinished_list() {
+  if (!block_current_ || counter_ == mine_ || !names_list()) return std::nullopt;
+  std::vector<ListedRecord> list;
+  read_list(&list);
+  return list;
+}
+
+// The list intent's pages, taken like the staged pages (spare pages first, then past the
+// end), written before the commit's first sync; `head` gets the first.
+void File::write_list(std::uint32_t& head) {
+  const std::size_t n = list_pages_for(intent_list_.size(), header_.key_size);
+  std::vector<std::uint32_t> pages(n);
+  for (std::uint32_t& p : pages) p = fresh_page();
+  unsigned char bytes[kPageSize];
+  for (std::size_t k = n; k-- > 0;) {
+    encode_list_page(intent_list_, k, header_.key_size, k + 1 < n ? pages[k + 1] : 0, bytes);
+    write_at(bytes, sizeof bytes, pages[k]);
+  }
+  head = pages.front();
+}
+
 void File::undo_unfinished() {
   if (!locked() || changing_ || !unfinished()) throw Fault(path_ + ": internal: nothing to undo");
   Sector back = sector_;
@@ -305,7 +354,7 @@ void File::begin_change() {
   next_carried_.clear();
   staged_.clear();
   fresh_.clear();
-  freed_.clear();
+  freed_ = read_list(nullptr);  // the last commit's list: no one's once this one commits
   changing_ = true;
 }
 
@@ -313,6 +362,7 @@ void File::abort() noexcept {
   changing_ = false;
   intent_recno_ = 0;
   intent_hash_ = 0;
+  intent_list_.clear();
   staged_.clear();
   fresh_.clear();
   freed_.clear();
@@ -491,6 +541,8 @@ void File::commit() {
   }
   try {
     write_staged(place_staged());
+    std::uint32_t list_head = 0;
+    if (!intent_list_.empty()) write_list(list_head);
     std::uint32_t free_head = header_.free_page;
     settle_spares(freed_, free_head);
     file_.sync();  // the new pages on the disk before the header that names them
@@ -506,8 +558,12 @@ void File::commit() {
     put32(s + kBlockEnd, std::max(next_end_, pages_end_));
     put16(s + kBlockSpareCount, static_cast<std::uint16_t>(pool_.size()));
     for (std::size_t i = 0; i < pool_.size(); ++i) put32(s + kBlockSpares + 4 * i, pool_[i]);
-    put32(s + kBlockIntentRecno, intent_recno_);
-    put64(s + kBlockIntentHash, intent_hash_);
+    put32(s + kBlockIntentRecno, list_head ? 0 : intent_recno_);
+    put64(s + kBlockIntentHash, list_head ? 0 : intent_hash_);
+    if (list_head) {
+      std::memcpy(s + kBlockListTag, kListTag, 4);
+      put32(s + kBlockListHead, list_head);
+    }
     put32(s + kBlockPrevRoot, header_.root);
     put32(s + kBlockPrevFree, header_.free_page);
     write_sector(next);

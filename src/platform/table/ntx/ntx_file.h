@@ -44,6 +44,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ntx_intent_list.h"
 #include "ntx_layout.h"
 #include "table_file.h"
 
@@ -142,6 +143,24 @@ class File {
   // Under the lock: the tree before that commit becomes the index again (its pages are
   // still whole: only that change came after).
   void undo_unfinished();
+  // The next commit records that it moved the entries of every record of `list`, each to
+  // the key given, and that their table writes follow: the list goes into pages of its own
+  // (ntx_intent_list.h), written with the commit's pages before its first sync and named by
+  // the header's intent. The next commit frees those pages as it frees pages of the tree.
+  void set_intent_list(std::vector<ListedRecord> list) { intent_list_ = std::move(list); }
+  // The list of the last commit when another open made it (as unfinished()); a list that
+  // does not read whole is damage.
+  std::optional<std::vector<ListedRecord>> unfinished_list();
+  // Whether unfinished_list would give a list, without reading it.
+  bool list_unfinished() const { return block_current_ && counter_ != mine_ && names_list(); }
+  // This open's last commit is taken as another open's: its intent is settled by this
+  // open's next change too (a table write that failed and could not be put right at once).
+  void disown_last_commit() { mine_ = 0; }
+  // Whether this open's own last commit named a list (its pages are freed by the next).
+  bool holding_list() const { return block_current_ && counter_ == mine_ && names_list(); }
+  // The pages of the list the header's intent names (none when it names a single record or
+  // nothing, or the commit block is not believed).
+  std::vector<std::uint32_t> intent_pages();
 
   // The free list from its head as far as it reads as ours; `trusted` false when it ends in
   // something else (another program's list, or damage).
@@ -203,6 +222,10 @@ class File {
   std::uint64_t mine_ = 0;  // the counter of this open's last commit (0: none)
   std::uint32_t intent_recno_ = 0;
   std::uint64_t intent_hash_ = 0;
+  std::vector<ListedRecord> intent_list_;  // the next commit's list intent
+  bool names_list() const;
+  std::vector<std::uint32_t> read_list(std::vector<ListedRecord>* out);
+  void write_list(std::uint32_t& head);
 
   // The change under way.
   bool changing_ = false;
@@ -231,6 +254,10 @@ constexpr std::size_t kBlockSpares = 308;  // 4 each
 constexpr std::size_t kMaxSpares = 40;  // ends at 468
 constexpr std::size_t kBlockIntentRecno = 468;  // 4: the record whose table write follows
 constexpr std::size_t kBlockIntentHash = 472;  // 8: FNV-1a of the key that write gives it
+// A list intent: record 0 at kBlockIntentRecno, so that a reader of single-record intents
+// finds none, and in the hash's place the tag `QVL1` and the list's first page.
+constexpr std::size_t kBlockListTag = 472;  // 4: "QVL1"
+constexpr std::size_t kBlockListHead = 476;  // 4: the first page of the list
 constexpr std::size_t kBlockPrevRoot = 480;  // 4: root before this commit
 constexpr std::size_t kBlockPrevFree = 484;  // 4: free list before this commit; ends at 488
 

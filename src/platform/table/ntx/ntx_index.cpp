@@ -370,6 +370,14 @@ void NtxIndex::set_intent(std::uint32_t recno, std::string_view key) {
   file_->set_intent(recno, key_hash(fit_key(key)));
 }
 
+void NtxIndex::set_intent_list(const std::vector<std::pair<std::uint32_t, std::string>>& list) {
+  if (list.size() == 1) return set_intent(list.front().first, list.front().second);
+  std::vector<ntx::ListedRecord> fitted;
+  fitted.reserve(list.size());
+  for (const auto& [recno, key] : list) fitted.push_back({recno, fit_key(key)});
+  file_->set_intent_list(std::move(fitted));
+}
+
 void NtxIndex::undo_unfinished_change() {
   drop_ahead();
   file_->undo_unfinished();

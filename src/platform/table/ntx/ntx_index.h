@@ -66,6 +66,7 @@ struct NtxCheckReport {
   std::size_t depth = 0;  // levels, 1 for a lone root leaf
   std::uint64_t records_out_of_order = 0;  // equal keys not in record-number order
   std::uint64_t spare_pages = 0;  // pages kept for this engine's next changes
+  std::uint64_t intent_pages = 0;  // pages of the last commit's list intent
   bool free_list_foreign = false;  // the free list does not read as ours: left alone
 };
 
@@ -127,7 +128,7 @@ class NtxIndex {
   ChangeResult give_back_pages() {
     return change([](NtxEditor&) {});
   }
-  bool has_pages_to_give_back() const { return file_->carrying(); }
+  bool has_pages_to_give_back() const { return file_->carrying() || file_->holding_list(); }
   ChangeResult insert(std::string_view key, std::uint32_t recno);
   ChangeResult erase(std::string_view key, std::uint32_t recno);
   // Moves record recno's entry; a Fault naming the index and the record (out of date: build
@@ -155,6 +156,25 @@ class NtxIndex {
     return file_->unfinished();
   }
   void undo_unfinished_change();  // under the reservation
+  // A change of many records' entries whose table writes follow (the records of a change
+  // batch): the next change records each record and the key it gives it (fit to the key
+  // size), so that the next writer can tell which of those writes were made
+  // (unfinished_list) and move the entries of the others to the keys their records hold.
+  // A single record keeps the form of set_intent.
+  void set_intent_list(const std::vector<std::pair<std::uint32_t, std::string>>& list);
+  // The last change's list when another open made it, read under the reservation.
+  std::optional<std::vector<ntx::ListedRecord>> unfinished_list() {
+    file_->refresh();
+    return file_->unfinished_list();
+  }
+  // The last change's intent is settled by this open's next change as if another open had
+  // made it: after a table write that failed and whose index change could not be put right.
+  void disown_last_change() { file_->disown_last_commit(); }
+  // Whether another open's last change left an intent of either form to settle.
+  bool has_unfinished() {
+    file_->refresh();
+    return file_->unfinished().has_value() || file_->list_unfinished();
+  }
   static std::uint64_t key_hash(std::string_view key);
 
   // Another station holds the index lock (shared use): its change may be under way.

@@ -69,6 +69,12 @@ class TableFile {
   std::uint64_t size() const;
   void truncate(std::uint64_t length);
   void sync();
+  // sync() even with no write made through this object since its last: the writes other
+  // opens of the file made.
+  void sync_all() {
+    unsynced_ = true;
+    sync();
+  }
   bool unsynced() const { return unsynced_; }
   std::uint64_t syncs() const { return syncs_; }
   void close();
