@@ -9,8 +9,9 @@
 //  3. A result goes out only once its change is on the disk (edit_answers.h). Lines that
 //     come faster than the disk syncs share a sync: the table is synced when the group is
 //     full or old (sync_group.h), when no further line can be read without waiting, and at
-//     the end, and the results it covers are written and flushed then. A user typing one line
-//     at a time gets each answer at once.
+//     the end, and the results it covers are written and flushed then. The set lines of a
+//     group share one index commit per index too (edit_commands.h, invariant 6). A user
+//     typing one line at a time gets each answer at once.
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,6 +46,22 @@ class IndexSet final : public TableObserver {
   }
   void write_abandoned(DbfTable& table) override {
     for (auto& o : orders_) o->write_abandoned(table);
+  }
+  bool takes_changes() override { return true; }  // every index does
+  void note_change(DbfTable& table, bool written) override {
+    for (auto& o : orders_) o->note_change(table, written);
+  }
+  void before_changes_write(DbfTable& table) override {
+    for (auto& o : orders_) o->before_changes_write(table);
+  }
+  void changes_written(DbfTable& table) noexcept override {
+    for (auto& o : orders_) o->changes_written(table);
+  }
+  void changes_abandoned(DbfTable& table, bool table_written) noexcept override {
+    for (auto& o : orders_) o->changes_abandoned(table, table_written);
+  }
+  void changes_ended(DbfTable& table) noexcept override {
+    for (auto& o : orders_) o->changes_ended(table);
   }
 
  private:
@@ -141,11 +158,17 @@ int db_edit(const ParsedLine& line) {
   EditAnswers answers(*table);
   InputLines input;
   std::string text;
+  const auto add = [&](std::vector<std::string> results) {
+    for (std::string& r : results) answers.add(std::move(r));
+  };
   while (input.next(text)) {
-    if (auto result = session.line_unsynced(text)) answers.add(std::move(*result));
-    if (!input.ready()) answers.sync();  // nothing more to share this group's sync
+    add(session.line_grouped(text));
+    const bool waiting = input.ready();
+    if (!waiting || session.group_due()) add(session.flush());
+    if (!waiting) answers.sync();  // nothing more to share this group's sync
     put_out(answers, all_ok);
   }
+  add(session.finish());
   answers.sync();
   put_out(answers, all_ok);
   table->set_observer(nullptr);

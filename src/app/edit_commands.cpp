@@ -9,6 +9,7 @@
 #include "fault.h"
 #include "import_fields.h"
 #include "os_clock.h"
+#include "sync_group.h"
 #include "table_code_page.h"
 
 namespace qv {
@@ -17,6 +18,14 @@ namespace {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string ok(std::uint32_t recno) { return "ok " + std::to_string(recno); }
+
+std::string refusal(const Fault& f) {
+  return (f.kind() == FaultKind::Busy ? "busy: " : "error: ") + std::string(f.message());
+}
+
+void put_after(std::vector<std::string>& out, std::vector<std::string> more) {
+  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
 
 }  // namespace
 
@@ -75,8 +84,80 @@ std::string EditSession::run(const std::vector<std::string>& w) {
            "recall RECNO";
   } catch (const Fault& f) {
     table_.unlock();
-    return (f.kind() == FaultKind::Busy ? "busy: " : "error: ") + std::string(f.message());
+    return refusal(f);
   }
+}
+
+std::vector<std::string> EditSession::line_grouped(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t first = 0;
+  while (first < text.size() && blank(text[first])) ++first;
+  if (first == text.size() || text[first] == '#') return out;  // never parsed
+  const auto words = split_words(text);
+  if (!words) {
+    hold("error: a quote is not closed", out);
+  } else if (words->size() == 4 && (*words)[0] == "set") {
+    join_group(*words, out);
+  } else {
+    out = flush();
+    out.push_back(run(*words));
+  }
+  return out;
+}
+
+// A set line into the group, its record locked and its value put into the batch's copy of
+// it; a refusal is held behind the group's lines, or given out at once when none is open.
+void EditSession::join_group(const std::vector<std::string>& w, std::vector<std::string>& out) {
+  try {
+    const std::uint32_t recno = record(w[1]);
+    const int i = field(w[2]);
+    const Value v = value_for(i, w[3]);
+    if (!batch_) batch_ = std::make_unique<ChangeBatch>(table_);
+    if (batch_->holds(recno)) put_after(out, flush());  // as if the lines ran one by one
+    if (!batch_->try_lock(recno)) {
+      put_after(out, flush());  // no record of the group held while waiting for another
+      if (!retry_until(system_clock(), wait_ms_, [&] { return batch_->try_lock(recno); }))
+        throw Fault(FaultKind::Busy,
+                    "record " + std::to_string(recno) + " is locked by another station");
+    }
+    if (batch_->size() == 1) group_ms_ = table_.clock().now_ms();
+    batch_->set(recno, i, v);
+    held_.push_back({ok(recno), w});
+  } catch (const Fault& f) { hold(refusal(f), out); }
+}
+
+void EditSession::hold(std::string result, std::vector<std::string>& out) {
+  if (batch_ && !batch_->empty())
+    held_.push_back({std::move(result), {}});
+  else
+    out.push_back(std::move(result));
+}
+
+std::vector<std::string> EditSession::flush() {
+  if (batch_ && !batch_->empty()) {
+    try {
+      batch_->commit();
+    } catch (const Fault& f) {
+      for (Held& h : held_)
+        if (!h.words.empty()) h.result = f.kind() == FaultKind::Busy ? refusal(f) : run(h.words);
+    }
+  }
+  std::vector<std::string> out;
+  for (Held& h : held_) out.push_back(std::move(h.result));
+  held_.clear();
+  return out;
+}
+
+std::vector<std::string> EditSession::finish() {
+  std::vector<std::string> out = flush();
+  if (batch_) batch_->finish();
+  return out;
+}
+
+bool EditSession::group_due() const {
+  if (!batch_ || batch_->empty()) return false;
+  return batch_->size() >= SyncGroup::kChanges ||
+         table_.clock().now_ms() - group_ms_ >= SyncGroup::kMs;
 }
 
 std::uint32_t EditSession::record(const std::string& word) {

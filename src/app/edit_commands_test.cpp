@@ -14,8 +14,9 @@
 #include <random>
 
 #include "append_batch.h"
-#include "edit_answers.h"
 #include "code_page.h"
+#include "edit_answers.h"
+#include "edit_test_files.h"
 #include "index_order.h"
 #include "ofd_lock.h"
 #include "os_clock.h"
@@ -30,22 +31,8 @@ namespace {
 
 constexpr int kName = 0, kCity = 1, kQty = 2, kNotes = 3, kSince = 4;
 
-std::string file_bytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  std::string bytes;
-  if (!f) return bytes;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  std::fclose(f);
-  return bytes;
-}
-
-void put_bytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using edit_test::file_bytes;
+using edit_test::put_bytes;
 
 // A code page 1252 table of two people, with a memo field and an index on NAME.
 struct Files {
