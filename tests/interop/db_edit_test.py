@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """quorvel-db edit: the commands and their result lines, the wait for a held lock, and
-stations editing keys and appending at once while one of them is killed again and again.
+stations editing keys and appending at once, their lines sent in bursts that go in groups,
+while one of them is killed again and again in the middle of a group.
 
 The stress test runs small here; `--large` (see the README) runs 8 stations x 10,000 edits
 with 200 kills.
@@ -43,8 +44,8 @@ class Station:
             [DB, "edit", table, "--index", index, "--wait", "5"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
-    def send(self, command):
-        self.proc.stdin.write(command + "\n")
+    def send(self, *commands):
+        self.proc.stdin.write("".join(c + "\n" for c in commands))
         self.proc.stdin.flush()
 
     def result(self):
@@ -170,16 +171,21 @@ class DbEditTest(unittest.TestCase):
                     name = "K%05d %d %d" % (g.randrange(100000), owner, i)
                     yield r, name, 'set %d NAME "%s"' % (r, name)
 
+        # Each station sends its commands ten at a time, so that its set lines go in groups.
         def station(owner):
             s = Station(self.table, self.index)
-            for r, name, command in commands(owner, edits, owner):
-                result = s.do(command)
-                self.assertTrue(result.startswith("ok "), command + " -> " + result)
-                with lock:
-                    if r is None:
-                        appended.append(name)
-                    else:
-                        names[r] = name
+            mine = list(commands(owner, edits, owner))
+            for first in range(0, len(mine), 10):
+                burst = mine[first:first + 10]
+                s.send(*(command for _, _, command in burst))
+                for r, name, command in burst:
+                    result = s.result()
+                    self.assertTrue(result.startswith("ok "), command + " -> " + result)
+                    with lock:
+                        if r is None:
+                            appended.append(name)
+                        else:
+                            names[r] = name
             s.close()
 
         def victim():
@@ -195,15 +201,16 @@ class DbEditTest(unittest.TestCase):
                             appended.append(name)
                         else:
                             names[r] = name
-                r, name, command = next(source)
-                s.send(command)
-                time.sleep(g.random() * 0.002)
+                burst = [next(source) for _ in range(g.randrange(1, 20))]  # killed in its group
+                s.send(*(command for _, _, command in burst))
+                time.sleep(g.random() * 0.004)
                 s.kill()
                 with lock:
-                    if r is None:
-                        maybe_appended.append(name)
-                    else:
-                        in_flight.setdefault(r, set()).add(name)
+                    for r, name, _ in burst:
+                        if r is None:
+                            maybe_appended.append(name)
+                        else:
+                            in_flight.setdefault(r, set()).add(name)
 
         threads = [threading.Thread(target=station, args=(o,)) for o in range(stations)]
         threads.append(threading.Thread(target=victim))
