@@ -13,9 +13,10 @@
 // a terminal, as dump's). A line that is not a number (not a date) for such an index is an
 // error exit naming the line; the answers before it are written.
 // Invariants:
-//  1. Keys are looked up kBatch at a time, each batch read from the index as one tree
-//     (seek_records), the records of a batch read in one scan of the table, so a batch
-//     costs a few reads of the files, not a few per key.
+//  1. Keys are looked up kBatch at a time (seek_records: in key order, in runs each read
+//     from the index as one tree), the records of a batch read in one scan of the table, so
+//     a batch costs a few reads of the files, not a few per key; its answers are written
+//     in the order of its lines, after the whole batch.
 //  2. Nothing is written to the files: the table and the index are opened shared.
 #include <cmath>
 #include <cstdio>
@@ -39,7 +40,9 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kBatch = 4096;
+// Lines looked up together: enough of them that in a large index neighbouring keys share
+// the pages read at once.
+constexpr std::size_t kBatch = 65536;
 
 // Standard input, one line at a time (without its LF or CR LF), read in large blocks.
 class LineReader {
@@ -106,7 +109,13 @@ void answer(WorkArea& area, const std::vector<Value>& keys, bool fields, const R
   const std::vector<std::uint32_t> found = seek_records(area, keys);
   std::string out;
   if (!fields) {
-    for (std::uint32_t recno : found) out += recno ? std::to_string(recno) + "\n" : "none\n";
+    out.reserve(found.size() * 8);
+    for (std::uint32_t recno : found) {
+      if (recno)
+        out.append(std::to_string(recno)).push_back('\n');
+      else
+        out.append("none\n");
+    }
     output.write(out);
     return;
   }

@@ -270,8 +270,8 @@ const unsigned char* File::raw_page(std::uint32_t offset) {
   if (number < raw_pages_.size() && raw_pages_[number]) return raw_pages_[number]->data();
   if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
   auto page = std::make_unique<RawPage>();
-  ++page_reads_;
-  read_at(page->data(), kPageSize, offset);
+  const unsigned char* bytes = page_bytes(offset, page->data());
+  if (bytes != page->data()) std::memcpy(page->data(), bytes, kPageSize);
   check_raw_children(*page, offset);
   if (raw_held_.size() >= kRawPages) drop_raw_leaves();
   if (number >= raw_pages_.size()) raw_pages_.resize(number + 1);

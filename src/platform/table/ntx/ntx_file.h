@@ -26,9 +26,10 @@
 //     pages after it (kPagesAhead in all) in one read; those are kept as bytes, decoded and
 //     checked only when asked for, and go with the cache (dropped with it, and by any write
 //     of this open), so they are as fresh as a page read then.
-//  7. raw_page hands out a page's bytes as read from the file, after they passed the same
-//     checks as node's; they are kept (up to kRawPages; when full the leaves go first) as
-//     the cache is, and dropped with it and by every write of this open. A lookup compares keys in them in place.
+//  7. raw_page hands out a page's bytes as read from the file (or from the pages read ahead,
+//     invariant 6), after they passed the same checks as node's; they are kept (up to
+//     kRawPages; when full the leaves go first) as the cache is, and dropped with it and by
+//     every write of this open. A lookup compares keys in them in place.
 //  8. The free list is used only when every page taken from it reads as one of ours (a
 //     link inside the file, the rest zero); otherwise it is left as it is and new pages go
 //     to the end. The spare pages are trusted only while the header still holds the bytes
@@ -95,6 +96,7 @@ class File {
     pages_ahead_ = on;
     if (!on) raw_.clear();
   }
+  bool page_read_ahead() const { return pages_ahead_; }
 
   // The index lock (one try; shared use only, always granted in exclusive use).
   bool lock();

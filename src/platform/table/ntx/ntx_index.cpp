@@ -26,6 +26,9 @@ constexpr std::size_t kReadAhead = 64;
 constexpr std::uint64_t kNoPath = ~std::uint64_t{0};
 // A long scan's read-ahead grows with its run of steps up to this many entries.
 constexpr std::size_t kLongReadAhead = 1024;
+// Lookups of seek_records read as one tree: a change committed meanwhile makes only these
+// few read again.
+constexpr std::size_t kLookupRun = 4096;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -44,6 +47,29 @@ EntryOrder by_prefix(std::string_view text, std::size_t key_size) {
     if (c) return c;
     return text.size() > key_size ? -1 : 0;
   };
+}
+
+// The positions of `texts` in byte order of the texts: sorted on their first eight bytes as
+// one number, then, among equal ones, on the whole text.
+std::vector<std::uint32_t> key_order(const std::vector<std::string_view>& texts) {
+  struct Ref {
+    std::uint64_t head;
+    std::uint32_t at;
+  };
+  std::vector<Ref> refs(texts.size());
+  for (std::uint32_t i = 0; i < refs.size(); ++i) {
+    std::uint64_t head = 0;
+    for (std::size_t b = 0; b < 8; ++b)
+      head = head << 8 | (b < texts[i].size() ? static_cast<unsigned char>(texts[i][b]) : 0u);
+    refs[i] = {head, i};
+  }
+  std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return texts[a.at] < texts[b.at];
+  });
+  std::vector<std::uint32_t> order(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) order[i] = refs[i].at;
+  return order;
 }
 
 }  // namespace
@@ -101,11 +127,12 @@ auto NtxIndex::reading(F&& op) {
     fresh_path();
     return op();
   }
+  const std::int64_t began_ms = clock_.now_ms();  // the patience runs from here
   const CursorState start = save();
   std::optional<decltype(op())> result;
   std::exception_ptr damage;
   bool first = true;
-  retry_until(clock_, kReadPatienceMs, [&] {
+  const auto attempt = [&] {
     const bool again = !first;
     first = false;
     if (again) restore(start);
@@ -125,7 +152,13 @@ auto NtxIndex::reading(F&& op) {
     } catch (const Fault&) { damage = std::current_exception(); }
     if (file_->version_moved()) return false;
     return !damage || !file_->writer_active();
-  });
+  };
+  // The first attempt as it is; a std::function and its pauses only when it did not stand.
+  if (!attempt())
+    retry_until(
+        clock_,
+        static_cast<int>(std::max<std::int64_t>(0, kReadPatienceMs - (clock_.now_ms() - began_ms))),
+        attempt);
   if (damage) std::rethrow_exception(damage);
   return *result;
 }
@@ -315,7 +348,7 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
   return reading([&] {
     // The entry found over the pages' bytes; its path is found when the cursor next moves.
     bool prefixed = false;
-    if (!walker_.first_from(blank ? std::string_view() : text, recno_, key_, prefixed) ||
+    if (!walker_.first_from(blank ? std::string_view() : text, recno_, &key_, prefixed) ||
         (!prefixed && !soft))
       return stand(false), SeekResult::NotFound;
     at_ = At::Entry;
@@ -326,15 +359,31 @@ SeekResult NtxIndex::seek(std::string_view text, bool soft) {
 }
 
 std::vector<std::uint32_t> NtxIndex::seek_records(const std::vector<std::string>& texts) {
-  return reading([&] {
-    std::vector<std::uint32_t> found;
-    found.reserve(texts.size());
-    for (const std::string& text : texts) {
-      const bool blank = text.find_first_not_of(' ') == std::string::npos;
-      found.push_back(walker_.first_with_prefix(blank ? std::string_view() : text));
+  // An all-blank text looks for the first key.
+  std::vector<std::string_view> looked_for(texts.begin(), texts.end());
+  for (std::string_view& text : looked_for)
+    if (text.find_first_not_of(' ') == std::string_view::npos) text = {};
+  // In key order, so that neighbouring lookups pass the same pages, and the leaves, which
+  // lie in about key order in the file, are read many at a time.
+  std::vector<std::uint32_t> order = key_order(looked_for);
+  std::vector<std::uint32_t> found(texts.size());
+  const bool ahead = file_->page_read_ahead();
+  file_->set_page_read_ahead(true);
+  try {
+    for (std::size_t start = 0; start < order.size(); start += kLookupRun) {
+      const std::size_t end = std::min(order.size(), start + kLookupRun);
+      reading([&] {
+        for (std::size_t k = start; k < end; ++k)
+          found[order[k]] = walker_.first_with_prefix(looked_for[order[k]]);
+        return true;
+      });
     }
-    return found;
-  });
+  } catch (...) {
+    file_->set_page_read_ahead(ahead);
+    throw;
+  }
+  file_->set_page_read_ahead(ahead);
+  return found;
 }
 
 ChangeResult NtxIndex::change(const std::function<void(NtxEditor&)>& edit) {

@@ -107,8 +107,9 @@ class NtxIndex {
   // The first key that begins with `text`; an empty or all-blank text is the first key.
   SeekResult seek(std::string_view text, bool soft);
   // For each text, the record of the first key that begins with it (as seek finds it), 0
-  // when none: all of them read under one look at the header (invariant 1), as one tree.
-  // The cursor stays where it is.
+  // when none. They are looked up in key order, in runs of a few thousand, each run read
+  // under one look at the header (invariant 1) as one tree, the pages read ahead. The
+  // cursor stays where it is.
   std::vector<std::uint32_t> seek_records(const std::vector<std::string>& texts);
   bool on_entry() const { return at_ == At::Entry; }
   std::uint32_t recno() const { return recno_; }

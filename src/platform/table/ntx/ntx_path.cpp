@@ -5,6 +5,53 @@
 #include <cstring>
 
 namespace qv::ntx {
+namespace {
+
+std::uint64_t big_endian_head(const unsigned char* bytes) {
+  std::uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+// Compares an item's key with a seek text over the text's length (at most the key's): below
+// 0 when the key sorts before the text; a text longer than the key sorts after a key equal
+// to its beginning. The first eight bytes are compared as one number when the key has
+// them, the rest byte by byte.
+class PrefixOrder {
+ public:
+  PrefixOrder(std::string_view text, std::size_t key_size)
+      : text_(reinterpret_cast<const unsigned char*>(text.data())),
+        n_(std::min(text.size(), key_size)),
+        longer_(text.size() > key_size),
+        whole_heads_(key_size >= 8) {
+    const std::size_t head = std::min<std::size_t>(n_, 8);
+    unsigned char padded[8] = {};
+    if (head) std::memcpy(padded, text_, head);
+    mask_ = head ? ~std::uint64_t{0} << (8 * (8 - head)) : 0;
+    head_ = big_endian_head(padded) & mask_;
+  }
+  int operator()(const unsigned char* item) const {
+    const unsigned char* key = item + 8;
+    int c = 0;
+    if (!whole_heads_) {
+      c = n_ ? std::memcmp(key, text_, n_) : 0;
+    } else {
+      const std::uint64_t head = big_endian_head(key) & mask_;
+      if (head != head_) return head < head_ ? -1 : 1;
+      if (n_ > 8) c = std::memcmp(key + 8, text_ + 8, n_ - 8);
+    }
+    return c != 0 ? c : (longer_ ? -1 : 0);
+  }
+
+ private:
+  const unsigned char* text_;
+  std::size_t n_;
+  bool longer_;
+  bool whole_heads_;  // every key has eight bytes to read as one number
+  std::uint64_t mask_ = 0, head_ = 0;
+};
+
+}  // namespace
 
 Item Walker::entry(const Path& path) {
   return file_.node(path.back().page)->items[path.back().index];
@@ -115,26 +162,22 @@ bool Walker::prev(Path& path) {
 
 std::uint32_t Walker::first_with_prefix(std::string_view text) {
   std::uint32_t recno = 0;
-  std::string key;
   bool prefixed = false;
-  return first_from(text, recno, key, prefixed) && prefixed ? recno : 0;
+  return first_from(text, recno, nullptr, prefixed) && prefixed ? recno : 0;
 }
 
-bool Walker::first_from(std::string_view text, std::uint32_t& recno, std::string& key,
+bool Walker::first_from(std::string_view text, std::uint32_t& recno, std::string* key,
                         bool& prefixed) {
   const Shape& shape = file_.shape();
-  const std::size_t n = std::min<std::size_t>(text.size(), shape.key_size);
-  const bool longer = text.size() > shape.key_size;
-  // Below 0: the key sorts before the text.
-  const auto order = [&](const unsigned char* item) {
-    const int c = n ? std::memcmp(item + 8, text.data(), n) : 0;
-    return c != 0 ? c : (longer ? -1 : 0);
-  };
+  const PrefixOrder order(text, shape.key_size);
   std::uint32_t page = file_.root();
   bool found = false;
   for (std::size_t depth = 0;; ++depth) {
     if (depth >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
     const unsigned char* p = file_.raw_page(page);
+    // The search reaches lines all over the page: ask for them all at once rather than
+    // waiting for each in turn.
+    for (std::size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(p + line);
     const int count = get16(p);
     const auto item = [&](int i) { return p + get16(p + 2 + 2 * i); };
     int lo = 0, hi = count;
@@ -151,7 +194,7 @@ bool Walker::first_from(std::string_view text, std::uint32_t& recno, std::string
       const unsigned char* at = item(lo);
       found = true;
       recno = get32(at + 4);
-      key.assign(reinterpret_cast<const char*>(at + 8), shape.key_size);
+      if (key) key->assign(reinterpret_cast<const char*>(at + 8), shape.key_size);
       prefixed = order(at) == 0;
     }
     const std::uint32_t child = get32(item(lo));

@@ -46,9 +46,9 @@ class Walker {
   // descent over the pages' bytes (File::raw_page), the keys compared where they lie.
   std::uint32_t first_with_prefix(std::string_view text);
   // The first entry that does not sort before `text` (compared as first_with_prefix does):
-  // false when there is none; else its record, its key, and whether the key begins with
-  // the text.
-  bool first_from(std::string_view text, std::uint32_t& recno, std::string& key, bool& prefixed);
+  // false when there is none; else its record, its key (when `key` is given), and whether the
+  // key begins with the text.
+  bool first_from(std::string_view text, std::uint32_t& recno, std::string* key, bool& prefixed);
   // Down from `page` along the first (or last) items to a leaf; the path ends on the first
   // (or last) entry of that leaf, or on index 0 / -1 of an empty leaf.
   void push_leftmost(Path& path, std::uint32_t page);

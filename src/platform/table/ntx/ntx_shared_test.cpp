@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <set>
@@ -302,6 +303,12 @@ TEST_P(SharedReader, BesideAWritingProcessSeesAConsistentIndex) {
         before = reader.key();
       }
       reader.seek(key_of(walks), true);
+      // Lookups in a batch: each record found is one the writer gave that key.
+      std::vector<std::string> texts;
+      for (unsigned v = 0; v < 600; ++v) texts.push_back(key_of(v * 7));
+      const std::vector<std::uint32_t> found = reader.seek_records(texts);
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        if (found[i]) { ASSERT_EQ(key_of(found[i] * 7), texts[i]) << "record " << found[i]; }
     } catch (const Fault& f) { fault = f.message(); }
     ++walks;
     if (done) break;
@@ -326,6 +333,49 @@ std::string padded(unsigned v) {
   std::string k = std::to_string(v);
   k.insert(0, 6 - k.size(), '0');
   return k;
+}
+
+// Lookups in a batch larger than one run, in no order, between another station's commits:
+// every answer is the record the index holds for its key at the time of the batch.
+TEST(Shared, LookupsInABatchSeeEveryCommitBeforeThem) {
+  test::TempDir dir;
+  const std::string path = make_index(dir, 0);
+  NtxIndex a(path, NtxUse::Shared), b(path, NtxUse::Shared);
+  constexpr unsigned kKeys = 10000;
+  for (unsigned from = 1; from <= kKeys; from += 1000)
+    ASSERT_EQ(a.change([&](NtxEditor& e) {
+      for (unsigned v = from; v < from + 1000; ++v) e.insert(padded(v), v);
+    }),
+              ChangeResult::Done);
+  std::vector<unsigned> values(kKeys);
+  for (unsigned v = 1; v <= kKeys; ++v) values[v - 1] = v;
+  std::shuffle(values.begin(), values.end(), std::mt19937(3));
+  std::vector<std::string> texts;
+  texts.reserve(values.size() + 2);
+  for (unsigned v : values) texts.push_back(padded(v));
+  texts.push_back("X");  // after every key
+  texts.push_back(" ");  // the first key
+  std::vector<std::uint32_t> expected(values.begin(), values.end());
+  expected.push_back(0);
+  expected.push_back(1);
+  EXPECT_EQ(b.seek_records(texts), expected);
+  // Every key moves to another record, one key goes and the first key is another.
+  for (unsigned from = 1; from <= kKeys; from += 1000)
+    ASSERT_EQ(a.change([&](NtxEditor& e) {
+      for (unsigned v = from; v < from + 1000; ++v)
+        if (v != 77) e.insert(padded(v), v + kKeys);
+    }),
+              ChangeResult::Done);
+  for (unsigned from = 1; from <= kKeys; from += 1000)
+    ASSERT_EQ(a.change([&](NtxEditor& e) {
+      for (unsigned v = from; v < from + 1000; ++v) e.erase(padded(v), v);
+    }),
+              ChangeResult::Done);
+  ASSERT_EQ(a.insert("000000", 5), ChangeResult::Done);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    expected[i] = values[i] == 77 ? 0 : values[i] + kKeys;
+  expected.back() = 5;
+  EXPECT_EQ(b.seek_records(texts), expected);
 }
 
 TEST(Shared, ReadAheadServesOneBatchThenReadsTheFileAgain) {
