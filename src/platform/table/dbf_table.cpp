@@ -172,6 +172,8 @@ bool DbfTable::has_record(std::uint32_t n) {
 }
 
 bool DbfTable::load(std::uint32_t n) {
+  if (mode_ == OpenMode::Shared && !scanning_ && n != 0 && n <= count_ && read_listed_record(n))
+    return true;
   if (!has_record(n)) {
     recno_ = record_count() + 1;
     at_record_ = false;
@@ -205,6 +207,20 @@ bool DbfTable::load_fresh(std::uint32_t n) {
     read_record_from_file(n);
     patch_window(n, 0, record_);
   }
+  return true;
+}
+
+// Shared use, a record within the header's count last seen: read whole, the file holds it,
+// so it is in the table just as the file's size would say (count_from_file counts every
+// whole record up to that count), and the size is not asked. A read that comes short (the
+// file was cut back since: an append taken back) returns false with only the buffer's bytes
+// changed, and load asks the size as for any other record.
+bool DbfTable::read_listed_record(std::uint32_t n) {
+  if (file_.read_at(record_offset(n), record_.data(), record_.size()) < record_.size())
+    return false;
+  recno_ = n;
+  at_record_ = true;
+  last_loaded_ = n;
   return true;
 }
 

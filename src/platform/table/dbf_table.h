@@ -12,7 +12,8 @@
 // Invariants:
 //  1. Shared use trusts no cache across moves outside a scan: load() reads the record from
 //     the file, lock_record() and lock_file() read the current record again, and
-//     record_count() follows the file size. Between begin_scan and end_scan (and only then)
+//     record_count() follows the file size (load() of a record within the header's count
+//     last seen asks it only when the record does not read whole). Between begin_scan and end_scan (and only then)
 //     a step next to the record loaded before reads ahead, a long scan's jumps read blocks
 //     of records (record_blocks.h), and the count is the one last seen: the file is asked
 //     again only for a record past it (has_record), so a record another station appends
@@ -300,6 +301,7 @@ class DbfTable {
   void require_writable() const;
   std::uint32_t count_from_file();
   void read_record_from_file(std::uint32_t n);
+  bool read_listed_record(std::uint32_t n);
   bool read_from_window(std::uint32_t n);
   void fill_window(std::uint32_t n, bool backward);
   void patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes);

@@ -732,6 +732,16 @@ IndexOrder& order_for_seek(const WorkArea& area) {
   return *order;
 }
 
+// The area on the record of the entry a seek stands on (at the end of file for NotFound).
+// The record is read at once; one that does not read is asked of the table as entry_record
+// asks (another station's append in flight, or the Fault of an index of another table).
+void go_to_found(WorkArea& area, IndexOrder& order, SeekResult r) {
+  if (r == SeekResult::NotFound) return area.go_to(0);
+  const std::uint32_t recno = order.index().recno();
+  area.go_to(recno);
+  if (area.eof() || area.table().recno() != recno) area.go_to(order.entry_record(area.table()));
+}
+
 }  // namespace
 
 bool seek(WorkArea& area, const Value& value, bool soft) {
@@ -739,13 +749,12 @@ bool seek(WorkArea& area, const Value& value, bool soft) {
   NtxIndex& index = order->index();
   const SeekText s = seek_text(*order, value);
   if (!s.exact) {  // no key is equal: a soft seek stands on the next greater one
-    const SeekResult r = soft ? index.seek(s.text, true) : SeekResult::NotFound;
-    area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
+    go_to_found(area, *order, soft ? index.seek(s.text, true) : SeekResult::NotFound);
     area.set_found(false);
     return false;
   }
   const SeekResult r = index.seek(s.text, soft);
-  area.go_to(r == SeekResult::NotFound ? 0 : order->entry_record(area.table()));
+  go_to_found(area, *order, r);
   area.set_found(r == SeekResult::Found);
   return area.found();
 }

@@ -159,6 +159,54 @@ TEST(SharedIndex, TwoProcessesEditingKeysAndAppendingLeaveAMatchingIndex) {
   EXPECT_EQ(check_table(table), "");
 }
 
+// One station seeks while another moves keys and appends: each seek, one at a time or in a
+// batch, finds the record that has the key now, and stands on it as the file holds it.
+TEST(SharedIndex, SeeksFollowAnotherStationsChangesAndAppends) {
+  TempDir dir;
+  const std::string table = dir.file("SEEKS.DBF");
+  DbfTable::create(table, tt::plain_fields());
+  {
+    WorkAreas areas;
+    ASSERT_TRUE(areas.use(table, OpenMode::Exclusive));
+    for (int i = 1; i <= 20; ++i) {
+      areas.append_blank();
+      areas.current().replace("NAME", Value::character("KEY" + std::to_string(i)));
+    }
+    build_index(areas.current(), "NAME", dir.file("SEEKS.NTX"));
+  }
+  WorkAreas reader_areas, writer_areas;
+  ASSERT_TRUE(reader_areas.use(table, OpenMode::Shared));
+  ASSERT_TRUE(writer_areas.use(table, OpenMode::Shared));
+  WorkArea& reader = reader_areas.current();
+  WorkArea& writer = writer_areas.current();
+  open_index(reader, dir.file("SEEKS.NTX"));
+  open_index(writer, dir.file("SEEKS.NTX"));
+  const auto name = [](WorkArea& a) { return a.field("NAME").text(); };
+  const auto batch = [&] {
+    return seek_records(
+        reader, {Value::character("KEY5"), Value::character("MOVED"), Value::character("KEY7")});
+  };
+  ASSERT_TRUE(seek(reader, Value::character("KEY5"), false));
+  EXPECT_EQ(reader.table().recno(), 5u);
+  EXPECT_EQ(batch(), (std::vector<std::uint32_t>{5, 0, 7}));
+
+  writer.go_to(5);
+  ASSERT_TRUE(writer.lock_record());
+  writer.replace("NAME", Value::character("MOVED"));
+  writer.unlock();
+  ASSERT_TRUE(writer_areas.append_blank());
+  writer.replace("NAME", Value::character("KEY5"));
+  writer.unlock();
+
+  ASSERT_TRUE(seek(reader, Value::character("KEY5"), false));
+  EXPECT_EQ(reader.table().recno(), 21u);  // past the count the reader saw before
+  EXPECT_EQ(name(reader), "KEY5        ");
+  ASSERT_TRUE(seek(reader, Value::character("MOVED"), false));
+  EXPECT_EQ(reader.table().recno(), 5u);
+  EXPECT_EQ(name(reader), "MOVED       ");
+  EXPECT_EQ(batch(), (std::vector<std::uint32_t>{21, 5, 7}));
+}
+
 // The fast paths give what field_value gives, for the forms numeric fields take in files.
 TEST(FieldFastPaths, AgreeWithFieldValue) {
   TempDir dir;

@@ -205,6 +205,35 @@ TEST(Sharing, CountFollowsTheFileSizeWhenTheHeaderLags) {
   EXPECT_EQ(static_cast<int>(qv::tt::read_all(p)[4]), 4);
 }
 
+// Records taken back by another station (an append batch withdrawn: the count put back and
+// the file cut) are gone for a station that saw them, and records appended in their place
+// are read as they are now.
+TEST(Sharing, RecordsCutOffTheFileAreGoneForAStationThatSawThem) {
+  TempDir dir;
+  const std::string p = make_table(dir, 2);
+  const std::string before = qv::tt::read_all(p);
+  auto a = shared(p), b = shared(p);
+  ASSERT_TRUE(b->append_blank());
+  b->replace(0, Value::character("third"));
+  ASSERT_TRUE(b->append_blank());
+  b->unlock();
+  ASSERT_TRUE(a->load(4));
+  ASSERT_TRUE(a->load(3));
+  EXPECT_EQ(a->field_value(0).text(), "third       ");
+  qv::tt::write_all(p, before);
+  EXPECT_FALSE(a->load(4));
+  EXPECT_EQ(a->recno(), 3u);
+  EXPECT_FALSE(a->load(3));
+  ASSERT_TRUE(a->load(2));
+  EXPECT_EQ(a->field_value(0).text(), "R2          ");
+  ASSERT_TRUE(b->append_blank());
+  b->replace(0, Value::character("again"));
+  b->unlock();
+  ASSERT_TRUE(a->load(3));
+  EXPECT_EQ(a->field_value(0).text(), "again       ");
+  EXPECT_FALSE(a->load(4));
+}
+
 TEST(Sharing, ReadOnlyFileOpensSharedAndRefusesChanges) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   TempDir dir;
