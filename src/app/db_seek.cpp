@@ -40,9 +40,9 @@
 namespace qv {
 namespace {
 
-// Lines looked up together: enough of them that in a large index neighbouring keys share
-// the pages read at once.
-constexpr std::size_t kBatch = 65536;
+// Lines looked up together: enough of them that in a large index (10,000,000 keys of 25
+// bytes take about 360,000 pages) neighbouring keys share the pages read at once.
+constexpr std::size_t kBatch = 262144;
 
 // Standard input, one line at a time (without its LF or CR LF), read in large blocks.
 class LineReader {

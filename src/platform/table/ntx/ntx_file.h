@@ -70,6 +70,8 @@ class File {
   std::uint64_t epoch() const { return epoch_; }
   // The most entries a tree in a file of this size can hold: a walk that goes on longer
   // meets pages twice (a page shared by two parents), which is damage.
+  // Pages in the file as last seen, the header's included.
+  std::uint64_t pages() const { return size_ / kPageSize; }
   std::uint64_t entry_limit() const { return (size_ / kPageSize + 1) * (shape_.max_items + 1u); }
 
   // Shared use: notices another station's change (see invariant 2). Returns true when the

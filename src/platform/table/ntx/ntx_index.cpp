@@ -29,6 +29,9 @@ constexpr std::size_t kLongReadAhead = 1024;
 // Lookups of seek_records read as one tree: a change committed meanwhile makes only these
 // few read again.
 constexpr std::size_t kLookupRun = 4096;
+// Lookups of seek_records read the index pages ahead when there is one for at most this many
+// pages of the file.
+constexpr std::uint64_t kLookupGap = 4;
 
 EntryOrder by_entry(std::string_view key, std::uint32_t recno) {
   return [key, recno](const Item& it) {
@@ -367,8 +370,9 @@ std::vector<std::uint32_t> NtxIndex::seek_records(const std::vector<std::string>
   // lie in about key order in the file, are read many at a time.
   std::vector<std::uint32_t> order = key_order(looked_for);
   std::vector<std::uint32_t> found(texts.size());
+  // Pages read ahead pay only when most of them are wanted: with a lookup every few pages.
   const bool ahead = file_->page_read_ahead();
-  file_->set_page_read_ahead(true);
+  file_->set_page_read_ahead(ahead || texts.size() * kLookupGap >= file_->pages());
   try {
     for (std::size_t start = 0; start < order.size(); start += kLookupRun) {
       const std::size_t end = std::min(order.size(), start + kLookupRun);

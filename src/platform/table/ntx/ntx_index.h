@@ -108,8 +108,8 @@ class NtxIndex {
   SeekResult seek(std::string_view text, bool soft);
   // For each text, the record of the first key that begins with it (as seek finds it), 0
   // when none. They are looked up in key order, in runs of a few thousand, each run read
-  // under one look at the header (invariant 1) as one tree, the pages read ahead. The
-  // cursor stays where it is.
+  // under one look at the header (invariant 1) as one tree, the pages read ahead when the
+  // lookups are many for the file's pages. The cursor stays where it is.
   std::vector<std::uint32_t> seek_records(const std::vector<std::string>& texts);
   bool on_entry() const { return at_ == At::Entry; }
   std::uint32_t recno() const { return recno_; }
