@@ -415,9 +415,13 @@ void File::release(std::uint32_t offset) {
   }
 }
 
+// A page this change released is left alone: one of the old tree is in freed_, one the
+// change had taken fresh (perhaps past the file's end, never written) is back in pool_.
 void File::touch(std::uint32_t offset) {
-  if (staged_.count(offset) || std::find(freed_.begin(), freed_.end(), offset) != freed_.end())
-    return;
+  const auto released = [offset](const std::vector<std::uint32_t>& pages) {
+    return std::find(pages.begin(), pages.end(), offset) != pages.end();
+  };
+  if (staged_.count(offset) || released(freed_) || released(pool_)) return;
   staged_[offset] = node(offset);
 }
 

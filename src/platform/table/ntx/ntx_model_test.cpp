@@ -197,6 +197,42 @@ TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
   EXPECT_EQ(index.check().pages, 1u);
 }
 
+// Many inserts and erases in one change: a page the change split off (a new page, past the
+// file's end until the commit) can be merged away again before the commit, and the pages
+// the erases walk must still be the change's own.
+TEST_P(ModelTest, ManyInsertsAndErasesInOneChangeMatchASortedSet) {
+  const Variant v = GetParam();
+  test::TempDir dir;
+  const std::string path = dir.file("MODEL.NTX");
+  std::mt19937 rng(99 + v.max_items);
+  Model model;
+  NtxBuildOptions options;
+  options.key_expression = "CODE";
+  options.max_items = v.max_items;
+  NtxKeyList none(kKeySize);
+  build_ntx(path, options, none);
+  NtxIndex index(path, NtxUse::Exclusive);
+  std::uint32_t next_recno = 1;
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_EQ(index.change([&](NtxEditor& e) {
+      for (int i = 0; i < 1500; ++i) {
+        if (model.set.size() > 20 && rng() % 100 < (round % 2 ? 70u : 30u)) {
+          auto it = model.set.lower_bound(Entry{random_key(rng), 0});
+          if (it == model.set.end()) it = model.set.begin();
+          ASSERT_TRUE(e.erase(it->first, it->second));
+          model.set.erase(it);
+        } else {
+          const Entry added{random_key(rng), next_recno++};
+          e.insert(added.first, added.second);
+          model.set.insert(added);
+        }
+      }
+    }),
+              ChangeResult::Done);
+    expect_same_tree(path, model, index);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PageSizes, ModelTest,
                          ::testing::Values(Variant{0, 150000}, Variant{4, 100000},
                                            Variant{3, 40000}, Variant{2, 40000}),
