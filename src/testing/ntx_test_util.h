@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -102,5 +103,17 @@ class IndependentWalk {
 };
 
 inline Walked walk_file(const std::string& path) { return IndependentWalk(path).run(); }
+
+// The index at `path`, read by the independent walk, holds the entries of `expected` in key
+// order; equal keys may come in any order of their records (another program's files).
+inline void expect_entries_in_key_order(const std::string& path,
+                                        const std::multiset<Entry>& expected) {
+  const Walked walked = walk_file(path);
+  EXPECT_TRUE(std::is_sorted(walked.entries.begin(), walked.entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.first < b.first; }));
+  std::vector<Entry> sorted = walked.entries;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, std::vector<Entry>(expected.begin(), expected.end()));
+}
 
 }  // namespace qv::ntx_test

@@ -518,9 +518,7 @@ void IndexOrder::before_block_write(DbfTable& table, std::uint32_t first, std::u
     if (!table.exclusive()) settle_unfinished(table, false);
     table.sync();  // the write before on the disk before this intent replaces its own
     index_->set_intent(last, last_key);
-    return index_->change([&](NtxEditor& editor) {
-      for (const auto& [key, recno] : entries) editor.insert(key, recno);
-    });
+    return index_->change([&](NtxEditor& editor) { editor.insert_block(entries); });
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "fault.h"
 #include "ofd_lock.h"
@@ -251,13 +252,12 @@ Node File::take(std::uint32_t offset) {
 }
 
 // check_children over a page's bytes (check_page, then each child against the file).
-void File::check_raw_children(const RawPage& page, std::uint32_t offset) {
-  if (check_page(page.data(), offset, shape_, path_) + static_cast<std::uint64_t>(kPageSize) <=
-      size_)
+void File::check_raw_children(const unsigned char* page, std::uint32_t offset) {
+  if (check_page(page, offset, shape_, path_) + static_cast<std::uint64_t>(kPageSize) <= size_)
     return;  // every child inside the file as last seen
-  const std::uint16_t n = get16(page.data());
+  const std::uint16_t n = get16(page);
   for (std::uint16_t i = 0; i <= n; ++i) {
-    const std::uint32_t child = get32(page.data() + get16(page.data() + 2 + 2 * i));
+    const std::uint32_t child = get32(page + get16(page + 2 + 2 * i));
     if (child == 0) continue;
     if (child + static_cast<std::uint64_t>(kPageSize) > size_ &&
         child + static_cast<std::uint64_t>(kPageSize) > file_size())
@@ -272,12 +272,32 @@ const unsigned char* File::raw_page(std::uint32_t offset) {
   auto page = std::make_unique<RawPage>();
   const unsigned char* bytes = page_bytes(offset, page->data());
   if (bytes != page->data()) std::memcpy(page->data(), bytes, kPageSize);
-  check_raw_children(*page, offset);
+  check_raw_children(page->data(), offset);
   if (raw_held_.size() >= kRawPages) drop_raw_leaves();
   if (number >= raw_pages_.size()) raw_pages_.resize(number + 1);
   raw_pages_[number] = std::move(page);
   raw_held_.push_back(number);
   return raw_pages_[number]->data();
+}
+
+void File::read_page(std::uint32_t offset, unsigned char* out) {
+  const std::uint32_t number = offset / kPageSize;
+  if (number < raw_pages_.size() && raw_pages_[number]) {
+    std::memcpy(out, raw_pages_[number]->data(), kPageSize);
+    return;
+  }
+  read_pages(offset, kPageSize, out);
+  check_read(out, offset);
+}
+
+void File::read_pages(std::uint32_t offset, std::size_t size, unsigned char* out) {
+  ++page_reads_;
+  read_at(out, size, offset);
+}
+
+void File::check_read(const unsigned char* page, std::uint32_t offset) {
+  if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
+  check_raw_children(page, offset);
 }
 
 // The leaves go, the inner pages stay (every lookup passes them), unless they alone fill
@@ -405,6 +425,13 @@ std::uint32_t File::allocate() {
   fresh_.insert(page);
   return page;
 }
+
+void File::write_pages(std::uint32_t offset, const unsigned char* bytes, std::size_t size) {
+  if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
+  write_at(bytes, size, offset);
+}
+
+void File::order_pool() { std::sort(pool_.begin(), pool_.end(), std::greater<>()); }
 
 void File::release(std::uint32_t offset) {
   staged_.erase(offset);

@@ -13,7 +13,8 @@
 //  4. A change never writes a page that the committed tree or the committed free list
 //     reaches: changed pages are staged in memory and written, at commit, to spare pages
 //     (left over from earlier changes, recorded in the commit block) or past the committed
-//     end of the pages. One write of the header's first sector then commits the new root,
+//     end of the pages; a block insert writes its pages there as it makes them
+//     (write_pages), before the commit. One write of the header's first sector then commits the new root,
 //     free list and commit block. Until it is made the file is the old index; once it is
 //     made, the new one. A failed or abandoned change writes no header.
 //  5. Pages that leave the tree become spare pages at the commit that drops them; they are
@@ -118,6 +119,25 @@ class File {
   void release(std::uint32_t offset);  // the page leaves the tree
   void touch(std::uint32_t offset);  // the page is copied: a child of it moves
   void set_root(std::uint32_t offset) { root_ = offset; }
+  // For a change that writes pages as bytes (ntx_block_insert.h). True while the change under
+  // way has staged, released and re-rooted nothing.
+  bool untouched() const {
+    return changing_ && staged_.empty() && freed_.empty() && root_ == header_.root;
+  }
+  // The page at `offset` as node() would check it, its bytes into `out` (kPageSize).
+  void read_page(std::uint32_t offset, unsigned char* out);
+  // `size` bytes of whole pages from `offset` into `out`, unchecked: each page is checked with
+  // check_read before it is used.
+  void read_pages(std::uint32_t offset, std::size_t size, unsigned char* out);
+  // The checks read_page makes, over the bytes of the page at `offset`.
+  void check_read(const unsigned char* page, std::uint32_t offset);
+  // Pages of this change (from allocate) written at once; they are no one's until the commit.
+  void write_pages(std::uint32_t offset, const unsigned char* bytes, std::size_t size);
+  // A page of the committed tree that this change replaced, named once.
+  void retire(std::uint32_t offset) { freed_.push_back(offset); }
+  // allocate() hands out the spare pages lowest first, so that pages made one after another
+  // are neighbours as often as they can be.
+  void order_pool();
   // Writes the staged pages and commits them with one header write; nothing when no page
   // changed and no carried page is to be settled (then they become spare pages or go onto
   // the free list). A Fault leaves the file as it was (invariant 4).
@@ -211,7 +231,7 @@ class File {
   using RawPage = std::array<unsigned char, kPageSize>;
   void drop_raw_pages();
   void drop_raw_leaves();
-  void check_raw_children(const RawPage& page, std::uint32_t offset);
+  void check_raw_children(const unsigned char* page, std::uint32_t offset);
   std::vector<std::unique_ptr<RawPage>> raw_pages_;  // by page number
   std::vector<std::uint32_t> raw_held_;  // the page numbers raw_pages_ holds
   bool pages_ahead_ = false;

@@ -153,13 +153,7 @@ TEST_F(Fixture, ChangesKeepTheTreeInOrderAndReuseFreePages) {
     ASSERT_EQ(index.insert(name, 500 + n), ChangeResult::Done);
     model.insert(Entry(name, 500 + n));
   }
-  const auto walked = ntx_test::walk_file(path);
-  EXPECT_EQ(walked.entries.size(), model.size());
-  EXPECT_TRUE(std::is_sorted(walked.entries.begin(), walked.entries.end(),
-                             [](const Entry& a, const Entry& b) { return a.first < b.first; }));
-  std::vector<Entry> sorted = walked.entries;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, std::vector<Entry>(model.begin(), model.end()));
+  ntx_test::expect_entries_in_key_order(path, model);
   EXPECT_EQ(index.check().entries, model.size());
   // Pages freed by the deletes were taken again before the file grew much.
   EXPECT_LE(std::filesystem::file_size(path), size_after_delete + 2 * 1024);

@@ -2,10 +2,12 @@
 #include "ntx_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 
 #include "fault.h"
+#include "ntx_block_insert.h"
 #include "ntx_edit.h"
 
 namespace qv {
@@ -81,19 +83,51 @@ class NtxIndex::Editor : public NtxEditor {
  public:
   explicit Editor(NtxIndex& index) : index_(index), tree_(*index.file_) {}
   bool insert(std::string_view key, std::uint32_t recno) override {
+    after_block();
     return tree_.insert(index_.fit_key(key), recno);
   }
   bool erase(std::string_view key, std::uint32_t recno) override {
+    after_block();
     Path path;
     if (!index_.locate(index_.fit_key(key), recno, path)) return false;
     tree_.erase_at(std::move(path));
     return true;
   }
+  std::size_t insert_block(const Entries& entries) override;
 
  private:
+  // The pages a block insert wrote are not in the file's staged pages: nothing can follow it.
+  void after_block() const {
+    if (block_done_) throw Fault(index_.path() + ": internal: an edit after a block insert");
+  }
+
   NtxIndex& index_;
   ntx::TreeEditor tree_;
+  bool block_done_ = false;
 };
+
+std::size_t NtxIndex::Editor::insert_block(const Entries& entries) {
+  if (!index_.file_->untouched()) return NtxEditor::insert_block(entries);
+  after_block();
+  const std::size_t size = index_.key_size();
+  std::string keys(entries.size() * size, ' ');
+  std::vector<ntx::BlockEntry> block;
+  block.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& key = entries[i].first;
+    std::memcpy(keys.data() + i * size, key.data(), std::min(key.size(), size));
+    block.push_back(
+        {reinterpret_cast<const unsigned char*>(keys.data() + i * size), entries[i].second});
+  }
+  const auto less = [size](const ntx::BlockEntry& a, const ntx::BlockEntry& b) {
+    const int c = std::memcmp(a.key, b.key, size);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  if (!std::is_sorted(block.begin(), block.end(), less))
+    std::sort(block.begin(), block.end(), less);
+  block_done_ = true;
+  return ntx::BlockInsert(*index_.file_).insert(block);
+}
 
 NtxIndex::NtxIndex(const std::string& path, NtxUse use, bool writable, OsClock& clock)
     : file_(std::make_unique<ntx::File>(path, use, writable)), walker_(*file_), clock_(clock) {}

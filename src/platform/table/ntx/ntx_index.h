@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ntx_file.h"
@@ -57,6 +58,15 @@ class NtxEditor {
   virtual bool insert(std::string_view key, std::uint32_t recno) = 0;
   // false: no such entry.
   virtual bool erase(std::string_view key, std::uint32_t recno) = 0;
+  // Adds every entry (key, record) as insert would, one after another in sorted order;
+  // returns how many were added. As the first edit of its change, it is the whole change: the
+  // entries merged into the pages' bytes in one pass (ntx_block_insert.h).
+  using Entries = std::vector<std::pair<std::string, std::uint32_t>>;
+  virtual std::size_t insert_block(const Entries& entries) {
+    std::size_t added = 0;
+    for (const auto& [key, recno] : entries) added += insert(key, recno) ? 1 : 0;
+    return added;
+  }
 };
 
 struct NtxCheckReport {
