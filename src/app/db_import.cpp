@@ -133,12 +133,16 @@ struct Plan {
   std::uint64_t rows = 0;
 };
 
-std::string in_code_page(const CodePage& cp, const std::string& utf8, std::uint64_t line,
-                         std::size_t column) {
+// The value's bytes in the code page: `utf8` itself when the code page holds it as it is
+// (ASCII), else its conversion, in `converted`.
+const std::string& in_code_page(const CodePage& cp, const std::string& utf8, std::string& converted,
+                                std::uint64_t line, std::size_t column) {
+  if (cp.unchanged_in_utf8(utf8)) return utf8;
   std::size_t bad = 0;
   auto bytes = cp.from_utf8(utf8, &bad);
   if (!bytes) throw Fault(csv_place(line, column) + ": " + unconvertible(utf8, bad, cp.number()));
-  return std::move(*bytes);
+  converted = std::move(*bytes);
+  return converted;
 }
 
 // The value of `bytes` (in the table's code page) for `field` into `value`; a Fault naming
@@ -196,25 +200,31 @@ bool deletion_mark(const std::string& bytes, const std::string& utf8, std::uint6
 }
 
 // The one conversion of a row: every value from UTF-8 into the code page and into its
-// field's value, put into `record` (a blank record of `table`) by `set`; a number's field
-// bytes as the check of its value made them. A Fault names the line and the column.
+// field's value, put into `record` (a blank record of `table`) by `set`; the fields of types
+// C, N, D and L as the bytes the check of their values made, copied in place. A Fault names
+// the line and the column.
 template <class Set>
 void convert_row(const std::vector<std::string>& row, std::uint64_t line, const CodePage& cp,
                  const Plan& plan, const DbfTable& table, std::string& record, Value& value,
                  Set&& set) {
   check_width(row, line, plan);
-  std::string number;
+  std::string converted, field_bytes;
   for (std::size_t c = 0; c < row.size(); ++c) {
-    const std::string bytes = in_code_page(cp, row[c], line, c + 1);
+    const std::string& bytes = in_code_page(cp, row[c], converted, line, c + 1);
     const int f = plan.field_of_column[c];
     if (f < 0) {
       if (deletion_mark(bytes, row[c], line, c + 1)) record[0] = '*';
       continue;
     }
-    field_value(plan.fields[static_cast<std::size_t>(f)], bytes, line, c + 1, value, &number);
+    const FieldInfo& field = plan.fields[static_cast<std::size_t>(f)];
     const FieldInfo& stored = table.fields()[static_cast<std::size_t>(f)];
-    if (stored.type == 'N' && number.size() == static_cast<std::size_t>(stored.width)) {
-      record.replace(static_cast<std::size_t>(stored.offset), number.size(), number);
+    const bool as_bytes = stored.type == field.type &&
+                          std::string_view("CNDL").find(stored.type) != std::string_view::npos;
+    field_value(field, bytes, line, c + 1, value, as_bytes ? &field_bytes : nullptr);
+    if (as_bytes) {
+      if (field_bytes.size() > static_cast<std::size_t>(stored.width))
+        throw Fault(table.path() + ": internal: a value wider than its field");
+      record.replace(static_cast<std::size_t>(stored.offset), field_bytes.size(), field_bytes);
       continue;
     }
     try {
@@ -234,11 +244,12 @@ Plan check_rows(std::FILE* in, char delimiter, const CodePage& cp, std::vector<F
   std::vector<std::string> row;
   std::vector<FieldGuess> guesses(plan.fields.size());
   Value value;
+  std::string converted;
   while (reader.next(row)) {
     stop_if_signalled("nothing was written");
     check_width(row, reader.line(), plan);
     for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string bytes = in_code_page(cp, row[c], reader.line(), c + 1);
+      const std::string& bytes = in_code_page(cp, row[c], converted, reader.line(), c + 1);
       const int f = plan.field_of_column[c];
       if (f < 0) {
         deletion_mark(bytes, row[c], reader.line(), c + 1);

@@ -1,6 +1,7 @@
 // import_fields.cpp: structure text, structure worked out from values, values of CSV text.
 #include "import_fields.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -11,6 +12,10 @@
 
 namespace qv {
 namespace {
+
+// The significant digits any decimal number of at most this many has after a trip through a
+// double and back.
+constexpr std::size_t kExactDigits = 15;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -27,8 +32,8 @@ std::string upper(std::string_view s) {
 // A number as written: sign, integer digits, fraction digits (no exponent, no separators).
 struct NumberText {
   bool negative = false;
-  std::string integer;  // without leading zeros; "" for zero
-  std::string fraction;  // without trailing zeros
+  std::string_view integer;  // without leading zeros; "" for zero
+  std::string_view fraction;  // without trailing zeros
   bool leading_zero = false;  // "007": a code rather than a number
 };
 
@@ -59,11 +64,31 @@ std::optional<NumberText> number_text(std::string_view s) {
 // does not fit.
 std::string field_text(const NumberText& n, int width, int decimals) {
   if (static_cast<int>(n.fraction.size()) > decimals) return "";
-  std::string t = n.negative ? "-" : "";
-  t += n.integer.empty() ? "0" : n.integer;
-  if (decimals > 0) t += "." + n.fraction + std::string(decimals - n.fraction.size(), '0');
-  if (static_cast<int>(t.size()) > width) return "";
-  return std::string(static_cast<std::size_t>(width) - t.size(), ' ') + t;
+  const std::size_t digits = std::max<std::size_t>(n.integer.size(), 1);
+  const std::size_t size =
+      (n.negative ? 1 : 0) + digits + (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+  if (size > static_cast<std::size_t>(width)) return "";
+  std::string t(static_cast<std::size_t>(width) - size, ' ');
+  if (n.negative) t += '-';
+  if (n.integer.empty())
+    t += '0';
+  else
+    t += n.integer;
+  if (decimals > 0) {
+    t += '.';
+    t += n.fraction;
+    t.append(static_cast<std::size_t>(decimals) - n.fraction.size(), '0');
+  }
+  return t;
+}
+
+// The value of a number's field text (blanks first, then digits a double holds exactly):
+// read without going through the general number parser.
+double value_of_field_text(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
 }
 
 std::optional<bool> logical_of(std::string_view s) {
@@ -91,13 +116,19 @@ Date date_of(std::string_view s, bool compact) {
       if (c < '0' || c > '9') return false;
     return true;
   };
-  std::string ymd;
-  if (s.size() == 10 && s[4] == '-' && s[7] == '-')
-    ymd = std::string(s.substr(0, 4)) + std::string(s.substr(5, 2)) + std::string(s.substr(8, 2));
-  else if (compact && s.size() == 8)
-    ymd = s;
-  if (ymd.size() != 8 || !digits(ymd)) return Date();
-  return Date::from_dbf(ymd);
+  char ymd[8];
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
+    s.copy(ymd, 4, 0);
+    s.copy(ymd + 4, 2, 5);
+    s.copy(ymd + 6, 2, 8);
+  } else if (compact && s.size() == 8) {
+    s.copy(ymd, 8);
+  } else {
+    return Date();
+  }
+  const std::string_view text(ymd, sizeof ymd);
+  if (!digits(text)) return Date();
+  return Date::from_dbf(text);
 }
 
 int number_of(std::string_view s) {
@@ -298,7 +329,10 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out,
     std::string_view v = text;
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
     if (v.size() > static_cast<std::size_t>(f.width)) return does_not_fit();
-    if (!v.empty()) out = Value::character(std::string(v));
+    if (field_bytes)
+      field_bytes->assign(v);
+    else if (!v.empty())
+      out = Value::character(std::string(v));
     return "";
   }
   const std::string_view v = trim(text);
@@ -307,25 +341,38 @@ std::string import_value(const FieldInfo& f, std::string_view text, Value& out,
     if (v == "?") return "";
     const auto b = logical_of(v);
     if (!b) return "\"" + std::string(text) + "\" is not a logical value (T or F)";
-    out = Value::logical(*b);
+    if (field_bytes)
+      field_bytes->assign(1, *b ? 'T' : 'F');
+    else
+      out = Value::logical(*b);
     return "";
   }
   if (f.type == 'D') {
     const Date d = date_of_text(v);
     if (d.empty()) return "\"" + std::string(text) + "\" is not a date (YYYY-MM-DD)";
-    out = Value::date(d);
+    if (field_bytes)
+      *field_bytes = d.to_dbf();
+    else
+      out = Value::date(d);
     return "";
   }
   const auto n = number_text(v);
   if (!n) return "\"" + std::string(text) + "\" is not a number";
-  const std::string want = field_text(*n, f.width, f.decimals);
+  std::string want = field_text(*n, f.width, f.decimals);
   if (want.empty()) return does_not_fit();
-  const double value = parse_number(want).value;
-  // A number with more digits than a double keeps would be stored changed.
-  if (fit_number(value, f.width, f.decimals).value_or("") != want)
-    return "\"" + std::string(text) + "\" has more digits than " + type_text(f) + " keeps exactly";
+  // Up to 15 digits a double holds exactly, and gives back as they were; more may be stored
+  // changed.
+  double value = 0;
+  if (n->integer.size() + static_cast<std::size_t>(std::max(f.decimals, 0)) <= kExactDigits) {
+    value = value_of_field_text(want);
+  } else {
+    value = parse_number(want).value;
+    if (fit_number(value, f.width, f.decimals).value_or("") != want)
+      return "\"" + std::string(text) + "\" has more digits than " + type_text(f) +
+             " keeps exactly";
+  }
   out = Value::number(value, f.width, f.decimals);
-  if (field_bytes) *field_bytes = want;
+  if (field_bytes) *field_bytes = std::move(want);
   return "";
 }
 

@@ -69,9 +69,10 @@ class FieldGuess {
 
 // The value of `text` for `field` into `out` (undefined: leave the field blank); returns ""
 // or what is wrong ("\"12.345\" does not fit N(10,2)").
-// `field_bytes` (when given) is set to the bytes a number field then holds, the value as
-// the table writes it, right-aligned in the field's width ("" for other types and blanks),
-// so that they need not be worked out again from the value.
+// `field_bytes` (when given) is set to the bytes a C, N, D or L field then holds, the value
+// as the table writes it (a number right-aligned in the field's width, a text without its
+// trailing blanks, the rest of the field blank; "" for a blank value), so that they need not
+// be worked out again from the value; `out` is then left undefined for C, D and L.
 std::string import_value(const FieldInfo& field, std::string_view text, Value& out,
                          std::string* field_bytes = nullptr);
 
