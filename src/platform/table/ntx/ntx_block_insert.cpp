@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kRunBytes = 1 << 20;  // neighbouring new pages written at once
 // Children to read: a gap of this many pages or fewer is read with them, up to a span of
 // kSpanPages in one read (a page from the page cache costs less than a read of its own).
-constexpr std::uint32_t kGapPages = 4;
+constexpr std::uint32_t kGapPages = 16;
 constexpr std::uint32_t kSpanPages = 64;
 // More slots than any page can have: 2 + slots * (2 + item size) <= 1024 with item size >= 9.
 constexpr std::size_t kMostSlots = 96;

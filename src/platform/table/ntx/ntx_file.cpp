@@ -522,16 +522,14 @@ void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_h
   std::vector<std::uint32_t> spares = std::move(freed);
   std::uint32_t next = 0;
   const bool list_ours = free_head == 0 || free_page_is_ours(free_head, next);
+  std::vector<std::uint32_t> listed;
   for (std::uint32_t page : pool_) {
-    if (spares.size() < kMaxSpares) {
+    if (spares.size() < kMaxSpares)
       spares.push_back(page);
-    } else if (list_ours) {
-      unsigned char bytes[kPageSize] = {};
-      put32(bytes, free_head);
-      write_at(bytes, sizeof bytes, page);
-      free_head = page;
-    }
+    else if (list_ours)
+      listed.push_back(page);
   }
+  link_free_pages(std::move(listed), free_head);
   std::unordered_set<std::uint32_t> taken(spares.begin(), spares.end());
   while (spares.size() < kLowSpares && free_head && free_page_is_ours(free_head, next) &&
          taken.insert(free_head).second) {
@@ -539,6 +537,29 @@ void File::settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_h
     free_head = next;
   }
   pool_ = std::move(spares);
+}
+
+// `pages` put at the head of the free list in file order (each links to the next, the last
+// to the old head), neighbouring pages written with one write.
+void File::link_free_pages(std::vector<std::uint32_t> pages, std::uint32_t& free_head) {
+  if (pages.empty()) return;
+  std::sort(pages.begin(), pages.end());
+  std::vector<unsigned char> run;
+  std::uint32_t run_start = 0;
+  const auto flush = [&] {
+    if (!run.empty()) write_at(run.data(), run.size(), run_start);
+    run.clear();
+  };
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (run.empty() || pages[i] != run_start + run.size() || run.size() >= kRunPages * kPageSize) {
+      flush();
+      run_start = pages[i];
+    }
+    run.resize(run.size() + kPageSize, 0);
+    put32(run.data() + run.size() - kPageSize, i + 1 < pages.size() ? pages[i + 1] : free_head);
+  }
+  flush();
+  free_head = pages.front();
 }
 
 // The staged pages in file order, each run of neighbouring pages (up to kRunPages) in one

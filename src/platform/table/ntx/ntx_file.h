@@ -212,6 +212,7 @@ class File {
   std::vector<std::uint32_t> place_staged();
   void write_staged(const std::vector<std::uint32_t>& order);
   void settle_spares(std::vector<std::uint32_t> freed, std::uint32_t& free_head);
+  void link_free_pages(std::vector<std::uint32_t> pages, std::uint32_t& free_head);
   void write_sector(const Sector& sector);
   void adopt(const Sector& sector);
 
