@@ -189,7 +189,7 @@ BlockInsert::Piece BlockInsert::emit(const std::vector<ItemRef>& items, ItemRef 
   out.changed = true;
   unsigned char bytes[kPageSize];
   if (total <= max) {
-    const std::uint32_t offset = file_.allocate();
+    const std::uint32_t offset = file_.allocate_written();
     encode(items.data(), total, last, old_page, bytes);
     put(offset, bytes);
     out.pages.push_back(offset);
@@ -203,7 +203,7 @@ BlockInsert::Piece BlockInsert::emit(const std::vector<ItemRef>& items, ItemRef 
     const bool more = p + 1 < pages;
     const ItemRef tail{nullptr, 0, more ? items[at + count].child : last.child, -1};
     encode(items.data() + at, count, tail, nullptr, bytes);
-    const std::uint32_t offset = file_.allocate();
+    const std::uint32_t offset = file_.allocate_written();
     put(offset, bytes);
     out.pages.push_back(offset);
     at += count;

@@ -24,9 +24,10 @@
 //  2. Every page but the root holds at least max / 2 keys afterwards (T + 1 > (k - 1)(max + 1)
 //     for every cut), none more than max, and all leaves stay at one depth.
 //  3. Copy on write: every changed page, and every page above one, goes to a page from
-//     File::allocate (spare pages in file order first, then past the end) and the old one is
-//     retired; pages are written as they are made, neighbouring ones in one write. No write
-//     touches a page the committed tree reaches, so a failure anywhere leaves the old index.
+//     File::allocate_written (spare pages in file order first, then past the end) and the old
+//     one is retired; pages are written as they are made, neighbouring ones in one write. No
+//     write touches a page the committed tree reaches, so a failure anywhere leaves the old
+//     index.
 //  4. Every page read passes the checks of a page read for a lookup (File::read_page).
 #pragma once
 

@@ -426,6 +426,11 @@ std::uint32_t File::allocate() {
   return page;
 }
 
+std::uint32_t File::allocate_written() {
+  if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
+  return fresh_page();
+}
+
 void File::write_pages(std::uint32_t offset, const unsigned char* bytes, std::size_t size) {
   if (!changing_) throw Fault(FaultKind::Lock, path_ + ": index change without the index lock");
   write_at(bytes, size, offset);

@@ -133,6 +133,9 @@ class File {
   void check_read(const unsigned char* page, std::uint32_t offset);
   // Pages of this change (from allocate) written at once; they are no one's until the commit.
   void write_pages(std::uint32_t offset, const unsigned char* bytes, std::size_t size);
+  // A new page that the change writes itself with write_pages (a staged page takes
+  // allocate).
+  std::uint32_t allocate_written();
   // A page of the committed tree that this change replaced, named once.
   void retire(std::uint32_t offset) { freed_.push_back(offset); }
   // allocate() hands out the spare pages lowest first, so that pages made one after another
