@@ -73,6 +73,9 @@ std::size_t BlockInsert::insert(const std::vector<BlockEntry>& entries) {
 BlockInsert::Piece BlockInsert::merge(std::uint32_t page, const unsigned char* read, std::size_t lo,
                                       std::size_t hi, std::size_t depth) {
   if (depth >= kMaxDepth) damaged(file_.path(), "tree deeper than any index (a cycle)", page);
+  // A page under two parents would be retired twice, and then handed out twice.
+  if (!visited_.insert(page).second)
+    damaged(file_.path(), "page reached through two parents", page);
   unsigned char bytes[kPageSize];
   if (read) {
     std::memcpy(bytes, read, kPageSize);

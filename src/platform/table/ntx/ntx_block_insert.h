@@ -28,12 +28,14 @@
 //     one is retired; pages are written as they are made, neighbouring ones in one write. No
 //     write touches a page the committed tree reaches, so a failure anywhere leaves the old
 //     index.
-//  4. Every page read passes the checks of a page read for a lookup (File::read_page).
+//  4. Every page read passes the checks of a page read for a lookup (File::read_page), and
+//     none is reached twice (a page under two parents is damage).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ntx_file.h"
@@ -110,6 +112,7 @@ class BlockInsert {
   bool unique_;
   const std::vector<BlockEntry>* entries_ = nullptr;
   std::vector<char> dropped_;  // entries found in the tree (or, unique, their key)
+  std::unordered_set<std::uint32_t> visited_;  // the pages merged into
   std::size_t added_ = 0;
   std::vector<unsigned char> run_;  // pages made, not yet written: neighbours from run_start_
   std::uint32_t run_start_ = 0;

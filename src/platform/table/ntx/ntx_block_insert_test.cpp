@@ -165,6 +165,36 @@ TEST(BlockInsert, MixesWithOtherEditsOnlyAfterThem) {
   EXPECT_EQ(index.check().entries, 51u);  // the failed change left nothing
 }
 
+// A damaged tree whose root sends two of its children's key ranges to one page: the block
+// meets that page twice, which is damage (it would be retired twice, then handed out twice),
+// and the file stays as it was.
+TEST(BlockInsert, APageUnderTwoParentsIsDamageAndChangesNothing) {
+  test::TempDir dir;
+  const std::string path = dir.file("KEYS.NTX");
+  NtxKeyList keys(kKeySize);
+  for (std::uint32_t r = 1; r <= 40; ++r) keys.add(numbered_key(r), r);
+  NtxBuildOptions options{"KEY"};
+  options.max_items = 4;
+  build_ntx(path, options, keys);
+  std::vector<unsigned char> bytes = ntx_test::read_bytes(path);
+  const std::uint32_t root = ntx_test::le32(bytes, 4);
+  const auto item = [&](unsigned i) { return root + ntx_test::le16(bytes, root + 2 + 2 * i); };
+  ASSERT_GE(ntx_test::le16(bytes, root), 1u);
+  ntx_test::set32(bytes, item(1), ntx_test::le32(bytes, item(0)));  // child 1 = child 0
+  ntx_test::write_bytes(path, bytes);
+  NtxIndex index(path, NtxUse::Exclusive);
+  try {
+    index.change([](NtxEditor& e) {
+      e.insert_block({{key_of("A"), 100}, {numbered_key(39), 101}});
+    });
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_NE(std::string(f.message()).find("page reached through two parents"), std::string::npos)
+        << f.message();
+  }
+  EXPECT_EQ(ntx_test::read_bytes(path), bytes);
+}
+
 // An index that another program wrote, with its own placing of items in the pages: the block
 // merged in keeps every key in order and every entry once.
 TEST(BlockInsert, IntoAnIndexOfAnotherProgram) {
