@@ -511,9 +511,10 @@ TEST_F(AppendTest, AppendHoldsTheAppendLockThroughout) {
 // The browse in the order of an index on NAME: an append of more records than a block of
 // the batch leaves every one of them in the index under its key.
 TEST_F(AppendTest, IntoAnIndexedFileEveryRecordIsInTheIndex) {
-  static_assert(AppendBatch::kObservedBlockRecords < 20000, "more records than one block");
+  constexpr int kRows = 70000;
+  static_assert(AppendBatch::kObservedBlockRecords < kRows, "more records than one block");
   std::vector<Row> rows;
-  for (int i = 1; i <= 20000; ++i) rows.push_back({{text("S" + std::to_string(i * 7919 % 20000))}});
+  for (int i = 1; i <= kRows; ++i) rows.push_back({{text("S" + std::to_string(i * 7919 % kRows))}});
   table("S.DBF", {{"NAME", 'C', 6, 0, 0}}, rows);
   {
     WorkAreas areas;
@@ -526,12 +527,12 @@ TEST_F(AppendTest, IntoAnIndexedFileEveryRecordIsInTheIndex) {
   h().keys({K_ENTER, K_ENTER});  // Yes, P.NTX
   append_from("S");
   h().keys({'A'}).then(
-      [](const Screen& s) { EXPECT_EQ(s.text(17, 29, 24), "  20000 Records appended"); });
+      [](const Screen& s) { EXPECT_EQ(s.text(17, 29, 24), "  70000 Records appended"); });
   done();
   EXPECT_FALSE(run());
   WorkAreas areas;
   ASSERT_TRUE(areas.use(path("P.DBF"), OpenMode::Shared));
-  EXPECT_EQ(areas.current().table().record_count(), 20005u);
+  EXPECT_EQ(areas.current().table().record_count(), 70005u);
   EXPECT_EQ(check_index(areas.current().table(), path("P.NTX")), "");
 }
 

@@ -11,7 +11,10 @@
 namespace qv {
 namespace {
 
+// A block's bytes at most: without an index, the size of one write; with one, a bound on the
+// keys a block's commit takes as well (kObservedBlockRecords bounds them too).
 constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr std::size_t kObservedBlockBytes = 4 << 20;
 
 }  // namespace
 
@@ -104,7 +107,9 @@ void AppendBatch::add(std::string_view record) {
   pending_.append(record);
   ++pending_records_;
   ++added_;
-  if (pending_.size() >= kBlockBytes || (noted_ && pending_records_ >= observed_block_)) flush();
+  if (pending_.size() >= (noted_ ? kObservedBlockBytes : kBlockBytes) ||
+      (noted_ && pending_records_ >= observed_block_))
+    flush();
 }
 
 // Shows the observer the record as the next one appended, the buffer put back afterwards.

@@ -24,9 +24,9 @@
 //     its write (before_block_write: the index's keys of the block go in with one commit
 //     under the index lock, which is held until the write is done), then Appended once, or
 //     write_abandoned when the write failed and was taken back. Such a block holds at most
-//     kObservedBlockRecords records, so the index lock is held for bounded spells. For an
-//     observer that does not, every record is written on its own and announced as
-//     append_blank announces a new record (before_write, then Appended).
+//     kObservedBlockRecords records and four megabytes, so the index lock is held for
+//     bounded spells. For an observer that does not, every record is written on its own and
+//     announced as append_blank announces a new record (before_write, then Appended).
 //  4. A record given to add() is record_length bytes, deletion flag first; set() fills a
 //     field as DbfTable::replace would (the same encoding and faults), and writes a memo's
 //     text to the memo file before the record that points at it is written. The memos of a
@@ -53,11 +53,12 @@ namespace qv {
 
 class AppendBatch {
  public:
-  // The most records in a block that an observer (an index) takes at once (the megabyte of a
-  // block bounds it too). Each block costs the index commits and their syncs; the index
-  // lock is held for one block's keys and write (about a fifth of a second for 16,384 keys
-  // into an index of a million).
-  static constexpr std::uint32_t kObservedBlockRecords = 16384;
+  // The most records in a block that an observer (an index) takes at once (four megabytes
+  // of records bound it too). Each block costs the index commits and their syncs, and a
+  // block insert rewrites about every leaf its keys land in, so bigger blocks rewrite fewer
+  // pages; the index lock is held for one block's keys and write (under a tenth of a second
+  // for 65,536 keys into an index of a million).
+  static constexpr std::uint32_t kObservedBlockRecords = 65536;
 
   // `observed_block`: the most records in a block an observer takes at once (tests give
   // small blocks).
