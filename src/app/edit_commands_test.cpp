@@ -35,12 +35,8 @@ using edit_test::file_bytes;
 using edit_test::put_bytes;
 
 // A code page 1252 table of two people, with a memo field and an index on NAME.
-struct Files {
-  test::TempDir dir;
-  std::string table = dir.file("PEOPLE.DBF"), memo = dir.file("PEOPLE.DBT"),
-              index = dir.file("NAMES.NTX");
-  std::vector<std::string> saved;
-  Files() {
+struct Files : edit_test::SavedFiles {
+  Files() : SavedFiles("PEOPLE", "NAMES.NTX") {
     DbfTable::create(table,
                      {{"NAME", 'C', 10, 0, 0},
                       {"CITY", 'C', 8, 0, 0},
@@ -58,12 +54,7 @@ struct Files {
     }
     build_index(areas.current(), "NAME", index);
     areas.close_all();
-    for (const std::string& f : {table, memo, index}) saved.push_back(file_bytes(f));
-  }
-  void restore() const {
-    put_bytes(table, saved[0]);
-    put_bytes(memo, saved[1]);
-    put_bytes(index, saved[2]);
+    save();
   }
 };
 

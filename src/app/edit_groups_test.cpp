@@ -41,12 +41,8 @@ std::string start_name(std::uint32_t r) { return "M" + std::to_string(r * 17 % 4
 
 // 40 records in no order of their names and an index on a 100-byte NAME (8 keys a page):
 // a group that moves a dozen keys to one end splits pages there and merges them here.
-struct Files {
-  test::TempDir dir;
-  std::string table = dir.file("TEAM.DBF"), memo = dir.file("TEAM.DBT"),
-              index = dir.file("TEAM.NTX");
-  std::vector<std::string> saved;
-  Files() {
+struct Files : edit_test::SavedFiles {
+  Files() : SavedFiles("TEAM", "TEAM.NTX") {
     DbfTable::create(table,
                      {{"NAME", 'C', 100, 0, 0}, {"QTY", 'N', 5, 0, 0}, {"NOTES", 'M', 10, 0, 0}});
     WorkAreas areas;
@@ -58,12 +54,7 @@ struct Files {
     }
     build_index(areas.current(), "NAME", index);
     areas.close_all();
-    for (const std::string& f : {table, memo, index}) saved.push_back(file_bytes(f));
-  }
-  void restore() const {
-    put_bytes(table, saved[0]);
-    put_bytes(memo, saved[1]);
-    put_bytes(index, saved[2]);
+    save();
   }
 };
 
