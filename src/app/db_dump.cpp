@@ -137,8 +137,8 @@ using BlockRows =
 // too); a worker reads the block and makes its rows.
 void dump_blocks(DbfTable& t, const BlockRows& rows_of, OrderedOutput& output,
                  Spares<std::string>& blocks, ProgressLine& progress) {
-  const std::uint32_t per_block =
-      std::max<std::uint32_t>(1, kChunkBytes / t.header().record_length);
+  const auto per_block =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, kChunkBytes / t.header().record_length));
   const std::size_t block_bytes = std::size_t{per_block} * t.header().record_length + 16;
   const DbfTable& table = t;
   std::uint32_t first = 1;
