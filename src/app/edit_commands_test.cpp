@@ -32,7 +32,6 @@ namespace {
 constexpr int kName = 0, kCity = 1, kQty = 2, kNotes = 3, kSince = 4;
 
 using edit_test::file_bytes;
-using edit_test::put_bytes;
 
 // A code page 1252 table of two people, with a memo field and an index on NAME.
 struct Files : edit_test::SavedFiles {

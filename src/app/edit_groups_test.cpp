@@ -29,7 +29,6 @@ constexpr int kName = 0, kNotes = 2;
 constexpr std::uint32_t kRecords = 40;
 
 using edit_test::file_bytes;
-using edit_test::put_bytes;
 
 std::uint16_t index_version(const std::string& index) {
   const std::string bytes = file_bytes(index);
