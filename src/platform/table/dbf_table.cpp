@@ -14,6 +14,7 @@
 #include "record_blocks.h"
 #include "table_files.h"
 #include "table_pack.h"
+#include "walk_window.h"
 #include "write_undo.h"
 
 namespace qv {
@@ -34,6 +35,7 @@ bool hold_convention_locks(TableFile& f) {
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode, OsClock& clock) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->blocks_ = std::make_unique<RecordBlocks>();
+  t->walk_ = std::make_unique<WalkWindow>();
   t->path_ = path;
   t->mode_ = mode;
   t->clock_ = &clock;
@@ -188,11 +190,14 @@ bool DbfTable::load(std::uint32_t n) {
   last_loaded_ = n;
   const bool may_read_ahead = mode_ == OpenMode::Exclusive || scanning_;
   if (may_read_ahead && read_from_window(n)) return true;
+  if (scanning_ && walk_->serve(n, record_.data())) return true;
   if (may_read_ahead && (forward || backward)) {
     fill_window(n, backward);
     if (read_from_window(n)) return true;
   }
-  if (scanning_ && blocks_->read(file_, record_count(), n, record_.data())) return true;
+  // A walk with a window of its own reads what it does not hold alone, past the blocks.
+  if (scanning_ && walk_->empty() && blocks_->read(file_, record_count(), n, record_.data()))
+    return true;
   read_record_from_file(n);
   return true;
 }
@@ -261,10 +266,12 @@ void DbfTable::fill_window(std::uint32_t n, bool backward) {
 void DbfTable::drop_window() {
   window_records_ = 0;
   blocks_->configure(header_.header_length, header_.record_length);
+  walk_->configure(header_.header_length, header_.record_length);
 }
 
 void DbfTable::patch_window(std::uint32_t n, std::size_t offset, std::string_view bytes) {
   blocks_->patch(n, offset, bytes);
+  walk_->patch(n, offset, bytes);
   if (window_records_ == 0 || n < window_first_ || n >= window_first_ + window_records_) return;
   std::memcpy(window_.data() + (n - window_first_) * header_.record_length + offset, bytes.data(),
               bytes.size());
@@ -285,12 +292,27 @@ std::uint32_t DbfTable::read_held_records(std::uint32_t first, std::uint32_t n,
   return static_cast<std::uint32_t>(got / rl);
 }
 
+std::size_t DbfTable::walk_window_room() {
+  if (!long_scan()) return 0;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(record_count()) * header_.record_length;
+  if (bytes <= blocks_->budget()) return 0;
+  return WalkWindow::room(blocks_->budget(), header_.record_length);
+}
+
+void DbfTable::read_walk_window(std::vector<std::uint32_t>& recnos) {
+  if (!scanning_) return;
+  walk_->read(file_, record_count(), recnos);
+}
+
+void DbfTable::set_scan_budget(std::size_t bytes) { blocks_->set_budget(bytes); }
+
 void DbfTable::begin_scan(std::size_t read_ahead) {
   scanning_ = true;
   scan_count_known_ = false;
   window_bytes_ = read_ahead;
   if (mode_ == OpenMode::Shared) drop_window();
   blocks_->clear();
+  walk_->clear();
 }
 
 void DbfTable::end_scan() {
@@ -298,6 +320,7 @@ void DbfTable::end_scan() {
   window_bytes_ = kReadAhead;
   if (mode_ == OpenMode::Shared) drop_window();
   blocks_->clear();
+  walk_->clear();
 }
 
 std::string_view DbfTable::field_bytes(int index) const {

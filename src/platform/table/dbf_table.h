@@ -15,12 +15,14 @@
 //     record_count() follows the file size (load() of a record within the header's count
 //     last seen asks it only when the record does not read whole). Between begin_scan and end_scan (and only then)
 //     a step next to the record loaded before reads ahead, a long scan's jumps read blocks
-//     of records (record_blocks.h), and the count is the one last seen: the file is asked
-//     again only for a record past it (has_record), so a record another station appends
-//     during the scan is met, and a record read during the scan may be as old as the scan
-//     unless it is locked (read again) or loaded with load_fresh. Exclusive use reads
-//     through the read-ahead buffer, and in a scan through the blocks, which every write
-//     keeps up to date; only a step next to the record loaded before fills the buffer.
+//     of records (record_blocks.h) or, over a table larger than their budget, the window
+//     of records its walk names (walk_window.h), and the count is the one last seen: the
+//     file is asked again only for a record past it (has_record), so a record another
+//     station appends during the scan is met, and a record read during the scan may be as
+//     old as the scan unless it is locked (read again) or loaded with load_fresh. Exclusive
+//     use reads through the read-ahead buffer, and in a scan through the blocks and the
+//     window, which every write keeps up to date; only a step next to the record loaded
+//     before fills the buffer.
 //  2. A write (replace, set_deleted) to a shared table needs the lock of the current record
 //     or the file lock, else it is the Fault "lock required". Writes at the end-of-file
 //     position (no record) change nothing.
@@ -60,6 +62,7 @@ enum class OpenMode { Shared, Exclusive };
 
 class DbfTable;
 class RecordBlocks;
+class WalkWindow;
 class WriteUndo;
 struct TableRewrite;
 
@@ -233,6 +236,18 @@ class DbfTable {
   // A scan with the default read-ahead (a whole walk), not one given its own (a screen of
   // the browse).
   bool long_scan() const { return scanning_ && window_bytes_ == kReadAhead; }
+  // A walk in another order than the file's (an index walk) during a long scan of a table
+  // whose records do not fit the scan's budget: how many records of its next steps it may
+  // name to read_walk_window; 0 otherwise (a table within the budget reads blocks of
+  // records for its jumps, record_blocks.h).
+  std::size_t walk_window_room();
+  // The records `recnos` names (the walk's coming records in its order) read in file order
+  // and held for the scan in place of those named before (walk_window.h); `recnos` takes
+  // the list named before, to be used again.
+  void read_walk_window(std::vector<std::uint32_t>& recnos);
+  // The bytes of records a long scan holds at most, in blocks or in a walk's window:
+  // RecordBlocks::kBudget unless a test gives less.
+  void set_scan_budget(std::size_t bytes);
 
   // --- changes ---
   void replace(int index, const Value& value);
@@ -352,6 +367,7 @@ class DbfTable {
   bool scan_count_known_ = false;  // scan_count_ holds since the scan began or the last append
   bool scanning_ = false;
   std::unique_ptr<RecordBlocks> blocks_;  // a scan's jumps (never null once open)
+  std::unique_ptr<WalkWindow> walk_;  // a walk's next records (never null once open)
   std::string window_;  // read-ahead: window_records_ records from window_first_
   std::uint32_t window_first_ = 0;
   std::uint32_t window_records_ = 0;

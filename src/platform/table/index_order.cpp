@@ -341,11 +341,13 @@ Fault IndexOrder::out_of_date(std::uint32_t recno) const {
 }
 
 std::uint32_t IndexOrder::first(DbfTable& table) {
+  window_steps_ = 0;
   const auto move = [&] { return index_->first(); };
   return move() ? landed(table, move, true) : 0;
 }
 
 std::uint32_t IndexOrder::last(DbfTable& table) {
+  window_steps_ = 0;
   const auto move = [&] { return index_->last(); };
   return move() ? landed(table, move, true) : 0;
 }
@@ -355,11 +357,26 @@ std::uint32_t IndexOrder::next(DbfTable& table, std::uint32_t recno) {
   stand_on(table, recno);
   const auto move = [&] { return index_->next(); };
   if (!move()) return 0;
+  name_walk_window(table);
   table.prefetch(index_->recno_ahead(kPrefetchSteps));
   return landed(table, move, false);
 }
 
+// Invariant 8: the entries from the one just stepped onto, named once for every window.
+void IndexOrder::name_walk_window(DbfTable& table) {
+  if (window_steps_ > 0) {
+    --window_steps_;
+    return;
+  }
+  const std::size_t room = table.walk_window_room();
+  if (room == 0) return;
+  index_->records_from_here(room, coming_);
+  window_steps_ = coming_.empty() ? 0 : coming_.size() - 1;
+  table.read_walk_window(coming_);
+}
+
 std::uint32_t IndexOrder::previous(DbfTable& table, std::uint32_t recno) {
+  window_steps_ = 0;
   index_->set_read_ahead(table.scanning(), table.long_scan());  // the header once a batch
   stand_on(table, recno);
   const auto move = [&] { return index_->prev(); };

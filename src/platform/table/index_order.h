@@ -30,6 +30,12 @@
 //     program holds the index's change lock.
 //  7. Key text: character values as they are, cut or padded to the key size; numbers by
 //     numeric_key (width = key size, the header's decimals); dates as DTOS; logicals T/F.
+//  8. A step forward in a long scan of a table larger than its budget names the records of
+//     the entries from the cursor on to the table (DbfTable::walk_window_room,
+//     read_walk_window) once for every window's worth of steps, counted from the last time
+//     it did; first, last and previous start the count again. The window is a cache only:
+//     the walk still takes every record from its entry, and one the window does not hold is
+//     read alone.
 #pragma once
 
 #include <cstdint>
@@ -153,6 +159,7 @@ class IndexOrder final : public RecordOrder {
  private:
   static std::unique_ptr<OpenMark> open_mark(const std::string& path, bool exclusive_table);
   void stand_on(DbfTable& table, std::uint32_t recno);
+  void name_walk_window(DbfTable& table);
   std::uint32_t landed(DbfTable& table, const std::function<bool()>& move, bool check);
   std::uint32_t settle_unfinished(DbfTable& table, bool buffer_free);
   std::string checker_key(DbfTable& table, std::uint32_t recno);
@@ -180,6 +187,10 @@ class IndexOrder final : public RecordOrder {
   std::string after_;  // the key the coming write gives the record (before_write)
   bool after_known_ = false;
   std::string scratch_;  // the key of the record a skip leaves or lands on
+  // A long walk's window (DbfTable::read_walk_window): the records it names, and the steps
+  // forward before the next is named (0: at the next step forward).
+  std::vector<std::uint32_t> coming_;
+  std::size_t window_steps_ = 0;
   std::vector<std::pair<std::string, std::uint32_t>> noted_;  // a batch's pending block
   struct BatchMove {
     std::string before, after;

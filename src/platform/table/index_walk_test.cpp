@@ -1,5 +1,7 @@
 // Tests of a long walk in index order under a scan (dump --index): what it reads of the
-// table file, and what it sees of another station's appends and key changes while it runs.
+// table file, within the scan's budget (blocks of records) and past it (windows of the
+// walk's next records), and what it sees of another station's appends and key changes while
+// it runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include "index_order.h"
 #include "os_fault_hook.h"
+#include "record_blocks.h"
 #include "temp_dir.h"
 
 namespace qv {
@@ -16,6 +19,8 @@ namespace {
 using test::TempDir;
 
 constexpr std::uint32_t kRecords = 3000;
+// A scan budget below the table's 93 KB of records: the walk reads windows of 1,024 records.
+constexpr std::size_t kSmallBudget = 16 * 1024;
 
 // The key of record i: a scramble of i, so that the index order jumps about the file.
 std::string key_of(std::uint32_t i) {
@@ -53,6 +58,35 @@ struct IndexWalkTest : ::testing::Test {
     return order;
   }
 
+  // Walks station a's area in index order under a scan of `read_ahead`, the table's budget
+  // `budget`: the records met (number and bytes), and the reads of the table file made.
+  struct Walk {
+    std::vector<std::uint32_t> recnos;
+    std::vector<std::string> bytes;
+    std::uint64_t reads = 0;
+  };
+  Walk walk(std::size_t budget, std::size_t read_ahead = DbfTable::kReadAhead) {
+    const std::string table = dir.file("WALK.DBF");
+    Walk w;
+    WorkArea& area = a.current();
+    area.table().set_scan_budget(budget);
+    set_os_fault_hook(
+        [&](OsOp op, const std::string& path) {
+          if (op == OsOp::Read && path == table) ++w.reads;
+          return OsFault{};
+        },
+        os_op_bit(OsOp::Read));
+    {
+      WorkArea::Scan scan(area, read_ahead);
+      for (area.go_top(); !area.eof(); area.skip()) {
+        w.recnos.push_back(area.recno());
+        w.bytes.emplace_back(area.table().record_bytes());
+      }
+    }
+    set_os_fault_hook({});
+    return w;
+  }
+
   TempDir dir;
   WorkAreas a, b;  // two stations
 };
@@ -81,17 +115,42 @@ TEST_F(IndexWalkTest, AWalkReadsTheTableFileFarLessOftenThanItHasRecords) {
   EXPECT_LT(looks, kRecords / 8);
 }
 
-TEST_F(IndexWalkTest, AWalkMeetsWhatAnotherStationAppendsAndChangesWhileItRuns) {
+// Past the budget the walk reads its next records a window at a time, in file order: a read
+// or two for each window of 1,024 records where the blocks would read each record alone. A
+// scan with a read-ahead of its own (a screen of the browse) reads no window. Either way
+// the walk meets the same records with the same bytes.
+TEST_F(IndexWalkTest, AWalkPastItsBudgetReadsWindowsOfItsNextRecordsInFileOrder) {
+  const Walk blocks = walk(RecordBlocks::kBudget);
+  const Walk windows = walk(kSmallBudget);
+  const Walk screen = walk(kSmallBudget, 4096);
+  EXPECT_EQ(blocks.recnos, model());
+  EXPECT_EQ(windows.recnos, blocks.recnos);
+  EXPECT_EQ(windows.bytes, blocks.bytes);
+  EXPECT_EQ(screen.bytes, blocks.bytes);
+  EXPECT_LT(windows.reads, 12u);
+  EXPECT_GT(screen.reads, kRecords / 2);
+}
+
+// Within the budget (blocks of records) and past it (windows of the walk's next records).
+struct IndexWalkSharedTest : IndexWalkTest, ::testing::WithParamInterface<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Budgets, IndexWalkSharedTest,
+                         ::testing::Values(RecordBlocks::kBudget, kSmallBudget));
+
+TEST_P(IndexWalkSharedTest, AWalkMeetsWhatAnotherStationAppendsAndChangesWhileItRuns) {
   WorkArea &walker = a.current(), &other = b.current();
+  walker.table().set_scan_budget(GetParam());
   const std::vector<std::uint32_t> order = model();
-  // Record `moved` is far ahead of the walk when its key changes; the walk has read its
-  // block by then.
-  const std::uint32_t moved = order[2000];
+  // Record `moved` is ahead of the walk when its key changes; the walk has read it by then,
+  // in its block or in the window of the walk's first 1,024 records.
+  const std::uint32_t moved = order[1010];
   std::vector<std::uint32_t> seen;
+  std::string appended;
   {
     WorkArea::Scan scan(walker);
     for (walker.go_top(); !walker.eof(); walker.skip()) {
       seen.push_back(walker.recno());
+      if (walker.recno() == kRecords + 1) appended = walker.field("NAME").text();
       if (seen.size() != 1000) continue;
       ASSERT_TRUE(b.append_blank());
       other.replace("NAME", Value::character("ZZZ"));
@@ -103,6 +162,7 @@ TEST_F(IndexWalkTest, AWalkMeetsWhatAnotherStationAppendsAndChangesWhileItRuns) 
   }
   ASSERT_EQ(seen.size(), kRecords + 1);
   EXPECT_EQ(seen.back(), kRecords + 1);  // the appended record, past the count at the start
+  EXPECT_EQ(appended, "ZZZ       ");
   EXPECT_EQ(std::count(seen.begin(), seen.end(), moved), 1);
   walker.go_to(moved);
   EXPECT_EQ(walker.field("NAME").text(), key_of(moved) + "X ");

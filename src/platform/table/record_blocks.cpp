@@ -34,7 +34,7 @@ bool RecordBlocks::read(const TableFile& file, std::uint32_t count, std::uint32_
   const std::uint32_t records = std::min(per_block_, count - first + 1);
   const std::size_t bytes = static_cast<std::size_t>(records) * record_length_;
   const std::size_t had = b < blocks_.size() ? blocks_[b].size() : 0;
-  if (held_ - had + bytes > kBudget) return false;
+  if (held_ - had + bytes > budget_) return false;
   if (b >= blocks_.size()) blocks_.resize(b + 1);
   std::string& block = blocks_[b];
   block.resize(bytes);

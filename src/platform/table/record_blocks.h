@@ -11,8 +11,8 @@
 //     and reads a record afresh where it must (a lock, a check of a changed key).
 //  2. Blocks are read only after kJumpsFirst jumps of the scan (a short scan, one screen of
 //     the browse, reads its few records alone) and only while the blocks held stay within
-//     kBudget bytes; past that a record is read alone, so a table larger than the budget
-//     costs at most what it costs without blocks.
+//     the budget (kBudget unless set_budget gave another); past that a record is read alone,
+//     so a table larger than the budget costs at most what it costs without blocks.
 //  3. A block never serves a record past the records it was read with: a record appended
 //     since its block was read reads the block again.
 #pragma once
@@ -45,6 +45,9 @@ class RecordBlocks {
   void prefetch(std::uint32_t n) const;
   void clear();
   std::size_t bytes_held() const { return held_; }
+  // The bytes of blocks held at most (invariant 2); kept by configure and clear.
+  void set_budget(std::size_t bytes) { budget_ = bytes; }
+  std::size_t budget() const { return budget_; }
 
  private:
   std::uint64_t first_offset_ = 0;
@@ -52,6 +55,7 @@ class RecordBlocks {
   std::uint32_t per_block_ = 1;
   std::vector<std::string> blocks_;  // by block number; empty: not read
   std::size_t held_ = 0;
+  std::size_t budget_ = kBudget;
   std::uint32_t jumps_ = 0;
 };
 

@@ -280,6 +280,15 @@ const unsigned char* File::raw_page(std::uint32_t offset) {
   return raw_pages_[number]->data();
 }
 
+const unsigned char* File::passing_page(std::uint32_t offset, unsigned char* own) {
+  const std::uint32_t number = offset / kPageSize;
+  if (number < raw_pages_.size() && raw_pages_[number]) return raw_pages_[number]->data();
+  if (offset == 0 || offset % kPageSize) damaged(path_, "page offset " + std::to_string(offset), 0);
+  const unsigned char* bytes = page_bytes(offset, own);
+  check_raw_children(bytes, offset);
+  return bytes;
+}
+
 void File::read_page(std::uint32_t offset, unsigned char* out) {
   const std::uint32_t number = offset / kPageSize;
   if (number < raw_pages_.size() && raw_pages_[number]) {

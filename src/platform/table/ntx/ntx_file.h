@@ -92,6 +92,10 @@ class File {
   // The bytes of the page at `offset`, checked (invariant 7); valid until the next call of
   // raw_page, node or any change.
   const unsigned char* raw_page(std::uint32_t offset);
+  // The bytes of the page at `offset`, checked as raw_page checks them but not kept (in
+  // `own`, kPageSize bytes, or in the pages read ahead): for a pass that reads each of many
+  // leaves once. Valid until the next page read.
+  const unsigned char* passing_page(std::uint32_t offset, unsigned char* own);
   static constexpr std::size_t kRawPages = 65536;
   // Invariant 6.
   static constexpr std::uint32_t kPagesAhead = 16;

@@ -362,6 +362,18 @@ void NtxIndex::fill_ahead(int direction) {
   }
 }
 
+void NtxIndex::records_from_here(std::size_t count, std::vector<std::uint32_t>& out) {
+  out.clear();
+  if (at_ != At::Entry || count == 0) return;
+  reading([&] {
+    out.clear();
+    if (at_ != At::Entry) return true;
+    out.push_back(recno_);
+    walker_.records_after(path_, count - 1, out);
+    return true;
+  });
+}
+
 bool NtxIndex::go_to(std::string_view key, std::uint32_t recno, bool same_walk) {
   const std::string k = fit_key(key);
   drop_ahead();

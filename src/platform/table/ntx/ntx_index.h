@@ -129,6 +129,10 @@ class NtxIndex {
     return ahead_at_ + steps - 1 < ahead_count_ ? ahead_[ahead_at_ + steps - 1].recno : 0;
   }
   const std::string& key() const { return key_; }
+  // The record of the entry the cursor stands on and those of up to `count` - 1 entries after
+  // it, into `out` in key order, read as one tree (invariant 1); the cursor and its
+  // read-ahead stay as they are. Empty when the cursor stands on no entry.
+  void records_from_here(std::size_t count, std::vector<std::uint32_t>& out);
 
   // Runs `edit` under the index lock as one commit (invariant 2). Busy: another station is
   // changing the index; nothing was done, try again. A Fault leaves the index as it was.

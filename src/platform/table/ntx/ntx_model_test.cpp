@@ -147,6 +147,15 @@ TEST_P(ModelTest, RandomChangesAndSkipsMatchASortedSet) {
       ASSERT_TRUE(index.go_to(e.first, e.second));
       model.cur = e;
       expect_cursor(index, model, true, true);
+      // The records of the entries from the cursor on, read over the leaves' bytes, are the
+      // model's (through pages above the leaves, to the index's end), and the cursor stays.
+      const std::size_t ahead = 1 + rng() % 400;
+      std::vector<std::uint32_t> got, want;
+      index.records_from_here(ahead, got);
+      for (auto it = model.set.find(e); it != model.set.end() && want.size() < ahead; ++it)
+        want.push_back(it->second);
+      ASSERT_EQ(got, want);
+      expect_cursor(index, model, true, true);
     } else if (what < 97) {
       const std::string text = random_key(rng).substr(0, 1 + rng() % 5);
       const bool soft = rng() % 2;

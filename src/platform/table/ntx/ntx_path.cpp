@@ -105,6 +105,38 @@ bool Walker::climb_prev(Path& path) {
   }
 }
 
+void Walker::records_after(Path path, std::size_t count, std::vector<std::uint32_t>& out) {
+  unsigned char own[kPageSize];
+  const auto item = [](const unsigned char* p, int i) { return p + get16(p + 2 + 2 * i); };
+  const std::size_t end = out.size() + count;
+  bool on_leaf = !path.empty() && file_.node(path.back().page)->leaf();
+  while (!path.empty() && out.size() < end) {
+    if (on_leaf) {  // the leaf's entries after the path's, then the entry above it
+      Frame& f = path.back();
+      const unsigned char* p = file_.passing_page(f.page, own);
+      const int n = get16(p);
+      for (; f.index + 1 < n && out.size() < end; ++f.index)
+        out.push_back(get32(item(p, f.index + 1) + 4));
+      if (out.size() == end || !climb_next(path)) return;
+      const Frame& up = path.back();
+      out.push_back(file_.node(up.page)->items[static_cast<std::size_t>(up.index)].recno);
+      on_leaf = false;
+      continue;
+    }
+    // On an entry of a page above the leaves: the child after it, down to its first leaf,
+    // whose path stands before its first entry.
+    Frame& f = path.back();
+    std::uint32_t page = file_.node(f.page)->items[static_cast<std::size_t>(++f.index)].child;
+    for (;;) {
+      const std::uint32_t child = get32(item(file_.passing_page(page, own), 0));
+      push(path, page, child == 0 ? -1 : 0);
+      if (child == 0) break;
+      page = child;
+    }
+    on_leaf = true;
+  }
+}
+
 bool Walker::first(Path& path) {
   path.clear();
   push_leftmost(path, file_.root());

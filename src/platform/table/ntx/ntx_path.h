@@ -49,6 +49,10 @@ class Walker {
   // false when there is none; else its record, its key (when `key` is given), and whether the
   // key begins with the text.
   bool first_from(std::string_view text, std::uint32_t& recno, std::string* key, bool& prefixed);
+  // The records of up to `count` entries after the one `path` stands on, appended to `out`
+  // in key order: the leaves read as bytes (File::passing_page), never decoded, the pages
+  // above them taken as nodes, from the cache as the steps of a walk take them.
+  void records_after(Path path, std::size_t count, std::vector<std::uint32_t>& out);
   // Down from `page` along the first (or last) items to a leaf; the path ends on the first
   // (or last) entry of that leaf, or on index 0 / -1 of an empty leaf.
   void push_leftmost(Path& path, std::uint32_t page);
